@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "questionset.h"
+#include "reader.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMessageBox>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+struct HttpResult;
+
+/// The loading window: loads one question set from a local file or from an
+/// "http..." URL, shows the progress, and on success hands the finished set to
+/// its opener through setLoaded and closes itself 250 ms later. A failed load
+/// keeps the window open at the step where it stopped, publishes nothing and
+/// waits for "Renunta" (or Esc, or the close box).
+///
+/// Typical use by the opener:
+///     TfrmLoading frm(this);
+///     frm.setSource(current_source);
+///     connect(&frm, &TfrmLoading::setLoaded, this, &TfrmMain::publishSet);
+///     frm.run();
+class TfrmLoading : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TfrmLoading(QWidget* owner = nullptr, const QString& source = {});
+    ~TfrmLoading() override;
+
+    /// The path or URL to load; set before the window runs.
+    void setSource(const QString& source) { source_ = source; }
+    const QString& source() const { return source_; }
+
+    /// Starts timpPornire and shows the window modally; returns when it closes
+    /// (QDialog::Accepted after a successful load).
+    int run();
+    /// Only starts timpPornire (show the window yourself, e.g. with open()).
+    void start();
+
+    /// Sets the bar and the status text and repaints the window at once.
+    void ShowProgress(int position, const QString& text);
+
+    /// Shows every message box of the window. Replaceable so that tests never
+    /// wait on a modal box; the default opens a modal QMessageBox with OK.
+    using MessageBoxFn = void (*)(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                  const QString& text);
+    static MessageBoxFn showMessage;
+
+    /// Texts of the window's message boxes.
+    static QString loadFailedTitle();    ///< "Eroare la incarcare"
+    static QString loadFailedText();     ///< the warning after a parse failure
+    static QString downloadFailedText(); ///< a download that did not arrive
+    static QString tooLargeText();       ///< a download over the size cap
+
+    QLabel* lblStatus = nullptr;
+    QProgressBar* progres = nullptr;
+    QLabel* lblEroare = nullptr;
+    QPlainTextEdit* mmEroare = nullptr;
+    QPushButton* butRenunta = nullptr;
+    QTimer* timpPornire = nullptr;
+    QTimer* timpInchidere = nullptr;
+
+Q_SIGNALS:
+    /// Emitted once, after a successful load, before the window closes: the
+    /// opener copies the set into its own state.
+    void setLoaded(const rec_grila& set);
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void timpPornireTimer();
+    void timpInchidereTimer();
+    void butRenuntaClick();
+
+    void LoadFromFile(const QString& path);
+    void LoadFromUrl(const QString& url);
+    void finishLoad(const LoadOutcome& outcome);
+    void downloadFailed(const HttpResult& result);
+
+    ProgressFn progressFn();
+    void showStep(const LoadStep& step, bool now);
+
+    QString source_;
+    bool loading_ = false;
+    bool closeRequested_ = false;
+    QElapsedTimer sincePaint_;
+};
