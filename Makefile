@@ -1,0 +1,52 @@
+# Thin wrapper over CMake presets; see README.md.
+SHELL := /bin/bash
+
+PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev \
+	qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-httpserver-dev qt6-tools-dev \
+	libqt6sql6-sqlite libqt6sql6-psql qtkeychain-qt6-dev libssl-dev \
+	libbenchmark-dev xvfb xauth wrk postgresql curl
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+FUZZ_SECONDS ?= 60
+
+.PHONY: deps build test test-asan run bench fuzz clean
+
+# Installs only what is missing, so a second run does nothing.
+deps:
+	@missing=$$(for p in $(PACKAGES); do \
+		dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; \
+	done); \
+	if [ -n "$$missing" ]; then \
+		echo "Installing:" $$missing; \
+		$(SUDO) apt-get update -q && \
+		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+
+build: deps
+	cmake --preset default
+	cmake --build --preset default
+
+test: build
+	ctest --preset default
+	$(MAKE) --no-print-directory test-asan
+
+# The logic libraries once more under AddressSanitizer and UBSan.
+test-asan:
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan
+
+run: build
+	@for f in data/sets/*.txt; do build/default/src/cli/quizora-cli check "$$f" || exit 1; done
+
+bench: build
+	build/default/bench/quizora-bench
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	mkdir -p fuzz/corpus-run
+	build/fuzz/fuzz/fuzz_reader fuzz/corpus-run data/sets -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096
+
+clean:
+	rm -rf build

@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "questionpage.h"
+
+#include <QTest>
+
+// The pieces are spelled out here again so that a typo in the renderer's own
+// copies shows up as a difference.
+namespace {
+
+const QString font = QStringLiteral("<span style=\"font-family:Tahoma; font-size:12px\">");
+const QString green = QStringLiteral("<span style=\"color:green\">");
+const QString red = QStringLiteral("<span style=\"text-decoration:line-through; color:red\">");
+const QString gray = QStringLiteral("<span style=\"text-decoration:line-through; color:gray\">");
+const QString yellow = QStringLiteral("<span style=\"background-color:yellow; color:red\"><b>");
+const QString pink = QStringLiteral("<span style=\"background-color:pink; color:blue\"><b>");
+
+QString link(int index, const QString& shown) {
+    return QStringLiteral("<a onmouseover=\"this.style.textDecoration='underline'\" "
+                          "onmouseout=\"this.style.textDecoration='none'\" "
+                          "onclick=\"document.title='qvx") +
+           QString::number(index) + QStringLiteral("';\" style=\"cursor:hand\">") + shown +
+           QStringLiteral("</a>");
+}
+
+QString found(const QString& word) {
+    return yellow + word + "</b></span>";
+}
+QString exclusive(const QString& word) {
+    return pink + word + "</b></span>";
+}
+
+// Four slots, the second blank; the correct answer (C) and the question carry
+// markup that must reach the page untouched.
+const QString question = QStringLiteral("1. Care este capitala <i>Italiei</i> & a Romei?");
+const QString shortQuestion = QStringLiteral("Care este capitala <i>Italiei</i> & a Romei?");
+const QString answerA = QStringLiteral("A) Paris");
+const QString answerC = QStringLiteral("C) Roma & <b>Lazio</b>");
+const QString answerD = QStringLiteral("D) Berlin");
+
+rec_grila sampleSet() {
+    rec_intrebare q;
+    q.text = question;
+    q.answers = {answerA, QStringLiteral("B) -"), answerC, answerD};
+    q.reserved_answers = {QString(), QString(), QString(), QString()};
+    q.correct = 2;
+    rec_grila set;
+    set.questions = {q};
+    set.question_count = 1;
+    set.answer_count = 4;
+    return set;
+}
+
+} // namespace
+
+class TestQuestionPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyKind_data();
+    void everyKind();
+    void allSlotsBlank_data();
+    void allSlotsBlank();
+    void questionWithoutSpaceShownWhole();
+    void questionOutsideSetGivesNothing();
+    void marking_data();
+    void marking();
+    void exclusiveMarkingUsesItsOwnColours();
+    void clickMarker_data();
+    void clickMarker();
+};
+
+void TestQuestionPage::everyKind_data() {
+    QTest::addColumn<QuestionPageKind>("kind");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("expected");
+
+    const QString head = font + "<b>" + question + "</b><br><br>";
+    const QString shortHead = font + "<b>" + shortQuestion + "</b><br><br>";
+    const QString clickable = link(0, answerA) + "<br><br>" + link(2, answerC) + "<br><br>" +
+                              link(3, answerD) + "<br><br>";
+
+    QTest::newRow("choice, blank slot keeps the indices")
+        << QuestionPageKind::qpChoice << -1 << QStringList() << head + clickable + "</span>";
+    QTest::newRow("choice marks exclusive words in the list's spelling")
+        << QuestionPageKind::qpChoice << -1 << QStringList{"roma", "capitala"}
+        << head + link(0, answerA) + "<br><br>" +
+               link(2, "C) " + exclusive("roma") + " & <b>Lazio</b>") + "<br><br>" +
+               link(3, answerD) + "<br><br></span>";
+    QTest::newRow("review, none chosen: correct green, others gray")
+        << QuestionPageKind::qpReview << -1 << QStringList()
+        << head + gray + answerA + "</span><br><br>" + green + answerC + "</span><br><br>" + gray +
+               answerD + "</span><br><br></span>";
+    QTest::newRow("review, correct chosen: green, never red")
+        << QuestionPageKind::qpReview << 2 << QStringList()
+        << head + gray + answerA + "</span><br><br>" + green + answerC + "</span><br><br>" + gray +
+               answerD + "</span><br><br></span>";
+    QTest::newRow("review, wrong chosen: red")
+        << QuestionPageKind::qpReview << 3 << QStringList{"BERLIN"}
+        << head + gray + answerA + "</span><br><br>" + green + answerC + "</span><br><br>" + red +
+               "D) " + exclusive("BERLIN") + "</span><br><br></span>";
+    QTest::newRow("listed, no words")
+        << QuestionPageKind::qpListed << -1 << QStringList()
+        << font + "<b>" + question + "</b><br>" + answerA + "<br>" + green + answerC +
+               "</span><br>" + answerD + "<br><br></span>";
+    QTest::newRow("listed marks found words in question and answers")
+        << QuestionPageKind::qpListed << -1 << QStringList{"CAPITALA", "paris", "roma"}
+        << font + "<b>1. Care este " + found("CAPITALA") + " <i>Italiei</i> & a Romei?</b><br>" +
+               "A) " + found("paris") + "<br>" + green + "C) " + found("roma") +
+               " & <b>Lazio</b></span><br>" + answerD + "<br><br></span>";
+    QTest::newRow("summary") << QuestionPageKind::qpSummary << 0 << QStringList()
+                             << font + "<b>" + question + "</b><br>" + answerA + "<br>" + answerC +
+                                    "<br>" + answerD +
+                                    "<br><br>Raspunsul tau: A<br>Raspuns corect: C<br><br></span>";
+    QTest::newRow("summary, correct chosen")
+        << QuestionPageKind::qpSummary << 2 << QStringList()
+        << font + "<b>" + question + "</b><br>" + answerA + "<br>" + answerC + "<br>" + answerD +
+               "<br><br>Raspunsul tau: C<br>Raspuns corect: C<br><br></span>";
+    QTest::newRow("test choice hides the number and ignores words")
+        << QuestionPageKind::qpTestChoice << -1 << QStringList{"Paris"}
+        << shortHead + clickable + "</span>";
+    QTest::newRow("test review, wrong chosen")
+        << QuestionPageKind::qpTestReview << 0 << QStringList()
+        << shortHead + red + answerA + "</span><br><br>" + green + answerC + "</span><br><br>" +
+               gray + answerD + "</span><br><br></span>";
+    QTest::newRow("test review, none chosen")
+        << QuestionPageKind::qpTestReview << -1 << QStringList()
+        << shortHead + gray + answerA + "</span><br><br>" + green + answerC + "</span><br><br>" +
+               gray + answerD + "</span><br><br></span>";
+    QTest::newRow("exam choice") << QuestionPageKind::qpExamChoice << -1 << QStringList()
+                                 << shortHead + clickable + "</span>";
+}
+
+void TestQuestionPage::everyKind() {
+    QFETCH(QuestionPageKind, kind);
+    QFETCH(int, chosen);
+    QFETCH(QStringList, words);
+    QFETCH(QString, expected);
+    QCOMPARE(renderQuestionPage(sampleSet(), kind, 0, chosen, words), expected);
+}
+
+void TestQuestionPage::allSlotsBlank_data() {
+    QTest::addColumn<QuestionPageKind>("kind");
+    QTest::addColumn<QString>("expected");
+    const QString head = font + "<b>1. Intrebare</b><br>";
+    QTest::newRow("choice") << QuestionPageKind::qpChoice << head + "<br></span>";
+    QTest::newRow("listed") << QuestionPageKind::qpListed << head + "<br></span>";
+    QTest::newRow("summary") << QuestionPageKind::qpSummary
+                             << head + "<br>Raspunsul tau: A<br>Raspuns corect: B<br><br></span>";
+    QTest::newRow("exam choice") << QuestionPageKind::qpExamChoice
+                                 << font + "<b>Intrebare</b><br><br></span>";
+}
+
+void TestQuestionPage::allSlotsBlank() {
+    QFETCH(QuestionPageKind, kind);
+    QFETCH(QString, expected);
+    rec_intrebare q;
+    q.text = QStringLiteral("1. Intrebare");
+    q.answers = {QStringLiteral("A) "), QStringLiteral("B) -"), QStringLiteral("C) \uFFFD")};
+    q.correct = 1;
+    rec_grila set;
+    set.questions = {q};
+    set.question_count = 1;
+    set.answer_count = 3;
+    QCOMPARE(renderQuestionPage(set, kind, 0, 0), expected);
+}
+
+void TestQuestionPage::questionWithoutSpaceShownWhole() {
+    rec_grila set = sampleSet();
+    set.questions[0].text = QStringLiteral("Intrebare?");
+    const QString page = renderQuestionPage(set, QuestionPageKind::qpTestChoice, 0, -1);
+    QVERIFY(page.startsWith(font + "<b>Intrebare?</b><br><br>"));
+}
+
+void TestQuestionPage::questionOutsideSetGivesNothing() {
+    QCOMPARE(renderQuestionPage(sampleSet(), QuestionPageKind::qpChoice, 1, -1), QString());
+    QCOMPARE(renderQuestionPage(rec_grila(), QuestionPageKind::qpListed, 0, -1), QString());
+}
+
+void TestQuestionPage::marking_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no words") << "Statul roman" << QStringList() << "Statul roman";
+    QTest::newRow("empty word marks nothing")
+        << "Statul roman" << QStringList{QString()} << "Statul roman";
+    QTest::newRow("empty word among others")
+        << "Statul roman" << QStringList{QString(), "roman"} << "Statul " + found("roman");
+    QTest::newRow("every occurrence, spelled as listed")
+        << "Roman, ROMAN si roman" << QStringList{"roman"}
+        << found("roman") + ", " + found("roman") + " si " + found("roman");
+    QTest::newRow("same word twice in different case is wrapped twice")
+        << "Statul roman" << QStringList{"statul", "Statul"}
+        << yellow + found("Statul") + "</b></span> roman";
+    QTest::newRow("later words search the inserted markup")
+        << "abc" << QStringList{"b", "span"}
+        << "a<" + found("span") + " style=\"background-color:yellow; color:red\"><b>b</b></" +
+               found("span") + ">c";
+    QTest::newRow("markup in the text passes through")
+        << "a < b & c" << QStringList{"c"} << "a < b & " + found("c");
+}
+
+void TestQuestionPage::marking() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, words);
+    QFETCH(QString, expected);
+    QCOMPARE(markFound(text, words), expected);
+}
+
+void TestQuestionPage::exclusiveMarkingUsesItsOwnColours() {
+    QCOMPARE(markExclusive("Statul roman", {"statul"}), exclusive("statul") + " roman");
+    QCOMPARE(markExclusive("x", {QString()}), QStringLiteral("x"));
+}
+
+void TestQuestionPage::clickMarker_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("expected"); // -1: ignored
+
+    QTest::newRow("slot 0") << "qvx0" << 0;
+    QTest::newRow("slot 2") << "qvx2" << 2;
+    QTest::newRow("highest slot") << "qvx255" << 255;
+    QTest::newRow("leading zeros") << "qvx007" << 7;
+    QTest::newRow("above 255") << "qvx256" << -1;
+    QTest::newRow("300") << "qvx300" << -1;
+    QTest::newRow("negative") << "qvx-1" << -1;
+    QTest::newRow("letter") << "qvxa" << -1;
+    QTest::newRow("digit then letter") << "qvx1a" << -1;
+    QTest::newRow("blank around") << "qvx 1" << -1;
+    QTest::newRow("hexadecimal") << "qvx0x1" << -1;
+    QTest::newRow("nothing after the prefix") << "qvx" << -1;
+    QTest::newRow("prefix in capitals") << "QVX1" << -1;
+    QTest::newRow("other title") << "Quizora" << -1;
+    QTest::newRow("empty title") << QString() << -1;
+    QTest::newRow("huge number") << "qvx99999999999999999999" << -1;
+    // Only 255 characters after the prefix are read.
+    QTest::newRow("long rest cut to 255") << "qvx" + QString(254, u'0') + "5x" << 5;
+    QTest::newRow("long rest, digit beyond 255 dropped") << "qvx" + QString(255, u'0') + "7" << 0;
+}
+
+void TestQuestionPage::clickMarker() {
+    QFETCH(QString, title);
+    QFETCH(int, expected);
+    const std::optional<int> answer = clickedAnswer(title);
+    QCOMPARE(answer.value_or(-1), expected);
+}
+
+QTEST_GUILESS_MAIN(TestQuestionPage)
+#include "test_questionpage.moc"
