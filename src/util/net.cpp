@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "net.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHttpMultiPart>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+enum class Verb { Get, Head, Post };
+
+// Why a request was ended by us rather than by the network.
+enum class Abort { None, ConnectTimeout, TooLarge };
+
+// One jar for the process, whatever manager makes the request: a session
+// cookie set by one answer goes with every later request.
+QNetworkCookieJar* sharedCookieJar() {
+    static QPointer<QNetworkCookieJar> jar;
+    if (!jar)
+        jar = new QNetworkCookieJar(QCoreApplication::instance());
+    return jar;
+}
+
+class BusyCursor {
+public:
+    explicit BusyCursor(bool wanted)
+        : active_(wanted && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (active_)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~BusyCursor() {
+        if (active_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool active_;
+};
+
+QNetworkProxy proxyFor(const ProxySettings& settings) {
+    if (settings.ProxyUse != 1)
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    QNetworkProxy proxy(QNetworkProxy::HttpProxy, settings.ProxyHost, quint16(settings.ProxyPort));
+    if (settings.ProxyAuth == 1) {
+        // Qt answers the proxy's Basic challenge with these and keeps using
+        // them for the rest of the request.
+        proxy.setUser(settings.ProxyUser);
+        proxy.setPassword(settings.ProxyPass);
+    }
+    return proxy;
+}
+
+// Qt sends the proxy credentials only after a 407 challenge; a plain-HTTP
+// request goes to the proxy itself, so the header can travel with the first
+// try. Never for https: there the headers go through the tunnel to the server.
+void addPreemptiveProxyAuth(QNetworkRequest& request, const ProxySettings& settings) {
+    if (settings.ProxyUse != 1 || settings.ProxyAuth != 1 ||
+        request.url().scheme().compare(u"http", Qt::CaseInsensitive) != 0)
+        return;
+    const QByteArray credentials = (settings.ProxyUser + u':' + settings.ProxyPass).toUtf8();
+    request.setRawHeader("Proxy-Authorization", "Basic " + credentials.toBase64());
+}
+
+HttpResult failure(const QString& kind, const QString& message) {
+    HttpResult result;
+    result.errorKind = kind;
+    result.errorMessage = message;
+    return result;
+}
+
+QString errorName(QNetworkReply::NetworkError error) {
+    const char* key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    return key ? QString::fromLatin1(key) : QStringLiteral("NetworkError");
+}
+
+QString tooLargeMessage(qint64 cap) {
+    const qint64 mebibyte = 1024 * 1024;
+    const QString limit = cap >= mebibyte && cap % mebibyte == 0
+                              ? QStringLiteral("%1 MiB").arg(cap / mebibyte)
+                              : QStringLiteral("%1 octeti").arg(cap);
+    return QStringLiteral("Raspunsul serverului depaseste %1 si a fost refuzat.").arg(limit);
+}
+
+QNetworkReply* send(QNetworkAccessManager& manager, Verb verb, const QNetworkRequest& request,
+                    QHttpMultiPart* form) {
+    switch (verb) {
+    case Verb::Head:
+        return manager.head(request);
+    case Verb::Post:
+        return manager.post(request, form);
+    case Verb::Get:
+        break;
+    }
+    return manager.get(request);
+}
+
+HttpResult perform(Verb verb, const QString& url, const RequestOptions& options,
+                   std::unique_ptr<QHttpMultiPart> form = {}) {
+    const BusyCursor cursor(options.busyCursor);
+    const ProxySettings& proxy = options.proxy;
+    if (proxy.ProxyUse == 1 && (proxy.ProxyPort < 1 || proxy.ProxyPort > 65535))
+        return failure(
+            QStringLiteral("ProxyError"),
+            QStringLiteral("Portul proxy-ului (%1) nu este valid.").arg(proxy.ProxyPort));
+
+    QNetworkAccessManager manager;
+    QNetworkCookieJar* jar = sharedCookieJar();
+    manager.setCookieJar(jar);
+    jar->setParent(QCoreApplication::instance()); // the manager would delete it otherwise
+    manager.setProxy(proxyFor(proxy));
+
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
+    request.setRawHeader("Accept", kAccept);
+    if (options.readTimeoutMs > 0)
+        request.setTransferTimeout(options.readTimeoutMs);
+    addPreemptiveProxyAuth(request, proxy);
+
+    QNetworkReply* reply = send(manager, verb, request, form.get());
+    if (form)
+        form.release()->setParent(reply);
+
+    HttpResult result;
+    Abort abort = Abort::None;
+    auto abortWith = [&](Abort reason) {
+        if (abort == Abort::None)
+            abort = reason;
+        reply->abort();
+    };
+    auto overCap = [&](qint64 size) {
+        return options.maxBodyBytes >= 0 && size > options.maxBodyBytes;
+    };
+
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    QObject::connect(&connectTimer, &QTimer::timeout, reply,
+                     [&] { abortWith(Abort::ConnectTimeout); });
+    QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        connectTimer.stop();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && overCap(length.toLongLong()))
+            abortWith(Abort::TooLarge);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        result.body += reply->readAll();
+        if (overCap(result.body.size()))
+            abortWith(Abort::TooLarge);
+    });
+    if (options.connectTimeoutMs > 0)
+        connectTimer.start(options.connectTimeoutMs);
+
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    connectTimer.stop();
+
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    switch (abort) {
+    case Abort::ConnectTimeout:
+        return failure(QStringLiteral("ConnectTimeout"),
+                       QStringLiteral("Conexiunea cu serverul nu s-a realizat in %1 ms.")
+                           .arg(options.connectTimeoutMs));
+    case Abort::TooLarge: {
+        HttpResult refused =
+            failure(QStringLiteral("SizeLimit"), tooLargeMessage(options.maxBodyBytes));
+        refused.status = result.status;
+        refused.tooLarge = true;
+        return refused;
+    }
+    case Abort::None:
+        break;
+    }
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+        // Nobody else aborts this reply: the transfer time-out has run out.
+        HttpResult timedOut = failure(QStringLiteral("ReadTimeout"),
+                                      QStringLiteral("Serverul nu a mai trimis date timp de %1 ms.")
+                                          .arg(options.readTimeoutMs));
+        timedOut.status = result.status;
+        return timedOut;
+    }
+    if (error != QNetworkReply::NoError) {
+        HttpResult failed = failure(errorName(error), reply->errorString());
+        failed.status = result.status;
+        return failed;
+    }
+    result.body += reply->readAll();
+    if (overCap(result.body.size()))
+        return failure(QStringLiteral("SizeLimit"), tooLargeMessage(options.maxBodyBytes));
+    result.ok = true;
+    return result;
+}
+
+std::unique_ptr<QHttpMultiPart> formFrom(const QString& fields) {
+    auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    for (const QString& item : fields.split(u'&', Qt::SkipEmptyParts)) {
+        const qsizetype equals = item.indexOf(u'=');
+        QString name = equals < 0 ? item : item.first(equals);
+        const QString value = equals < 0 ? QString() : item.sliced(equals + 1);
+        // The name sits inside a quoted header parameter: escape what would end it.
+        name.replace(u'%', QStringLiteral("%25"))
+            .replace(u'"', QStringLiteral("%22"))
+            .replace(u'\r', QStringLiteral("%0D"))
+            .replace(u'\n', QStringLiteral("%0A"));
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"").arg(name).toUtf8());
+        part.setBody(value.toUtf8());
+        form->append(part);
+    }
+    return form;
+}
+
+} // namespace
+
+QString HttpResult::failureText() const {
+    return QStringLiteral("Internet:") + errorKind + QStringLiteral(" - ") + errorMessage;
+}
+
+HttpResult HttpGet(const QString& url, const RequestOptions& options) {
+    return perform(Verb::Get, url, options);
+}
+
+HttpResult HttpHead(const QString& url, const RequestOptions& options) {
+    HttpResult result = perform(Verb::Head, url, options);
+    result.body.clear();
+    return result;
+}
+
+QString PostForm(const QString& url, const QString& fields, const ProxySettings& proxy) {
+    return PostForm(url, fields, proxy, kConnectTimeoutMs, kReadTimeoutMs);
+}
+
+QString PostForm(const QString& url, const QString& fields, const ProxySettings& proxy,
+                 int connectTimeoutMs, int readTimeoutMs) {
+    RequestOptions options;
+    options.proxy = proxy;
+    options.connectTimeoutMs = connectTimeoutMs;
+    options.readTimeoutMs = readTimeoutMs;
+    options.maxBodyBytes = kMaxSetBytes;
+    options.busyCursor = true;
+    const HttpResult result = perform(Verb::Post, url, options, formFrom(fields));
+    return result.ok ? QString::fromUtf8(result.body) : result.failureText();
+}

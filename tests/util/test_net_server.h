@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A tiny HTTP server on 127.0.0.1 for tests: it records every request and
+// answers with whatever the test's handler returns (nothing: stays silent).
+// It runs in the test's own thread, so it answers while a blocking request
+// spins its local event loop.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+#include <memory>
+
+class TinyHttpServer {
+public:
+    using Handler = std::function<QByteArray(const QByteArray& request)>;
+
+    TinyHttpServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { accept(); });
+    }
+
+    /// http://127.0.0.1:<port> + path.
+    QString url(const QString& path = QStringLiteral("/")) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    }
+    quint16 port() const { return server_.serverPort(); }
+
+    /// A complete answer that closes the connection.
+    static QByteArray response(int status, const QByteArray& body,
+                               const QByteArray& extraHeaders = {}) {
+        return "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n" + extraHeaders +
+               "Content-Length: " + QByteArray::number(body.size()) +
+               "\r\nConnection: close\r\n\r\n" + body;
+    }
+
+    /// The value of a request header, empty when absent.
+    static QByteArray header(const QByteArray& request, const QByteArray& name) {
+        const QByteArray head = request.left(request.indexOf("\r\n\r\n"));
+        for (const QByteArray& line : head.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+                return line.mid(colon + 1).trimmed();
+        }
+        return {};
+    }
+    static QByteArray requestLine(const QByteArray& request) {
+        return request.left(request.indexOf("\r\n"));
+    }
+    static QByteArray body(const QByteArray& request) {
+        return request.mid(request.indexOf("\r\n\r\n") + 4);
+    }
+
+    Handler handler = [](const QByteArray&) { return response(200, "ok"); };
+    QList<QByteArray> requests;
+
+private:
+    void accept() {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            auto buffer = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                *buffer += socket->readAll();
+                if (!complete(*buffer))
+                    return;
+                requests.append(*buffer);
+                const QByteArray answer = handler(*buffer);
+                buffer->clear();
+                if (!answer.isEmpty()) {
+                    socket->write(answer);
+                    socket->disconnectFromHost();
+                }
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    static bool complete(const QByteArray& request) {
+        const qsizetype end = request.indexOf("\r\n\r\n");
+        if (end < 0)
+            return false;
+        const QByteArray length = header(request, "Content-Length");
+        return request.size() - (end + 4) >= (length.isEmpty() ? 0 : length.toLongLong());
+    }
+
+    QTcpServer server_;
+};
