@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+#include <functional>
+
+class HtmlView;
+class QWebEnginePage;
+
+/// One command that pages may call as window.external.<name>(...).
+struct PageCommand {
+    const char* name; ///< lower case
+    int number;       ///< the command's fixed dispatch number
+    int arguments;    ///< texts the command takes; missing ones arrive empty
+};
+
+/// The thirteen commands, in the order of their numbers.
+const QList<PageCommand>& pageCommands();
+
+/// The number of a command name, compared in lower case; -1 for a name that is
+/// not a command.
+int pageCommandNumber(const QString& name);
+
+/// The page command bridge of the main window's views: every view it is
+/// attached to gets window.external with the command table, and all calls
+/// reach the one handler table here. Calls are answered only for pages the
+/// program wrote and pages of the product web server's origin.
+class PageCommandBridge : public QObject {
+    Q_OBJECT
+public:
+    /// Runs a command with its arguments as texts, at least as many as it takes.
+    using Handler = std::function<void(const QStringList& args)>;
+
+    explicit PageCommandBridge(const QUrl& serverUrl, QObject* parent = nullptr);
+
+    void setHandler(int number, Handler handler);
+
+    /// Gives the view's pages window.external.
+    void attach(HtmlView* view);
+
+    /// True when a page at this address may run commands.
+    bool trusts(const QUrl& pageUrl) const;
+
+    /// A call from a page: checked against the page's address at this moment,
+    /// then run from the event loop, so that a command which opens a modal
+    /// window does not run inside the channel's message delivery.
+    void dispatch(QWebEnginePage* page, const QString& name, const QVariantList& args);
+
+Q_SIGNALS:
+    /// A call was refused because its page is neither the program's nor the server's.
+    void refused(const QUrl& pageUrl, const QString& name);
+
+private:
+    QUrl m_server;
+    QHash<int, Handler> m_handlers;
+};

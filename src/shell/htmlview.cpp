@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "htmlview.h"
+
+#include "questionpage.h"
+
+#include <QBuffer>
+#include <QChildEvent>
+#include <QCryptographicHash>
+#include <QHash>
+#include <QKeyEvent>
+#include <QUuid>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+bool FilterFunctionKeys(const QKeyEvent* event) {
+    return event->type() == QEvent::KeyPress && event->key() >= Qt::Key_F1 &&
+           event->key() <= Qt::Key_F12;
+}
+
+namespace {
+
+/// The exact handler texts the program writes into its pages. Only these may
+/// run as inline handlers; a set that brings its own handler gets nothing.
+QStringList programHandlers() {
+    QStringList handlers;
+    // The main window's pages (start, loaded set) and pages of the server.
+    for (const char* command :
+         {"xload", "xonline", "xinvatare", "xtestare", "xexamen", "xexport", "xoptiuniinvatare",
+          "xoptiunitestare", "xoptiuniexamen", "xstandard", "xexemplu1", "xexemplu2"}) {
+        const QString call = QStringLiteral("window.external.%1()").arg(QLatin1String(command));
+        handlers << QStringLiteral("javascript:") + call << call;
+    }
+    // Question pages: the answer links and their click markers (indices 0 to 255).
+    handlers << QStringLiteral("this.style.textDecoration='underline'")
+             << QStringLiteral("this.style.textDecoration='none'");
+    for (int index = 0; index <= 255; ++index)
+        handlers << QStringLiteral("document.title='qvx%1';").arg(index);
+    return handlers;
+}
+
+QString sha256Source(const QString& text) {
+    const QByteArray hash = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("'sha256-%1'").arg(QString::fromLatin1(hash.toBase64()));
+}
+
+QString buildPolicy(const QString& nonce) {
+    QStringList scripts{QStringLiteral("'nonce-%1'").arg(nonce), QStringLiteral("'unsafe-hashes'")};
+    for (const QString& handler : programHandlers())
+        scripts << sha256Source(handler);
+    return QStringLiteral(
+               "default-src 'none'; script-src %1; style-src 'unsafe-inline' *; "
+               "img-src * data:; font-src * data:; media-src *; "
+               "base-uri 'none'; form-action 'none'; object-src 'none'; frame-src 'none'")
+        .arg(scripts.join(QLatin1Char(' ')));
+}
+
+/// Serves the pages the program wrote, by their key (the URL's path).
+class ProgramPages : public QWebEngineUrlSchemeHandler {
+public:
+    static ProgramPages& instance() {
+        static ProgramPages* pages = [] {
+            auto* handler = new ProgramPages;
+            QWebEngineProfile::defaultProfile()->installUrlSchemeHandler(HtmlView::scheme, handler);
+            return handler;
+        }();
+        return *pages;
+    }
+
+    void put(const QString& key, QByteArray document) { m_documents.insert(key, document); }
+    void remove(const QString& key) { m_documents.remove(key); }
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override {
+        const auto found = m_documents.constFind(job->requestUrl().path());
+        if (found == m_documents.constEnd()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* body = new QBuffer(job);
+        body->setData(*found);
+        body->open(QIODevice::ReadOnly);
+        job->reply("text/html;charset=utf-8", body);
+    }
+
+private:
+    QHash<QString, QByteArray> m_documents;
+};
+
+int nextPageNumber() {
+    static int number = 0;
+    return ++number;
+}
+
+// Program pages select nothing unless the view allows it; the rule goes in
+// through the style object, which the pages' policy does not restrict.
+constexpr auto noSelectionScript = R"(
+if (document.documentElement)
+    document.documentElement.style.setProperty('user-select', 'none');
+)";
+
+} // namespace
+
+HtmlPage::HtmlPage(QObject* parent) : QWebEnginePage(parent) {}
+
+void HtmlPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                        int line, const QString& source) {
+    if (level == ErrorMessageLevel)
+        Q_EMIT scriptError(message, line, source);
+}
+
+HtmlView::HtmlView(const Options& options, QWidget* parent)
+    : QWebEngineView(parent), m_options(options), m_page(new HtmlPage(this)) {
+    setPage(m_page);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    QWebEngineSettings* settings = m_page->settings();
+    settings->setAttribute(QWebEngineSettings::ShowScrollBars, options.scrollBars);
+    settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    applyTextSelection();
+    connect(m_page, &HtmlPage::scriptError, this,
+            [this](const QString& message, int line, const QString&) {
+                if (m_options.reportScriptErrors)
+                    Q_EMIT scriptError(
+                        QStringLiteral("Eroare de script (linia %1): %2").arg(line).arg(message));
+            });
+    connect(this, &QWebEngineView::titleChanged, this, [this](const QString& title) {
+        if (const std::optional<int> index = clickedAnswer(title))
+            Q_EMIT answerClicked(*index);
+    });
+}
+
+HtmlView::~HtmlView() {
+    if (!m_pageKey.isEmpty())
+        ProgramPages::instance().remove(m_pageKey);
+}
+
+void HtmlView::registerScheme() {
+    QWebEngineUrlScheme program(scheme);
+    program.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // Local: pages from the network can neither load nor frame program pages.
+    program.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(program);
+}
+
+QString HtmlView::scriptNonce() {
+    static const QString nonce = QString::fromLatin1(QUuid::createUuid().toRfc4122().toBase64(
+        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return nonce;
+}
+
+QString HtmlView::contentSecurityPolicy() {
+    static const QString policy = buildPolicy(scriptNonce());
+    return policy;
+}
+
+bool HtmlView::isProgramPage(const QUrl& url) {
+    return url.scheme() == QLatin1String(scheme);
+}
+
+void HtmlView::writeHtml(const QString& html) {
+    // The policy has to come before any text of a set; Qt's scheme handlers
+    // cannot send response headers, so it travels in the first element.
+    QByteArray document = "<meta charset=\"utf-8\"><meta http-equiv=\"Content-Security-Policy\" "
+                          "content=\"" +
+                          contentSecurityPolicy().toUtf8() + "\">";
+    document += html.toUtf8();
+    ProgramPages& pages = ProgramPages::instance();
+    const QString key = QStringLiteral("page/%1").arg(nextPageNumber());
+    pages.put(key, document);
+    if (!m_pageKey.isEmpty())
+        pages.remove(m_pageKey);
+    m_pageKey = key;
+    load(QUrl(QStringLiteral("%1:%2").arg(QLatin1String(scheme), key)));
+}
+
+void HtmlView::applyTextSelection() {
+    if (m_options.textSelection)
+        return;
+    QWebEngineScript script;
+    script.setName(QStringLiteral("quizora-no-selection"));
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(QString::fromLatin1(noSelectionScript));
+    m_page->scripts().insert(script);
+}
+
+bool HtmlView::swallowsKey(const QKeyEvent* key) const {
+    if (m_options.filterFunctionKeys && FilterFunctionKeys(key))
+        return true;
+    if (key->type() != QEvent::KeyPress)
+        return false;
+    // Ctrl+letter keys are the view's own shortcuts (select all, find, print...);
+    // Ctrl+Alt combinations are the window's menu shortcuts and pass on.
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    if (!(mods & Qt::ControlModifier) || (mods & Qt::AltModifier))
+        return false;
+    if (key->key() < Qt::Key_A || key->key() > Qt::Key_Z)
+        return false;
+    return !(m_options.keepCtrlC && key->key() == Qt::Key_C);
+}
+
+bool HtmlView::event(QEvent* event) {
+    // Chromium takes its keys through a child widget created with the first
+    // page; the filter goes on every child as it appears.
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
+        if (QObject* child = static_cast<QChildEvent*>(event)->child();
+            child && child->isWidgetType()) {
+            child->removeEventFilter(this);
+            child->installEventFilter(this);
+        }
+    }
+    return QWebEngineView::event(event);
+}
+
+bool HtmlView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        if (swallowsKey(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "htmlview.h"
+#include "questionpage.h"
+#include "testsupport.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+const QString keyLogger = QStringLiteral(
+    "<html><body><p>keys</p><script nonce=\"%1\">window.keys = [];"
+    "document.addEventListener('keydown', function (e) {"
+    "  if (['Control', 'Alt', 'Shift', 'Meta'].indexOf(e.key) < 0)"
+    "    window.keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key.toLowerCase()); });</script>"
+    "</body></html>");
+
+rec_grila twoAnswerSet() {
+    rec_grila set;
+    rec_intrebare question;
+    question.text = QStringLiteral("1. Care <i>raspuns</i>?");
+    question.answers = {QStringLiteral("A) primul"), QStringLiteral("B) al doilea")};
+    question.reserved_answers = {QString(), QString()};
+    question.correct = 1;
+    set.questions = {question};
+    set.question_count = 1;
+    set.answer_count = 2;
+    return set;
+}
+
+} // namespace
+
+class TestHtmlView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keysReachThePageOnlyWhenAllowed_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("keepCtrlC");
+        QTest::addColumn<QString>("seenAs"); // empty: the page must not see it
+        QTest::newRow("F5 reloads nothing") << int(Qt::Key_F5) << 0 << false << QString();
+        QTest::newRow("F1 opens no help") << int(Qt::Key_F1) << 0 << false << QString();
+        QTest::newRow("F12") << int(Qt::Key_F12) << 0 << false << QString();
+        QTest::newRow("plain letter") << int(Qt::Key_A) << 0 << false << "a";
+        QTest::newRow("Ctrl+A") << int(Qt::Key_A) << int(Qt::ControlModifier) << false << QString();
+        QTest::newRow("Ctrl+C off")
+            << int(Qt::Key_C) << int(Qt::ControlModifier) << false << QString();
+        QTest::newRow("Ctrl+C kept")
+            << int(Qt::Key_C) << int(Qt::ControlModifier) << true << "ctrl+c";
+    }
+
+    void keysReachThePageOnlyWhenAllowed() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, keepCtrlC);
+        QFETCH(QString, seenAs);
+        HtmlView::Options options;
+        options.keepCtrlC = keepCtrlC;
+        HtmlView view(options);
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.writeHtml(keyLogger.arg(HtmlView::scriptNonce()));
+        QVERIFY(waitForLoad(loaded));
+        QVERIFY(loaded.first().first().toBool());
+        QTRY_VERIFY(view.focusProxy());
+        view.setFocus();
+
+        QTest::keyClick(view.focusProxy(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        // A plain key afterwards tells when every earlier key has been delivered.
+        QTest::keyClick(view.focusProxy(), Qt::Key_Z);
+        QVERIFY(waitForScript(view, QStringLiteral("window.keys.indexOf('z') >= 0")));
+        const QStringList keys = runScript(view, QStringLiteral("window.keys")).toStringList();
+        if (seenAs.isEmpty())
+            QCOMPARE(keys, QStringList{QStringLiteral("z")});
+        else
+            QVERIFY2(keys.contains(seenAs), qPrintable(keys.join(QLatin1Char(','))));
+    }
+
+    void setScriptsNeverRunButMarkupShows() {
+        HtmlView view;
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.writeHtml(
+            QStringLiteral(
+                "<html><head><title>program</title></head><body><b id=\"markup\">bold</b>"
+                "<script>window.setScript = true; document.title = 'set script ran';</script>"
+                "<img src=\"data:,\" onerror=\"window.setHandler = true\">"
+                "<svg><script>window.setSvgScript = true;</script></svg>"
+                "<a id=\"link\" href=\"javascript:window.setUrl = true\">x</a>"
+                "<script nonce=\"%1\">window.programScript = true;</script></body></html>")
+                .arg(HtmlView::scriptNonce()));
+        QVERIFY(waitForLoad(loaded));
+        QCOMPARE(runScript(view, QStringLiteral("document.getElementById('markup').tagName")),
+                 QVariant(QStringLiteral("B")));
+        QCOMPARE(runScript(view, QStringLiteral("window.programScript === true")), QVariant(true));
+        runScript(view, QStringLiteral("document.getElementById('link').click()"));
+        QTest::qWait(200);
+        QCOMPARE(runScript(view, QStringLiteral("!!(window.setScript || window.setHandler || "
+                                                "window.setSvgScript || window.setUrl)")),
+                 QVariant(false));
+        QCOMPARE(view.title(), QStringLiteral("program"));
+    }
+
+    void renderedAnswerClickReportsItsIndex() {
+        HtmlView view;
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        QSignalSpy clicked(&view, &HtmlView::answerClicked);
+        const QString fragment =
+            renderQuestionPage(twoAnswerSet(), QuestionPageKind::qpChoice, 0, -1);
+        view.writeHtml(QStringLiteral("<html><body>%1</body></html>").arg(fragment));
+        QVERIFY(waitForLoad(loaded));
+        QCOMPARE(runScript(view, QStringLiteral("document.getElementsByTagName('i').length")),
+                 QVariant(1));
+        runScript(view, QStringLiteral("document.querySelectorAll('a')[1].click()"));
+        QTRY_COMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.first().first().toInt(), 1);
+    }
+
+    void pagesOverTwoMegabytesAreShown() {
+        HtmlView view;
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        const QString filler = QStringLiteral("<p>%1</p>").arg(QString(1000, QLatin1Char('x')));
+        view.writeHtml(QStringLiteral("<html><body>") + filler.repeated(3000) +
+                       QStringLiteral("<p id=\"last\">sfarsit</p></body></html>"));
+        QVERIFY(waitForLoad(loaded));
+        QCOMPARE(runScript(view, QStringLiteral("document.getElementById('last').textContent")),
+                 QVariant(QStringLiteral("sfarsit")));
+    }
+
+    void scriptErrorsReachOnlyReportingViews_data() {
+        QTest::addColumn<bool>("reports");
+        QTest::newRow("main or news view") << true;
+        QTest::newRow("title view") << false;
+    }
+
+    void scriptErrorsReachOnlyReportingViews() {
+        QFETCH(bool, reports);
+        HtmlView::Options options;
+        options.reportScriptErrors = reports;
+        HtmlView view(options);
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        QSignalSpy errors(&view, &HtmlView::scriptError);
+        view.writeHtml(QStringLiteral("<html><body><script nonce=\"%1\">null.missing();</script>"
+                                      "</body></html>")
+                           .arg(HtmlView::scriptNonce()));
+        QVERIFY(waitForLoad(loaded));
+        QTest::qWait(100);
+        QCOMPARE(errors.count(), reports ? 1 : 0);
+        if (reports)
+            QVERIFY(errors.first().first().toString().contains(QLatin1String("TypeError")));
+    }
+};
+
+static RegisterTest registerHtmlView([] { return new TestHtmlView; });
+
+#include "test_htmlview.moc"
