@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+/// The about window: name and version, the maker's rights notice and links to
+/// the maker's and the product's web sites. Run it with exec().
+class TfrmSetariDespre : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TfrmSetariDespre(QWidget* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    QLabel* addLink(const char* name, QWidget* parent);
+    void lblLinkCompanyClick();
+    void lblLinkProductClick();
+
+    QLabel* img = nullptr;
+    QLabel* txtTitlu = nullptr;
+    QLabel* lblRights = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* lblLinkCompany = nullptr;
+    QLabel* lblLinkProduct = nullptr;
+    QLabel* lblWarning = nullptr;
+    QPushButton* butInchide = nullptr;
+};

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "unitHelpExemple.h"
+#include "unitSetariDespre.h"
+
+#include <QDate>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+template <typename T> T* child(const QWidget& window, const char* name) {
+    T* widget = window.findChild<T*>(QLatin1String(name));
+    if (widget == nullptr)
+        qFatal("no control %s", name);
+    return widget;
+}
+
+// Which of the three page buttons can be pressed, in their order.
+QList<bool> pageButtons(const QWidget& window) {
+    return {child<QPushButton>(window, "butMain")->isEnabled(),
+            child<QPushButton>(window, "butExemplu1")->isEnabled(),
+            child<QPushButton>(window, "butExemplu2")->isEnabled()};
+}
+
+QList<bool> allButThe(int page) {
+    QList<bool> enabled{true, true, true};
+    enabled[page] = false;
+    return enabled;
+}
+
+} // namespace
+
+class TestHelp : public QObject {
+    Q_OBJECT
+
+public Q_SLOTS:
+    // Stands in for the default browser.
+    void openUrl(const QUrl& url) { m_opened << url; }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+    }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+
+    void helpOpensOnEachPage_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("xstandard") << 0 << "Descrierea formatului standard";
+        QTest::newRow("xexemplu1") << 1 << "Exemplu 1";
+        QTest::newRow("xexemplu2") << 2 << "Exemplu 2";
+    }
+    void helpOpensOnEachPage() {
+        QFETCH(int, page);
+        QFETCH(QString, caption);
+        TfrmHelpExemple help{TfrmHelpExemple::Page(page)};
+        help.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&help));
+        auto* pagina = child<QTabWidget>(help, "pagina");
+        QCOMPARE(pagina->tabText(pagina->currentIndex()), caption);
+        QCOMPARE(pageButtons(help), allButThe(page));
+        QCOMPARE(help.windowTitle(), QStringLiteral("Formatul standard"));
+    }
+
+    void clickingATabUpdatesTheButtons() {
+        TfrmHelpExemple help(TfrmHelpExemple::Page::Exemplu2);
+        help.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&help));
+        QTabBar* tabs = child<QTabWidget>(help, "pagina")->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        QCOMPARE(pageButtons(help), allButThe(0));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QCOMPARE(pageButtons(help), allButThe(1));
+    }
+
+    void pageButtonsShowTheirPage() {
+        TfrmHelpExemple help;
+        auto* pagina = child<QTabWidget>(help, "pagina");
+        child<QPushButton>(help, "butExemplu1")->click();
+        QCOMPARE(pagina->currentWidget()->objectName(), QStringLiteral("tabExemplu1"));
+        QCOMPARE(pageButtons(help), allButThe(1));
+        child<QPushButton>(help, "butMain")->click();
+        QCOMPARE(pagina->currentWidget()->objectName(), QStringLiteral("tabMain"));
+        QVERIFY(child<QPlainTextEdit>(help, "Memo6")->isReadOnly());
+    }
+
+    void closesWithInchideAndEsc() {
+        TfrmHelpExemple help;
+        help.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&help));
+        child<QPushButton>(help, "Inchide")->click();
+        QVERIFY(!help.isVisible());
+
+        TfrmSetariDespre about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QTest::keyClick(&about, Qt::Key_Escape);
+        QVERIFY(!about.isVisible());
+    }
+
+    void aboutShowsVersionYearAndPicture() {
+        TfrmSetariDespre about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("Despre Quizora 10.0.16"));
+        QCOMPARE(child<QLabel>(about, "txtTitlu")->text(), QStringLiteral("Quizora 10.0.16"));
+        const QString year = QString::number(QDate::currentDate().year());
+        QVERIFY(child<QLabel>(about, "lblRights")
+                    ->text()
+                    .contains(QStringLiteral("2009-") + year + QStringLiteral(" Corvant")));
+        QVERIFY(!child<QLabel>(about, "img")->pixmap().isNull());
+    }
+
+    void linkOpensTheTextShown_data() {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("company") << "lblLinkCompany";
+        QTest::newRow("product") << "lblLinkProduct";
+    }
+    void linkOpensTheTextShown() {
+        QFETCH(QString, link);
+        TfrmSetariDespre about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        auto* label = child<QLabel>(about, qPrintable(link));
+        m_opened.clear();
+        QTest::mouseClick(label, Qt::LeftButton);
+        QCOMPARE(m_opened, QList<QUrl>{QUrl(label->text())});
+        QCOMPARE(m_opened.first().toString(), label->text());
+    }
+
+private:
+    QList<QUrl> m_opened;
+};
+
+QTEST_MAIN(TestHelp)
+#include "test_help.moc"
