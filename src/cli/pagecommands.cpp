@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "pagecommands.h"
+
+#include "ansitext.h"
+#include "exportdocuments.h"
+#include "reader.h"
+#include "setcommands.h"
+#include "settings.h"
+#include "statistics.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTextStream>
+#include <optional>
+
+namespace {
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err() {
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+std::optional<rec_grila> loadSet(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        err() << "Fisierul pe care doresti sa il incarci nu a fost gasit.\n" << Qt::flush;
+        return std::nullopt;
+    }
+    LoadOutcome outcome = LoadFromFile(path);
+    if (!outcome.ok) {
+        err() << outcome.errorText() << '\n' << outcome.lastStep.text() << '\n' << Qt::flush;
+        return std::nullopt;
+    }
+    return std::move(outcome.set);
+}
+
+struct ExamSettings {
+    int questions = 0;
+    int answerPoints = 0;
+};
+
+// The command only reads two numbers: it never asks the keychain for the
+// proxy password (which could make it wait for a keychain that is locked).
+class NoSecrets final : public SecretStore {
+public:
+    Status read(QString&) override { return Status::Unavailable; }
+    bool write(const QString&) override { return false; }
+    void remove() override {}
+};
+
+// The exam settings as the program uses them at start: the stored ones, or the
+// reset values when they cannot be read. Unlike the program, the command does
+// not save the reset values over the stored ones.
+ExamSettings storedExamSettings() {
+    NoSecrets noSecrets;
+    setSecretStore(&noSecrets);
+    rec_setari s;
+    if (!LoadSettings(s))
+        ResetSettings(s);
+    setSecretStore(nullptr);
+    return {s.ExamenNumarIntrebari, s.ExamenValoareRaspuns};
+}
+
+bool readCount(const QCommandLineParser& parser, const QString& option, int& value) {
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    const int number = parser.value(option).toInt(&ok, 10);
+    if (!ok || number < 0)
+        return false;
+    value = number;
+    return true;
+}
+
+} // namespace
+
+int runStats(const QStringList& args) {
+    QCommandLineParser parser;
+    const QString questionsOption = QStringLiteral("exam-questions");
+    const QString pointsOption = QStringLiteral("answer-points");
+    parser.addOption({questionsOption, QString(), QStringLiteral("Q")});
+    parser.addOption({pointsOption, QString(), QStringLiteral("V")});
+    parser.addPositionalArgument(QStringLiteral("FILE"), QString());
+    if (!parser.parse(QStringList{QStringLiteral("stats")} + args))
+        return usageError(parser.errorText());
+    if (parser.positionalArguments().size() != 1)
+        return usageError(QStringLiteral("se asteapta exact un fisier"));
+
+    ExamSettings exam;
+    if (!parser.isSet(questionsOption) || !parser.isSet(pointsOption))
+        exam = storedExamSettings();
+    if (!readCount(parser, questionsOption, exam.questions))
+        return usageError(QStringLiteral("--exam-questions cere un numar intreg nenegativ"));
+    if (!readCount(parser, pointsOption, exam.answerPoints))
+        return usageError(QStringLiteral("--answer-points cere un numar intreg nenegativ"));
+
+    const std::optional<rec_grila> set = loadSet(parser.positionalArguments().first());
+    if (!set)
+        return 1;
+    out() << statisticsPage(*set, true, exam.questions, exam.answerPoints) << '\n' << Qt::flush;
+    return 0;
+}
+
+int runExport(const QStringList& args) {
+    if (args.size() != 3)
+        return usageError(QStringLiteral("se asteapta learn sau test, fisierul grilei si "
+                                         "fisierul de iesire"));
+    ExportKind kind;
+    if (args.at(0) == u"learn")
+        kind = ExportKind::Learning;
+    else if (args.at(0) == u"test")
+        kind = ExportKind::Testing;
+    else
+        return usageError(QStringLiteral("se asteapta learn sau test, nu %1").arg(args.at(0)));
+
+    const std::optional<rec_grila> set = loadSet(args.at(1));
+    if (!set)
+        return 1;
+    if (set->questions.isEmpty()) {
+        err() << "Nu s-a incarcat nicio grila.\n" << Qt::flush;
+        return 1;
+    }
+    const WriteResult written =
+        writeAnsiLines(args.at(2), exportDocument(*set, kind, ExportForm::File));
+    if (!written.ok) {
+        err() << written.error << '\n' << Qt::flush;
+        return 1;
+    }
+    out() << "A fost salvat fisierul: " << args.at(2) << '\n' << Qt::flush;
+    return 0;
+}

@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const QString dataDir = QStringLiteral(QUIZORA_SOURCE_DIR "/tests/export/data");
+const QString setsDir = QStringLiteral(QUIZORA_SOURCE_DIR "/data/sets");
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestPageCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void sampleSets_data();
+    void sampleSets();
+    void percentUsesLocaleSeparator();
+    void examSettings_data();
+    void examSettings();
+    void usageErrors_data();
+    void usageErrors();
+    void missingSetFails();
+    void unwritableOutputFails();
+
+private:
+    // Runs quizora-cli with a settings folder of its own, never the user's.
+    Run run(const QStringList& args, const QString& locale = QStringLiteral("C"));
+    void storeSettings(const QByteArray& values);
+    QString settingsFile() const { return m_config->filePath("Corvant/Quizora.conf"); }
+
+    std::unique_ptr<QTemporaryDir> m_config;
+    std::unique_ptr<QTemporaryDir> m_work;
+};
+
+void TestPageCommands::init() {
+    m_config = std::make_unique<QTemporaryDir>();
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_config->isValid() && m_work->isValid());
+}
+
+Run TestPageCommands::run(const QStringList& args, const QString& locale) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", m_config->path());
+    env.insert("LC_ALL", locale);
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QUIZORA_CLI), args);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+void TestPageCommands::storeSettings(const QByteArray& values) {
+    QVERIFY(QDir().mkpath(QFileInfo(settingsFile()).path()));
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[General]\n" + values);
+}
+
+void TestPageCommands::sampleSets_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");
+    const QStringList stats = QDir(dataDir).entryList({"*.stats.html"}, QDir::Files);
+    QVERIFY(!stats.isEmpty());
+    for (const QString& file : stats) {
+        const QString name = file.chopped(QStringLiteral(".stats.html").size());
+        const QString set = setsDir + '/' + name + ".txt";
+        QTest::addRow("%s: stats", qPrintable(name)) << QStringList{"stats", set} << file;
+        QTest::addRow("%s: learn", qPrintable(name))
+            << QStringList{"export", "learn", set} << name + ".INVATARE.html";
+        QTest::addRow("%s: test", qPrintable(name))
+            << QStringList{"export", "test", set} << name + ".TESTARE.html";
+    }
+}
+
+void TestPageCommands::sampleSets() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    const bool toFile = args.first() == u"export";
+    const QString out = m_work->filePath("out.html");
+    if (toFile)
+        args << out;
+    const Run result = run(args);
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(toFile ? readAll(out) : result.out, readAll(dataDir + '/' + expected));
+}
+
+void TestPageCommands::percentUsesLocaleSeparator() {
+    const QString name = QStringLiteral("Drept constitutional");
+    const Run result = run({"stats", setsDir + '/' + name + ".txt"}, "ro_RO.UTF-8");
+    QCOMPARE(result.exitCode, 0);
+    QString expected = QString::fromUtf8(readAll(dataDir + '/' + name + ".stats.html"));
+    expected.replace(QRegularExpression("(\\d)\\.(\\d\\d%)"), "\\1,\\2");
+    QVERIFY(expected.contains(QRegularExpression(",\\d\\d%")));
+    QCOMPARE(QString::fromUtf8(result.out), expected);
+}
+
+void TestPageCommands::examSettings_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("points");
+
+    QTest::newRow("nothing stored: 20 x 5") << QByteArray() << QStringList() << "/100 puncte";
+    QTest::newRow("stored values") << QByteArray("ExamenNumarIntrebari=30\n"
+                                                 "ExamenValoareRaspuns=3\n")
+                                   << QStringList() << "/90 puncte";
+    QTest::newRow("unreadable settings: reset values")
+        << QByteArray("ExamenDurata=abc\nExamenNumarIntrebari=30\n") << QStringList()
+        << "/100 puncte";
+    QTest::newRow("options win") << QByteArray("ExamenNumarIntrebari=30\n")
+                                 << QStringList{"--exam-questions", "10", "--answer-points", "2"}
+                                 << "/20 puncte";
+    QTest::newRow("one option, one stored") << QByteArray("ExamenNumarIntrebari=30\n")
+                                            << QStringList{"--answer-points", "2"} << "/60 puncte";
+}
+
+void TestPageCommands::examSettings() {
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, options);
+    QFETCH(QString, points);
+    if (!stored.isEmpty())
+        storeSettings(stored);
+    const Run result =
+        run(QStringList{"stats"} + options + QStringList{setsDir + "/Drept constitutional.txt"});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.contains(points.toUtf8()), result.out.constData());
+    // The command never saves the values it fell back on.
+    if (!stored.isEmpty())
+        QVERIFY(readAll(settingsFile()).contains(stored));
+}
+
+void TestPageCommands::usageErrors_data() {
+    QTest::addColumn<QStringList>("args");
+    const QString set = setsDir + "/Drept constitutional.txt";
+    QTest::newRow("stats without a file") << QStringList{"stats"};
+    QTest::newRow("stats with two files") << QStringList{"stats", set, set};
+    QTest::newRow("not a number") << QStringList{"stats", "--exam-questions", "x", set};
+    QTest::newRow("negative") << QStringList{"stats", "--answer-points", "-1", set};
+    QTest::newRow("unknown option") << QStringList{"stats", "--bogus", set};
+    QTest::newRow("export without output") << QStringList{"export", "learn", set};
+    QTest::newRow("unknown document") << QStringList{"export", "print", set, "x.html"};
+}
+
+void TestPageCommands::usageErrors() {
+    QFETCH(QStringList, args);
+    const Run result = run(args);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY(result.err.startsWith("quizora-cli: "));
+    QCOMPARE(result.out, QByteArray());
+}
+
+void TestPageCommands::missingSetFails() {
+    const QString missing = m_work->filePath("lipsa.txt");
+    QCOMPARE(run({"stats", missing}).exitCode, 1);
+    const Run result = run({"export", "test", missing, m_work->filePath("x.html")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(!QFile::exists(m_work->filePath("x.html")));
+}
+
+void TestPageCommands::unwritableOutputFails() {
+    const Run result = run({"export", "learn", setsDir + "/Drept constitutional.txt",
+                            m_work->filePath("lipsa/x.html")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(result.err.startsWith("Fisierul nu a putut fi salvat: "));
+}
+
+QTEST_GUILESS_MAIN(TestPageCommands)
+#include "test_pagecommands.moc"
