@@ -80,12 +80,11 @@ private:
     bool m_unavailable = false;
 };
 
-SecretStore& secretStore(SecretStore* replacement = nullptr, bool replace = false) {
+SecretStore* replacementStore = nullptr; // set by tests
+
+SecretStore& secretStore() {
     static KeychainStore keychain;
-    static SecretStore* current = &keychain;
-    if (replace)
-        current = replacement != nullptr ? replacement : &keychain;
-    return *current;
+    return replacementStore != nullptr ? *replacementStore : keychain;
 }
 
 QSettings openStore() {
@@ -118,7 +117,7 @@ QString writeErrorText() {
     QFile probe(settingsFileName());
     if (!probe.open(QIODevice::ReadWrite))
         return probe.errorString();
-    return QCoreApplication::translate("settings", "Setarile nu au putut fi salvate in %1.")
+    return QStringLiteral("Setarile nu au putut fi salvate in %1.")
         .arg(QDir::toNativeSeparators(settingsFileName()));
 }
 
@@ -214,7 +213,7 @@ QString settingsFileName() {
 }
 
 void setSecretStore(SecretStore* store) {
-    secretStore(store, true);
+    replacementStore = store;
 }
 
 bool LoadSettings(rec_setari& s) {

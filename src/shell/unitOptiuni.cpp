@@ -202,7 +202,9 @@ void TfrmOptiuni::butOKClick() {
     s.ExamenNumarIntrebari = numberOr(txtExamenNumarIntrebari->text(), 0);
     s.ExamenValoareRaspuns = numberOr(txtExamenValoareRaspuns->text(), 0);
 
+    setEnabled(false); // saving may wait for the keychain: no second OK meanwhile
     const SettingsSaveResult saved = SaveSettings(s);
+    setEnabled(true);
     if (!saved.ok) {
         // the record already holds the entries; the user may correct and retry
         QMessageBox::critical(this, QStringLiteral("Quizora"), saved.error);
