@@ -9,10 +9,12 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class TinyHttpServer {
 public:
@@ -54,10 +56,22 @@ public:
         return request.mid(request.indexOf("\r\n\r\n") + 4);
     }
 
+    /// Answers the requests the handler left waiting.
+    void answerWaiting(const QByteArray& answer) {
+        for (const QPointer<QTcpSocket>& socket : std::exchange(waiting_, {}))
+            if (socket)
+                send(socket, answer);
+    }
+
     Handler handler = [](const QByteArray&) { return response(200, "ok"); };
     QList<QByteArray> requests;
 
 private:
+    static void send(QTcpSocket* socket, const QByteArray& answer) {
+        socket->write(answer);
+        socket->disconnectFromHost();
+    }
+
     void accept() {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
             auto buffer = std::make_shared<QByteArray>();
@@ -68,10 +82,10 @@ private:
                 requests.append(*buffer);
                 const QByteArray answer = handler(*buffer);
                 buffer->clear();
-                if (!answer.isEmpty()) {
-                    socket->write(answer);
-                    socket->disconnectFromHost();
-                }
+                if (answer.isEmpty())
+                    waiting_.append(socket);
+                else
+                    send(socket, answer);
             });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
@@ -86,4 +100,5 @@ private:
     }
 
     QTcpServer server_;
+    QList<QPointer<QTcpSocket>> waiting_;
 };

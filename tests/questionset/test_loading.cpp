@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "../util/test_net_server.h"
+#include "unitLoading.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+struct ShownMessage {
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+QList<ShownMessage> shownMessages;
+
+void recordMessage(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    shownMessages.append({icon, title, text});
+}
+
+// One block of the standard format with three answers, the key given.
+QByteArray block(int number, const QByteArray& key, const QByteArray& answerB = "b. doi") {
+    return QByteArray::number(number) + ". Intrebarea " + QByteArray::number(number) +
+           "?\r\na. unu\r\n" + answerB + "\r\nc. trei\r\n\r\nANS: " + key + "\r\n\r\n";
+}
+
+QByteArray threeQuestions() {
+    return block(1, "A") + block(2, "b") + block(3, "3");
+}
+
+// Keeps every set the window publishes.
+struct Published {
+    explicit Published(TfrmLoading& frm) {
+        QObject::connect(&frm, &TfrmLoading::setLoaded, &frm,
+                         [this](const rec_grila& set) { sets.append(CopySet(set)); });
+    }
+    QList<rec_grila> sets;
+};
+
+// Counts the repaints of one widget.
+class PaintCounter : public QObject {
+public:
+    using QObject::QObject;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestLoading : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void startsWithTheLayoutTexts();
+    void fileLoadPublishesAndCloses();
+    void largeSetRepaintsOnlyNowAndThen();
+    void failedLoadStopsAtTheFailingStep_data();
+    void failedLoadStopsAtTheFailingStep();
+    void escapeClosesOnlyWhenRenuntaIsEnabled();
+    void downloadParsesEveryLineBreak_data();
+    void downloadParsesEveryLineBreak();
+    void closeBoxWaitsForTheDownload();
+    void failedDownloadStaysAtTheDownloadStep_data();
+    void failedDownloadStaysAtTheDownloadStep();
+
+private:
+    QString writeFile(const QString& name, const QByteArray& bytes);
+    QTemporaryDir dir_;
+};
+
+void TestLoading::initTestCase() {
+    QVERIFY(dir_.isValid());
+    TfrmLoading::showMessage = recordMessage;
+}
+
+void TestLoading::init() {
+    shownMessages.clear();
+}
+
+QString TestLoading::writeFile(const QString& name, const QByteArray& bytes) {
+    const QString path = dir_.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+void TestLoading::startsWithTheLayoutTexts() {
+    TfrmLoading frm;
+    QCOMPARE(frm.windowTitle(), QString(" Incarcare..."));
+    QCOMPARE(frm.size(), QSize(420, 200));
+    QCOMPARE(frm.lblStatus->text(), QString("Progresul incarcarii setului grila"));
+    QCOMPARE(frm.lblEroare->text(), QString("Ultima eroare:"));
+    QCOMPARE(frm.progres->value(), 0);
+    QCOMPARE(frm.butRenunta->text(), QString("Renunta"));
+    QVERIFY(!frm.butRenunta->isEnabled());
+    QVERIFY(frm.mmEroare->isReadOnly());
+    QCOMPARE(frm.timpPornire->interval(), 250);
+    QCOMPARE(frm.timpInchidere->interval(), 250);
+    QVERIFY(!frm.timpPornire->isActive());
+}
+
+void TestLoading::fileLoadPublishesAndCloses() {
+    const QString path = writeFile("Drept penal.txt", threeQuestions());
+    TfrmLoading frm(nullptr, path);
+    Published published(frm);
+    frm.start();
+    frm.open();
+
+    QTRY_COMPARE(published.sets.size(), 1);
+    const rec_grila& set = published.sets.first();
+    QCOMPARE(set.name, QString("Drept penal"));
+    QCOMPARE(set.source, path);
+    QCOMPARE(set.question_count, 3);
+    QCOMPARE(set.questions[1].correct, 1);
+    QCOMPARE(set.questions[2].correct, 2);
+    QCOMPARE(frm.progres->value(), 100);
+    QCOMPARE(frm.lblStatus->text(), QString("Se proceseaza raspunsurile corecte..."));
+
+    QTRY_VERIFY(!frm.isVisible());
+    QCOMPARE(frm.result(), int(QDialog::Accepted));
+    QCOMPARE(published.sets.size(), 1);
+    QVERIFY(shownMessages.isEmpty());
+}
+
+void TestLoading::largeSetRepaintsOnlyNowAndThen() {
+    QByteArray text;
+    const int questions = 5000;
+    for (int i = 1; i <= questions; ++i)
+        text += block(i, "C");
+    TfrmLoading frm(nullptr, writeFile("mare.txt", text));
+    Published published(frm);
+    PaintCounter paints;
+    frm.progres->installEventFilter(&paints);
+    frm.start();
+    frm.open();
+    QTRY_COMPARE(published.sets.size(), 1);
+    QCOMPARE(published.sets.first().question_count, questions);
+    // Five steps a question; painting each would be 25000 paints.
+    QVERIFY(paints.count > 0);
+    QVERIFY2(paints.count < questions / 2, qPrintable(QString::number(paints.count)));
+    QCOMPARE(frm.progres->value(), 100);
+}
+
+void TestLoading::failedLoadStopsAtTheFailingStep_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("empty answer of question 2")
+        << "bad.txt" << block(1, "A") + block(2, "A", "") + block(3, "A") << 40
+        << "Se proceseaza intrebarea numarul 2, raspunsul numarul 2..."
+        << "S-a gasit o eroare la intrebarea numarul 2.";
+    QTest::newRow("blank key of question 3")
+        << "bad.txt" << block(1, "A") + block(2, "A") + block(3, "") << 70
+        << "Se proceseaza raspunsul intrebarii numarul 3..."
+        << "S-a gasit o eroare la intrebarea numarul 3.";
+    QTest::newRow("seven extra empty lines add a question")
+        << "bad.txt" << threeQuestions() + QByteArray(7, '\0').replace('\0', "\r\n") << 78
+        << "Se proceseaza intrebarea numarul 4, raspunsul numarul 1..."
+        << "S-a gasit o eroare la intrebarea numarul 4.";
+    LoadOutcome refusal;
+    refusal.noQuestions = true;
+    QTest::newRow("no question block")
+        << "scurt.txt" << QByteArray("1. Q\r\na. x\r\n") << 8
+        << "Se calculeaza numarul de intrebari..." << refusal.errorText();
+    QTest::newRow("HTTP in capitals is a file name")
+        << "HTTP://127.0.0.1/a.txt" << QByteArray() << 4 << "Se calculeaza numarul de variante..."
+        << "S-a gasit o eroare la intrebarea numarul 1.";
+}
+
+void TestLoading::failedLoadStopsAtTheFailingStep() {
+    QFETCH(QString, source);
+    QFETCH(QByteArray, content);
+    QFETCH(int, position);
+    QFETCH(QString, status);
+    QFETCH(QString, error);
+    const QString path = source.startsWith("HTTP") ? source : writeFile(source, content);
+    TfrmLoading frm(nullptr, path);
+    Published published(frm);
+    frm.start();
+    frm.open();
+
+    QTRY_COMPARE(shownMessages.size(), 1);
+    QCOMPARE(shownMessages[0].icon, QMessageBox::Warning);
+    QCOMPARE(shownMessages[0].title, QString("Eroare la incarcare"));
+    QCOMPARE(shownMessages[0].text,
+             QString("A aparut o eroare la incarcarea setului de grile.\n\nVerificati progresul "
+                     "incarcarii si identificati locul unde a aparut eroarea, apoi incercati din "
+                     "nou sa incarcati setul de grile."));
+    QCOMPARE(frm.progres->value(), position);
+    QCOMPARE(frm.lblStatus->text(), status);
+    QVERIFY(frm.lblEroare->isVisible());
+    QVERIFY(frm.mmEroare->isVisible());
+    QCOMPARE(frm.mmEroare->toPlainText(), error);
+    QVERIFY(frm.butRenunta->isEnabled());
+    QVERIFY(published.sets.isEmpty());
+
+    // The window waits for the user, and nothing else closes it.
+    QTest::qWait(400);
+    QVERIFY(frm.isVisible());
+    QTest::mouseClick(frm.butRenunta, Qt::LeftButton);
+    QVERIFY(!frm.isVisible());
+    QCOMPARE(frm.result(), int(QDialog::Rejected));
+    QVERIFY(published.sets.isEmpty());
+    QCOMPARE(shownMessages.size(), 1);
+}
+
+void TestLoading::escapeClosesOnlyWhenRenuntaIsEnabled() {
+    TfrmLoading frm(nullptr, writeFile("gol.txt", ""));
+    frm.open();
+    QTest::keyClick(&frm, Qt::Key_Escape);
+    QVERIFY(frm.isVisible());
+    frm.start();
+    QTRY_VERIFY(frm.butRenunta->isEnabled());
+    QTest::keyClick(&frm, Qt::Key_Escape);
+    QVERIFY(!frm.isVisible());
+}
+
+void TestLoading::downloadParsesEveryLineBreak_data() {
+    QTest::addColumn<QByteArray>("lineBreak");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR") << QByteArray("\r");
+}
+
+void TestLoading::downloadParsesEveryLineBreak() {
+    QFETCH(QByteArray, lineBreak);
+    TinyHttpServer server;
+    const QByteArray body = threeQuestions().replace("\r\n", lineBreak);
+    server.handler = [&](const QByteArray&) { return TinyHttpServer::response(200, body); };
+    const QString url = server.url("/sets/Drept+penal.txt?get=17");
+    TfrmLoading frm(nullptr, url);
+    Published published(frm);
+    frm.start();
+    frm.open();
+
+    QTRY_COMPARE(published.sets.size(), 1);
+    const rec_grila& set = published.sets.first();
+    QCOMPARE(set.source, url);
+    QCOMPARE(set.name, QString("Drept penal?get=17"));
+    QCOMPARE(set.online_id, QString("17"));
+    QCOMPARE(set.question_count, 3);
+    QCOMPARE(set.answer_count, 3);
+    QCOMPARE(set.questions[0].text, QString("1. Intrebarea 1?"));
+    QCOMPARE(set.questions[2].answers[2], QString("C) trei"));
+    QCOMPARE(set.questions[1].correct, 1);
+    QTRY_VERIFY(!frm.isVisible());
+    QVERIFY(shownMessages.isEmpty());
+
+    const QByteArray request = server.requests.value(0);
+    QCOMPARE(TinyHttpServer::requestLine(request),
+             QByteArray("GET /sets/Drept%2Bpenal.txt?get=17 HTTP/1.1"));
+    QCOMPARE(TinyHttpServer::header(request, "User-Agent"),
+             QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+}
+
+void TestLoading::closeBoxWaitsForTheDownload() {
+    TinyHttpServer server;
+    TfrmLoading frm(nullptr);
+    bool visibleAfterClose = false;
+    // Runs while the window waits for the answer, inside its download.
+    server.handler = [&](const QByteArray&) {
+        QTimer::singleShot(0, &frm, [&] {
+            frm.close();
+            visibleAfterClose = frm.isVisible();
+            server.answerWaiting(TinyHttpServer::response(200, threeQuestions()));
+        });
+        return QByteArray();
+    };
+    frm.setSource(server.url("/a.txt"));
+    Published published(frm);
+    frm.start();
+    frm.open();
+
+    QTRY_COMPARE(published.sets.size(), 1);
+    QVERIFY(visibleAfterClose);
+    QTRY_VERIFY(!frm.isVisible());
+}
+
+void TestLoading::failedDownloadStaysAtTheDownloadStep_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("message");
+    const QString failed =
+        "Setul de grila nu s-a putut descarca de pe net.\n\nVerificati conexiunea "
+        "de internet si incercati din nou.\n\nDaca problema persista, "
+        "contactati echipa de suport tehnic.";
+    QTest::newRow("not found") << TinyHttpServer::response(404, "lipsa") << failed;
+    QTest::newRow("connection closed without answer") << QByteArray("x") << failed;
+    QTest::newRow("over 64 MiB")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 67108865\r\n\r\n1. Q\r\n")
+        << TfrmLoading::tooLargeText();
+}
+
+void TestLoading::failedDownloadStaysAtTheDownloadStep() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, message);
+    TinyHttpServer server;
+    server.handler = [&](const QByteArray&) { return answer; };
+    TfrmLoading frm(nullptr, server.url("/sets/a.txt?get=3"));
+    Published published(frm);
+    frm.start();
+    frm.open();
+
+    QTRY_COMPARE(shownMessages.size(), 1);
+    QCOMPARE(shownMessages[0].text, message);
+    QCOMPARE(frm.progres->value(), 6);
+    QCOMPARE(frm.lblStatus->text(), QString("Se descarca fisierul de pe internet..."));
+    QVERIFY(frm.butRenunta->isEnabled());
+    QVERIFY(!frm.lblEroare->isVisible());
+    QVERIFY(!frm.mmEroare->isVisible());
+    QVERIFY(published.sets.isEmpty());
+    QTest::qWait(400);
+    QVERIFY(frm.isVisible());
+    QCOMPARE(shownMessages.size(), 1);
+    frm.butRenunta->click();
+    QVERIFY(!frm.isVisible());
+}
+
+QTEST_MAIN(TestLoading)
+#include "test_loading.moc"
