@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void postFormShowsBusyCursorOnlyWhileWaiting();
     void postFormFailuresBecomeText_data();
     void postFormFailuresBecomeText();
+    void slowAnswerIsNoConnectTimeout();
     void oversizedBodyIsRefused_data();
     void oversizedBodyIsRefused();
     void postFormThroughProxyWithBasicAuth();
@@ -160,6 +162,23 @@ void TestNet::postFormFailuresBecomeText() {
     const QString answer = PostForm(url, "a=1", {}, 5000, 300);
     QVERIFY2(answer.startsWith(expectedStart), qPrintable(answer));
     QVERIFY(answer.size() > expectedStart.size() || situation == u"silent");
+}
+
+// The connect time-out covers only reaching the server: a server that takes
+// longer than that to answer a request it received is still waited for.
+void TestNet::slowAnswerIsNoConnectTimeout() {
+    TinyHttpServer server;
+    server.handler = [&](const QByteArray&) {
+        QTimer::singleShot(300,
+                           [&] { server.answerWaiting(TinyHttpServer::response(200, "late")); });
+        return QByteArray();
+    };
+    RequestOptions options;
+    options.connectTimeoutMs = 50;
+    const HttpResult result = HttpGet(server.url(), options);
+    QVERIFY2(result.ok, qPrintable(result.failureText()));
+    QCOMPARE(result.body, QByteArray("late"));
+    QCOMPARE(PostForm(server.url(), "a=1", {}, 50, 5000), QString("late"));
 }
 
 void TestNet::oversizedBodyIsRefused_data() {
