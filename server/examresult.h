@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "storage.h"
+
+#include <QStringView>
+#include <QUrlQuery>
+#include <optional>
+
+/// The installation's client identifier: 36 letters, digits or dashes.
+bool isClientId(QStringView text);
+
+/// "17m03s" -> 1023 seconds: two or more digits of minutes, "m", two digits
+/// of seconds below 60, "s".
+std::optional<qint64> parseDuration(QStringView text);
+
+/// The exam result carried by a publishing request (keys app_clnt,
+/// set_rezultat_simulator_examen=1, id_test, punctaj, durata), or nothing
+/// when any value is missing, repeated or malformed. Whether the set exists is
+/// the caller's question.
+std::optional<ExamResult> parseExamResult(const QUrlQuery& query);

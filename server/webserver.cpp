@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "webserver.h"
+
+#include "boundedtcpserver.h"
+#include "examresult.h"
+#include "pages.h"
+#include "storage.h"
+#include "text.h"
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <QtDebug>
+
+namespace {
+
+using Method = QHttpServerRequest::Method;
+
+const QString archivePath = QStringLiteral("/app_tests.php");
+const QString setPrefix = QStringLiteral("/grile/");
+const QString newsPath = QStringLiteral("/noutati");
+const QString updateCheckPath = QStringLiteral("/orbitdesk/online/update_check.php");
+const QString releasePrefix = QStringLiteral("/orbitdesk/online/descarcare/");
+
+constexpr int searchLimit = 100;
+
+const QByteArray htmlType = "text/html; charset=utf-8";
+const QByteArray textType = "text/plain; charset=utf-8";
+const QByteArray bytesType = "application/octet-stream";
+
+Reply text(int status, const QByteArray& body) {
+    return Reply{status, textType, body, {}};
+}
+
+Reply page(int status, const QByteArray& body) {
+    return Reply{status, htmlType, body, {}};
+}
+
+Reply notFound() {
+    return page(404, messagePage(QStringLiteral("Pagina nu a fost gasita"),
+                                 QStringLiteral("Adresa ceruta nu exista pe acest server.")));
+}
+
+Reply methodNotAllowed(const QByteArray& allowed) {
+    Reply reply = text(405, "Metoda nu este permisa pentru aceasta adresa.\n");
+    reply.headers.append({"Allow", allowed});
+    return reply;
+}
+
+bool isId(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("\\A[1-9][0-9]{0,17}\\z"));
+    return pattern.match(text).hasMatch();
+}
+
+void send(QHttpServerResponder& responder, const Reply& reply, bool headOnly) {
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
+    responder.writeHeader("Content-Type", reply.contentType);
+    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeHeader("X-Content-Type-Options", "nosniff");
+    for (const auto& [name, value] : reply.headers)
+        responder.writeHeader(name, value);
+    // A HEAD answer declares the length of the GET answer but carries no body.
+    responder.writeBody(headOnly ? QByteArray() : reply.body);
+}
+
+} // namespace
+
+WebServer::WebServer(Storage& storage, QObject* parent)
+    : QObject(parent), m_storage(storage), m_http(new QHttpServer(this)) {
+    // Every request goes through our own dispatch, so HEAD, the method checks
+    // and the failure answers are handled in one place for all routes.
+    m_http->setMissingHandler(
+        [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            send(responder, handle(request), request.method() == Method::Head);
+        });
+}
+
+quint16 WebServer::listen(const QHostAddress& address, quint16 port) {
+    auto* tcp = new BoundedTcpServer(m_http);
+    if (!tcp->listen(address, port)) {
+        m_error = tcp->errorString();
+        delete tcp;
+        return 0;
+    }
+    m_http->bind(tcp);
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+                             ? u'[' + address.toString() + u']'
+                             : address.toString();
+    m_listenAuthority = host + u':' + QString::number(tcp->serverPort());
+    return tcp->serverPort();
+}
+
+QString WebServer::releasePath(const QString& version, const QString& fileName) {
+    return releasePrefix + version + u'/' + fileName;
+}
+
+QString WebServer::baseUrl(const QHttpServerRequest& request) const {
+    // Links on the pages use the address the client reached us by; a Host
+    // header that is not a plain host[:port] falls back to our own address.
+    static const QRegularExpression authority(
+        QStringLiteral("\\A(?:[A-Za-z0-9.-]{1,253}|\\[[0-9A-Fa-f:.]{2,45}\\])(?::[0-9]{1,5})?\\z"));
+    const QString host = QString::fromLatin1(request.value("Host"));
+    return QStringLiteral("http://") +
+           (authority.match(host).hasMatch() ? host : m_listenAuthority);
+}
+
+Reply WebServer::handle(const QHttpServerRequest& request) {
+    const QUrl url = request.url();
+    const QString path = url.path();
+    const Method method = request.method();
+    const bool readOnly = method == Method::Get || method == Method::Head;
+
+    if (path == updateCheckPath)
+        return method == Method::Post ? updateCheck(request) : methodNotAllowed("POST");
+    const bool known = path == archivePath || path == newsPath || path.startsWith(setPrefix) ||
+                       path.startsWith(releasePrefix) || sitePage(path).has_value();
+    if (!known)
+        return notFound();
+    if (!readOnly)
+        return methodNotAllowed("GET, HEAD");
+
+    if (path == archivePath) {
+        if (QUrlQuery(url).hasQueryItem(QStringLiteral("set_rezultat_simulator_examen"))) {
+            // Storing is not something a HEAD may do.
+            return method == Method::Get ? publishResult(url) : methodNotAllowed("GET");
+        }
+        return archive(request);
+    }
+    if (path == newsPath)
+        return news();
+    if (path.startsWith(setPrefix))
+        return setDownload(url);
+    if (path.startsWith(releasePrefix))
+        return releaseDownload(url);
+    return page(200, *sitePage(path));
+}
+
+Reply WebServer::databaseFailure() {
+    qWarning().noquote() << "Eroare de baza de date:" << m_storage.lastError();
+    return page(500, messagePage(QStringLiteral("Eroare interna"),
+                                 QStringLiteral("Serverul nu a putut raspunde acum. Incercati "
+                                                "din nou peste cateva momente.")));
+}
+
+Reply WebServer::archive(const QHttpServerRequest& request) {
+    const QUrlQuery query(request.url());
+    ArchiveView view;
+    view.baseUrl = baseUrl(request);
+    view.clientId = query.queryItemValue(QStringLiteral("app_clnt"), QUrl::FullyDecoded);
+    view.search =
+        Trim(query.queryItemValue(QStringLiteral("cauta"), QUrl::FullyDecoded)).left(searchLimit);
+    const std::optional<QList<SetSummary>> sets = m_storage.sets();
+    if (!sets)
+        return databaseFailure();
+    const QString wanted = foldDiacritics(view.search);
+    for (const SetSummary& set : *sets) {
+        if (foldDiacritics(set.name).contains(wanted, Qt::CaseInsensitive))
+            view.sets.append(set);
+    }
+    return page(200, archivePage(view));
+}
+
+Reply WebServer::publishResult(const QUrl& url) {
+    const std::optional<ExamResult> result = parseExamResult(QUrlQuery(url));
+    if (!result)
+        return text(400, "0");
+    if (result->setId) {
+        const Lookup<StoredSet> set = m_storage.setById(*result->setId);
+        if (set.failed) {
+            databaseFailure();
+            return text(500, "0");
+        }
+        if (!set.row)
+            return text(400, "0");
+    }
+    if (!m_storage.addResult(*result)) {
+        databaseFailure();
+        return text(500, "0");
+    }
+    return text(200, "1");
+}
+
+Reply WebServer::setDownload(const QUrl& url) {
+    // The client reads the set's name from this segment ("+" for a blank)
+    // and its online id from "get"; both must name the same set.
+    QString segment = url.path(QUrl::FullyDecoded).sliced(setPrefix.size());
+    if (segment.contains(u'/') || !segment.endsWith(QStringLiteral(".txt")))
+        return notFound();
+    segment.chop(4);
+    segment.replace(u'+', u' ');
+    const QString id = QUrlQuery(url).queryItemValue(QStringLiteral("get"), QUrl::FullyDecoded);
+    if (!isId(id))
+        return notFound();
+    const Lookup<StoredSet> set = m_storage.setById(id.toLongLong());
+    if (set.failed)
+        return databaseFailure();
+    if (!set.row || set.row->name != segment)
+        return notFound();
+    return text(200, set.row->text.toUtf8());
+}
+
+Reply WebServer::news() {
+    const std::optional<QList<NewsItem>> items = m_storage.latestNews(3);
+    if (!items)
+        return databaseFailure();
+    return page(200, newsPage(*items));
+}
+
+Reply WebServer::updateCheck(const QHttpServerRequest& request) {
+    const Lookup<Release> release = m_storage.latestRelease();
+    if (release.failed) {
+        databaseFailure();
+        return text(500, "EROARE|-|Eroare interna a serverului");
+    }
+    // Without the "OK" start the program shows that no update could be found.
+    if (!release.row)
+        return text(404, "NU|-|Nicio versiune publicata");
+    return text(
+        200,
+        "OK|-|" + release.row->version.toUtf8() + "|-|" +
+            (baseUrl(request) + releasePath(release.row->version, release.row->fileName)).toUtf8());
+}
+
+Reply WebServer::releaseDownload(const QUrl& url) {
+    const QStringList parts = url.path(QUrl::FullyDecoded).sliced(releasePrefix.size()).split(u'/');
+    if (parts.size() != 2)
+        return notFound();
+    const Lookup<Release> release = m_storage.releaseByVersion(parts[0]);
+    if (release.failed)
+        return databaseFailure();
+    if (!release.row)
+        return notFound();
+    if (parts[1] == release.row->fileName)
+        return Reply{200, bytesType, release.row->file, {}};
+    if (parts[1] == release.row->fileName + QStringLiteral(".sig"))
+        return Reply{200, bytesType, release.row->signature, {}};
+    return notFound();
+}

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPair>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QUrl;
+class Storage;
+
+/// One answer before it goes on the wire.
+struct Reply {
+    int status = 200;
+    QByteArray contentType;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+};
+
+/// The product web server's routes over a storage: the archive page and the
+/// result publishing on it, set downloads, the news page, the web-site pages,
+/// the update check and the update downloads.
+class WebServer : public QObject {
+    Q_OBJECT
+public:
+    explicit WebServer(Storage& storage, QObject* parent = nullptr);
+
+    /// Starts listening; returns the port (useful with port 0), 0 on failure.
+    quint16 listen(const QHostAddress& address, quint16 port);
+    QString errorString() const { return m_error; }
+
+    /// The path of a release's download; its signature is at the same path
+    /// followed by ".sig".
+    static QString releasePath(const QString& version, const QString& fileName);
+
+private:
+    Reply handle(const QHttpServerRequest& request);
+    Reply archive(const QHttpServerRequest& request);
+    Reply publishResult(const QUrl& url);
+    Reply setDownload(const QUrl& url);
+    Reply news();
+    Reply updateCheck(const QHttpServerRequest& request);
+    Reply releaseDownload(const QUrl& url);
+    Reply databaseFailure();
+    QString baseUrl(const QHttpServerRequest& request) const;
+
+    Storage& m_storage;
+    QHttpServer* m_http;
+    QString m_listenAuthority;
+    QString m_error;
+};

@@ -1,0 +1,570 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The web server on a loopback port, spoken to over real HTTP. The same
+// tests run on SQLite and, with QUIZORA_SERVER_BACKEND=postgres, on the
+// PostgreSQL server named by QUIZORA_TEST_PG.
+#include "commands.h"
+#include "pages.h"
+#include "reader.h"
+#include "setimport.h"
+#include "signing.h"
+#include "storage.h"
+#include "text.h"
+#include "webserver.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+#include <memory>
+
+namespace {
+
+const QString clientId = QStringLiteral("3f2504e0-4f89-11d3-9a0c-0305e82c3301");
+const QString evilName = QStringLiteral("Set <i onmouseover=\"alert(1)\">'&amp; \"x\"");
+
+struct Answer {
+    int status = 0;
+    QByteArray body;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QByteArray contentType;
+    qint64 contentLength = -1;
+};
+
+// A set in the standard format, with LF line ends and a byte-order mark as
+// an editor may save it; the server must serve it with CR LF and no mark.
+QByteArray standardSet(int questions, int answers) {
+    QByteArray text = "\xEF\xBB\xBF";
+    for (int q = 1; q <= questions; ++q) {
+        text += QByteArray::number(q) + ". Intrebarea " + QByteArray::number(q) + "?\n";
+        for (int a = 0; a < answers; ++a)
+            text += char('a' + a) + QByteArray(". raspuns ") + QByteArray::number(a) + "\n";
+        text += "\nANS: " + QByteArray(1, char('A' + (q % answers))) + "\n\n";
+    }
+    return text;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString htmlUnescape(QString text) {
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return text;
+}
+
+QString jsonString(const QString& text) {
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.sliced(1, json.size() - 2));
+}
+
+} // namespace
+
+class ServerTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_database;
+    bool m_postgres = false;
+    std::unique_ptr<Storage> m_storage;
+    std::unique_ptr<WebServer> m_server;
+    QString m_base;
+    QStringList m_startLog;
+    QNetworkAccessManager m_net;
+    qint64 m_penalId = 0;
+    qint64 m_evilId = 0;
+
+    Answer send(const QByteArray& verb, const QString& path, const QByteArray& body = {},
+                const QByteArray& contentType = {}) {
+        QNetworkRequest request(QUrl(m_base + path, QUrl::StrictMode));
+        // The program's own request header; the server must not depend on it.
+        request.setHeader(QNetworkRequest::UserAgentHeader,
+                          QStringLiteral("Mozilla/3.0 (compatible; Indy Library)"));
+        if (!contentType.isEmpty())
+            request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+        // A custom "HEAD" would make the client wait for the declared body.
+        QNetworkReply* reply =
+            verb == "HEAD" ? m_net.head(request) : m_net.sendCustomRequest(request, verb, body);
+        return wait(reply);
+    }
+
+    Answer wait(QNetworkReply* reply) {
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        Answer answer;
+        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answer.body = reply->readAll();
+        answer.error = reply->error();
+        answer.contentType = reply->rawHeader("Content-Type");
+        answer.contentLength =
+            reply->header(QNetworkRequest::ContentLengthHeader).isValid()
+                ? reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()
+                : -1;
+        reply->deleteLater();
+        return answer;
+    }
+
+    Answer get(const QString& path) { return send("GET", path); }
+
+    QString archivePath(const QString& extra = {}) const {
+        return QStringLiteral("/app_tests.php?versiune=3&app_clnt=") + clientId + extra;
+    }
+
+    qint64 resultCount() {
+        const auto results = m_storage->results();
+        return results ? results->size() : -1;
+    }
+
+    // Runs SQL beside the server, as an operator's mistake or a broken disk
+    // would change the database under it.
+    bool sideSql(const QString& sql) {
+        const QString name = QStringLiteral("side");
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(m_postgres ? "QPSQL" : "QSQLITE", name);
+            if (m_postgres) {
+                const QUrl url(m_database);
+                db.setHostName(url.host());
+                db.setPort(url.port(5432));
+                db.setUserName(url.userName());
+                db.setPassword(url.password());
+                db.setDatabaseName(url.path().mid(1));
+            } else {
+                db.setDatabaseName(m_database);
+            }
+            ok = db.open() && QSqlQuery(db).exec(sql);
+            if (!ok)
+                qWarning() << db.lastError().text();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return ok;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_postgres = qgetenv("QUIZORA_SERVER_BACKEND") == "postgres";
+        if (m_postgres) {
+            m_database = qEnvironmentVariable("QUIZORA_TEST_PG");
+            if (m_database.isEmpty())
+                QSKIP("PostgreSQL part skipped: QUIZORA_TEST_PG is not set (start a server with "
+                      "tests/server/start-postgres.sh)");
+            // Each run starts from an empty database.
+            QVERIFY(sideSql(QStringLiteral("DROP TABLE IF EXISTS results, releases, news, sets, "
+                                           "schema_version CASCADE")));
+        } else {
+            m_database = m_dir.filePath(QStringLiteral("server.sqlite"));
+        }
+
+        const QString sets = m_dir.filePath(QStringLiteral("sets"));
+        QVERIFY(QDir().mkpath(sets));
+        QVERIFY(writeBytes(sets + QStringLiteral("/Drept penal.txt"), standardSet(3, 3)));
+        QByteArray broken = standardSet(2, 3);
+        broken.replace("2. Intrebarea 2?\na. raspuns 0\n", "2. Intrebarea 2?\n\t\n");
+        QVERIFY(writeBytes(sets + QStringLiteral("/Stricat.txt"), broken));
+
+        m_storage = std::make_unique<Storage>();
+        QVERIFY2(prepareStorage(*m_storage, m_database, sets, m_startLog),
+                 qPrintable(m_startLog.join(u'\n')));
+        QCOMPARE(m_storage->setCount(), std::optional<qint64>(1));
+        const auto penal = m_storage->setIdByName(QStringLiteral("Drept penal"));
+        QVERIFY(penal.row);
+        m_penalId = *penal.row;
+
+        const QString evilFile = m_dir.filePath(QStringLiteral("evil.txt"));
+        QVERIFY(writeBytes(evilFile, standardSet(2, 4)));
+        const ImportOutcome evil = importSetFile(*m_storage, evilFile, evilName);
+        QVERIFY2(evil.ok, qPrintable(evil.message));
+        m_evilId = evil.id;
+
+        m_server = std::make_unique<WebServer>(*m_storage);
+        const quint16 port = m_server->listen(QHostAddress::LocalHost, 0);
+        QVERIFY2(port != 0, qPrintable(m_server->errorString()));
+        m_base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    }
+
+    void firstStartSkipsABrokenSampleSet() {
+        const QString log = m_startLog.join(u'\n');
+        QVERIFY2(log.contains(QStringLiteral(
+                     "Stricat.txt: Setul nu a fost adaugat. S-a gasit o eroare la intrebarea "
+                     "numarul 2.")),
+                 qPrintable(log));
+        QVERIFY(!m_storage->setIdByName(QStringLiteral("Stricat")).row);
+    }
+
+    void archivePageOffersEverySetThroughXdownload() {
+        const Answer page = get(archivePath());
+        QCOMPARE(page.status, 200);
+        QCOMPARE(page.contentType, QByteArray("text/html; charset=utf-8"));
+        const QString html = QString::fromUtf8(page.body);
+        QVERIFY(html.contains(QStringLiteral("window.external.xload()")));
+        QVERIFY(html.contains(QStringLiteral("window.external.xstandard()")));
+
+        // The set name shows as text only; the handler's arguments decode to
+        // the exact JSON strings whatever the name holds.
+        QVERIFY(!html.contains(evilName));
+        QVERIFY(html.contains(htmlEscape(evilName)));
+        static const QRegularExpression onclick(
+            QStringLiteral("onclick=\"([^\"]*xdownload[^\"]*)\""));
+        QStringList calls;
+        for (auto it = onclick.globalMatch(html); it.hasNext();)
+            calls.append(htmlUnescape(it.next().captured(1)));
+        QCOMPARE(calls.size(), 2);
+        const QString archiveUrl = m_base + archivePath();
+        for (const auto& [name, id] :
+             {std::pair{evilName, m_evilId}, std::pair{QStringLiteral("Drept penal"), m_penalId}}) {
+            QString segment = name;
+            segment.replace(u' ', u'+');
+            const QString setUrl =
+                m_base + QStringLiteral("/grile/%1.txt?get=%2").arg(segment).arg(id);
+            const QString expected =
+                QStringLiteral("window.external.xdownload(%1,%2);return false;")
+                    .arg(jsonString(setUrl), jsonString(archiveUrl));
+            QVERIFY2(calls.contains(expected), qPrintable(calls.join(u'\n')));
+        }
+    }
+
+    void archiveSearch_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("penalListed");
+        QTest::addColumn<bool>("evilListed");
+        QTest::newRow("all") << "" << true << true;
+        QTest::newRow("case ignored") << "PENAL" << true << false;
+        QTest::newRow("folded diacritics") << "pen%C4%83l" << true << false;
+        QTest::newRow("injection text") << "%27%22%3E%3Cscript%3E" << false << false;
+    }
+
+    void archiveSearch() {
+        QFETCH(QString, search);
+        QFETCH(bool, penalListed);
+        QFETCH(bool, evilListed);
+        const Answer page = get(archivePath(QStringLiteral("&cauta=") + search));
+        QCOMPARE(page.status, 200);
+        const QString html = QString::fromUtf8(page.body);
+        QCOMPARE(html.contains(QStringLiteral("get=%1").arg(m_penalId)), penalListed);
+        QCOMPARE(html.contains(QStringLiteral("get=%1").arg(m_evilId)), evilListed);
+        QVERIFY(!html.contains(QStringLiteral("\"><script>")));
+    }
+
+    void setDownloadServesTheTextTheReaderLoads() {
+        // The client sends "+" of the name as %2B (its URL encoding).
+        const QString path = QStringLiteral("/grile/Drept%2Bpenal.txt?get=%1").arg(m_penalId);
+        const Answer body = get(path);
+        QCOMPARE(body.status, 200);
+        QCOMPARE(body.contentType, QByteArray("text/plain; charset=utf-8"));
+        QVERIFY(!body.body.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(body.body.count('\n'), body.body.count("\r\n"));
+        QVERIFY(body.body.endsWith("\r\n\r\n"));
+
+        rec_grila set;
+        const QStringList lines = bodyLines(body.body);
+        set.answer_count = CountVariantsInLines(lines);
+        const LoadOutcome outcome = parseQuestions(set, lines);
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.set.question_count, 3);
+        QCOMPARE(outcome.set.answer_count, 3);
+        QCOMPARE(outcome.set.questions[0].correct, 1);
+
+        const Answer head = send("HEAD", path);
+        QCOMPARE(head.status, 200);
+        QCOMPARE(head.contentLength, body.body.size());
+        QVERIFY(head.body.isEmpty());
+    }
+
+    void setDownloadRefusesWhatNamesNoSet_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("name of another set") << "/grile/Stricat.txt?get=%1";
+        QTest::newRow("unknown id") << "/grile/Drept%2Bpenal.txt?get=999999";
+        QTest::newRow("no id") << "/grile/Drept%2Bpenal.txt";
+        QTest::newRow("id not a number") << "/grile/Drept%2Bpenal.txt?get=1%20OR%201=1";
+        QTest::newRow("id repeated text") << "/grile/Drept%2Bpenal.txt?get=%1'";
+        QTest::newRow("traversal") << "/grile/..%2F..%2F..%2Fetc%2Fpasswd.txt?get=%1";
+        QTest::newRow("deeper path") << "/grile/Drept%2Bpenal.txt/x.txt?get=%1";
+        QTest::newRow("no .txt") << "/grile/Drept%2Bpenal?get=%1";
+    }
+
+    void setDownloadRefusesWhatNamesNoSet() {
+        QFETCH(QString, path);
+        const Answer answer = get(path.contains(QStringLiteral("%1")) ? path.arg(m_penalId) : path);
+        QCOMPARE(answer.status, 404);
+    }
+
+    void publishResult_data() {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("stored");
+        const QString ok = QStringLiteral("&set_rezultat_simulator_examen=1&id_test=%1&punctaj=85"
+                                          "&durata=17m03s");
+        const auto tail = [](const QString& id, const QString& score, const QString& duration) {
+            return QStringLiteral(
+                       "&set_rezultat_simulator_examen=1&id_test=%1&punctaj=%2&durata=%3")
+                .arg(id, score, duration);
+        };
+        QTest::newRow("online set") << QByteArray("GET") << archivePath(ok) << 200 << true;
+        QTest::newRow("local set, score 0, long exam")
+            << QByteArray("GET") << archivePath(tail("", "0", "105m59s")) << 200 << true;
+        QTest::newRow("HEAD stores nothing")
+            << QByteArray("HEAD") << archivePath(ok) << 405 << false;
+        QTest::newRow("unknown set")
+            << QByteArray("GET") << archivePath(tail("999999", "85", "17m03s")) << 400 << false;
+        QTest::newRow("set id text")
+            << QByteArray("GET") << archivePath(tail("1%20OR%201=1", "85", "17m03s")) << 400
+            << false;
+        QTest::newRow("score not integer")
+            << QByteArray("GET") << archivePath(tail("%1", "8.5", "17m03s")) << 400 << false;
+        QTest::newRow("score with SQL")
+            << QByteArray("GET") << archivePath(tail("%1", "85;DROP%20TABLE%20results", "17m03s"))
+            << 400 << false;
+        QTest::newRow("score quote")
+            << QByteArray("GET") << archivePath(tail("%1", "85'%20OR%20'1'='1", "17m03s")) << 400
+            << false;
+        QTest::newRow("score beyond 32 bits")
+            << QByteArray("GET") << archivePath(tail("%1", "4294967296", "17m03s")) << 400 << false;
+        QTest::newRow("one digit of minutes")
+            << QByteArray("GET") << archivePath(tail("%1", "85", "7m03s")) << 400 << false;
+        QTest::newRow("one digit of seconds")
+            << QByteArray("GET") << archivePath(tail("%1", "85", "17m3s")) << 400 << false;
+        QTest::newRow("60 seconds")
+            << QByteArray("GET") << archivePath(tail("%1", "85", "17m60s")) << 400 << false;
+        QTest::newRow("duration with script")
+            << QByteArray("GET") << archivePath(tail("%1", "85", "17m03s%3Cscript%3E")) << 400
+            << false;
+        QTest::newRow("flag not 1")
+            << QByteArray("GET") << archivePath(QString(ok).replace("examen=1", "examen=2")) << 400
+            << false;
+        QTest::newRow("no duration")
+            << QByteArray("GET")
+            << archivePath(QStringLiteral("&set_rezultat_simulator_examen=1&id_test=&punctaj=85"))
+            << 400 << false;
+        QTest::newRow("score twice")
+            << QByteArray("GET") << archivePath(ok + QStringLiteral("&punctaj=90")) << 400 << false;
+        QTest::newRow("short client id")
+            << QByteArray("GET") << QStringLiteral("/app_tests.php?versiune=3&app_clnt=abc") + ok
+            << 400 << false;
+        QTest::newRow("client id with SQL")
+            << QByteArray("GET")
+            << QStringLiteral("/app_tests.php?versiune=3&app_clnt=%27%3BDROP%20TABLE%20results%3B--"
+                              "aaaaaaaaaaaaaaaaaaaaaa") +
+                   ok
+            << 400 << false;
+    }
+
+    void publishResult() {
+        QFETCH(QByteArray, verb);
+        QFETCH(QString, query);
+        QFETCH(int, status);
+        QFETCH(bool, stored);
+        const qint64 before = resultCount();
+        query.replace(QStringLiteral("%1"), QString::number(m_penalId));
+        const Answer answer = send(verb, query);
+        QCOMPARE(answer.status, status);
+        if (verb == "GET")
+            QCOMPARE(answer.body, QByteArray(status == 200 ? "1" : "0"));
+        QCOMPARE(resultCount(), before + (stored ? 1 : 0));
+        // Whatever came in, the server still serves its pages.
+        QCOMPARE(get(archivePath()).status, 200);
+    }
+
+    void archivePageCountsResults() {
+        for (const char* score : {"80", "91"}) {
+            const Answer answer = get(archivePath(
+                QStringLiteral(
+                    "&set_rezultat_simulator_examen=1&id_test=%1&punctaj=%2&durata=05m00s")
+                    .arg(m_evilId)
+                    .arg(QLatin1String(score))));
+            QCOMPARE(answer.body, QByteArray("1"));
+        }
+        const QString html = QString::fromUtf8(get(archivePath()).body);
+        const qsizetype row = html.indexOf(QStringLiteral("get=%1").arg(m_evilId));
+        QVERIFY(row > 0);
+        const QString rest = html.mid(row, html.indexOf(QStringLiteral("</tr>"), row) - row);
+        QVERIFY2(rest.contains(QStringLiteral("<td>2</td><td>85.5</td>")), qPrintable(rest));
+
+        const auto results = m_storage->results(m_evilId);
+        QVERIFY(results);
+        QCOMPARE(results->size(), 2);
+        QCOMPARE(results->first().result.clientId, clientId);
+        QCOMPARE(results->first().result.durationSeconds, 300);
+        QCOMPARE(results->first().setName, evilName);
+    }
+
+    void pages_data() {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("contains");
+        QTest::newRow("news") << QByteArray("GET") << "/noutati?app_clnt=" + clientId << 200
+                              << "Bine ati venit!";
+        QTest::newRow("home") << QByteArray("GET") << "/" << 200 << "<h1>Quizora</h1>";
+        QTest::newRow("forum") << QByteArray("GET") << "/forum" << 200 << "<h1>Forum</h1>";
+        QTest::newRow("contact") << QByteArray("GET") << "/contact" << 200 << "<h1>Contact";
+        QTest::newRow("help") << QByteArray("GET") << "/ajutor" << 200
+                              << "<h1>Intrebari frecvente</h1>";
+        QTest::newRow("terms") << QByteArray("GET") << "/termeni-si-conditii" << 200
+                               << "<h1>Termeni si conditii</h1>";
+        QTest::newRow("recommend") << QByteArray("GET") << "/recomanda" << 200 << "<h1>Recomanda";
+        QTest::newRow("unknown") << QByteArray("GET") << "/admin" << 404
+                                 << "Pagina nu a fost gasita";
+        QTest::newRow("trailing slash") << QByteArray("GET") << "/forum/" << 404 << "";
+        QTest::newRow("file path") << QByteArray("GET") << "/..%2F..%2Fetc%2Fpasswd" << 404 << "";
+        QTest::newRow("POST to a page") << QByteArray("POST") << "/" << 405 << "";
+        QTest::newRow("DELETE the archive") << QByteArray("DELETE") << archivePath() << 405 << "";
+        QTest::newRow("GET the update check")
+            << QByteArray("GET") << "/orbitdesk/online/update_check.php" << 405 << "";
+    }
+
+    void pages() {
+        QFETCH(QByteArray, verb);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QString, contains);
+        const Answer answer = send(verb, path);
+        QCOMPARE(answer.status, status);
+        QVERIFY(QString::fromUtf8(answer.body).contains(contains));
+        if (status == 200)
+            QCOMPARE(answer.contentType, QByteArray("text/html; charset=utf-8"));
+    }
+
+    void updateCheckOffersTheNewestSignedRelease() {
+        const Answer none = postUpdateCheck();
+        QVERIFY(!none.body.startsWith("OK"));
+
+        const QString keys = m_dir.filePath(QStringLiteral("keys"));
+        QVERIFY(writeKeyPair(keys).ok);
+        QVERIFY(!writeKeyPair(keys).ok); // an existing key is never replaced
+        QCOMPARE(QFile::permissions(keys + QStringLiteral("/quizora-update.key")) & 0x0077, 0);
+        QFile publicKey(keys + QStringLiteral("/quizora-update.pub"));
+        QVERIFY(publicKey.open(QIODevice::ReadOnly));
+        const QByteArray publicPem = publicKey.readAll();
+
+        QByteArray program(300000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < program.size(); ++i)
+            program[i] = char((i * 7919) >> 3);
+        const QString file = m_dir.filePath(QStringLiteral("Quizora.exe"));
+        QVERIFY(writeBytes(file, program));
+        const QString key = keys + QStringLiteral("/quizora-update.key");
+        QVERIFY(publishRelease(*m_storage, QStringLiteral("10.0.17"), file, key).ok);
+        QVERIFY(!publishRelease(*m_storage, QStringLiteral("10.0.17"), file, key).ok);
+        QVERIFY(!publishRelease(*m_storage, QStringLiteral("10.0.19"), file,
+                                keys + QStringLiteral("/quizora-update.pub"))
+                     .ok);
+        QVERIFY(!publishRelease(*m_storage, QStringLiteral("../x"), file, key).ok);
+        QVERIFY(publishRelease(*m_storage, QStringLiteral("10.0.18"), file, key).ok);
+
+        const Answer check = postUpdateCheck();
+        QCOMPARE(check.status, 200);
+        const QStringList parts = splitBy(QStringLiteral("|-|"), QString::fromUtf8(check.body));
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(parts[0], QStringLiteral("OK"));
+        QCOMPARE(parts[1], QStringLiteral("10.0.18"));
+        QVERIFY(parts[2].startsWith(m_base + u'/'));
+
+        const QString path = parts[2].mid(m_base.size());
+        const Answer head = send("HEAD", path);
+        QCOMPARE(head.status, 200);
+        QCOMPARE(head.contentLength, program.size());
+        QVERIFY(head.body.isEmpty());
+        const Answer download = get(path);
+        QCOMPARE(download.body, program);
+        const Answer signature = get(path + QStringLiteral(".sig"));
+        QCOMPARE(signature.status, 200);
+        QCOMPARE(signature.body.size(), 64);
+        QVERIFY(verify(publicPem, download.body, signature.body));
+        QCOMPARE(get(path + QStringLiteral(".old")).status, 404);
+    }
+
+    void oversizedBodyIsRefusedAndServingGoesOn() {
+        const Answer big = send("POST", QStringLiteral("/orbitdesk/online/update_check.php"),
+                                QByteArray(2 * 1024 * 1024, 'x'), "application/octet-stream");
+        // The refusal may race the upload; either way nothing is accepted.
+        QVERIFY2(big.status == 413 || (big.status == 0 && big.error != QNetworkReply::NoError),
+                 qPrintable(QString::number(big.status)));
+        QCOMPARE(get(QStringLiteral("/")).status, 200);
+        QCOMPARE(postUpdateCheck().status, 200);
+    }
+
+    void importRefusesABrokenSet_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QByteArray emptyAnswer = standardSet(3, 3);
+        emptyAnswer.replace("2. Intrebarea 2?\na. raspuns 0\n", "2. Intrebarea 2?\n\t\n");
+        QByteArray keyOutside = standardSet(2, 3);
+        keyOutside.replace("ANS: B", "ANS: D");
+        QTest::newRow("empty answer") << emptyAnswer << "Gresit"
+                                      << "S-a gasit o eroare la intrebarea numarul 2.";
+        QTest::newRow("key beyond the answers") << keyOutside << "Gresit"
+                                                << "S-a gasit o eroare la intrebarea numarul 1.";
+        QTest::newRow("no question") << QByteArray("doar un rand\n") << "Gresit"
+                                     << "Setul nu a fost adaugat.";
+        QTest::newRow("name taken") << standardSet(2, 3) << "Drept penal"
+                                    << "Exista deja un set";
+        QTest::newRow("slash in name") << standardSet(2, 3) << "Drept/penal"
+                                       << "nu poate contine";
+        QTest::newRow("plus in name") << standardSet(2, 3) << "C++"
+                                      << "nu poate contine";
+    }
+
+    void importRefusesABrokenSet() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        const QString file = m_dir.filePath(QStringLiteral("import.txt"));
+        QVERIFY(writeBytes(file, content));
+        const std::optional<qint64> before = m_storage->setCount();
+        const ImportOutcome outcome = importSetFile(*m_storage, file, name);
+        QVERIFY(!outcome.ok);
+        QVERIFY2(outcome.message.contains(message), qPrintable(outcome.message));
+        QCOMPARE(m_storage->setCount(), before);
+    }
+
+    // Last: it breaks the database under the running server.
+    void databaseFailureGives500AndServingGoesOn() {
+        QVERIFY(sideSql(QStringLiteral("DROP TABLE results")));
+        const Answer publish = get(archivePath(
+            QStringLiteral("&set_rezultat_simulator_examen=1&id_test=&punctaj=1&durata=01m00s")));
+        QCOMPARE(publish.status, 500);
+        QCOMPARE(publish.body, QByteArray("0"));
+        QCOMPARE(get(archivePath()).status, 500);
+        QCOMPARE(get(QStringLiteral("/noutati?app_clnt=") + clientId).status, 200);
+        QCOMPARE(get(QStringLiteral("/grile/Drept%2Bpenal.txt?get=%1").arg(m_penalId)).status, 200);
+    }
+
+private:
+    Answer postUpdateCheck() {
+        QNetworkRequest request(
+            QUrl(m_base + QStringLiteral("/orbitdesk/online/update_check.php")));
+        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart field;
+        field.setHeader(QNetworkRequest::ContentDispositionHeader,
+                        QStringLiteral("form-data; name=\"app_clnt\""));
+        field.setBody(clientId.toUtf8());
+        form->append(field);
+        QNetworkReply* reply = m_net.post(request, form);
+        form->setParent(reply);
+        return wait(reply);
+    }
+};
+
+QTEST_GUILESS_MAIN(ServerTest)
+#include "test_server.moc"
