@@ -2,14 +2,14 @@
 SHELL := /bin/bash
 
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev \
-	qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-httpserver-dev qt6-tools-dev \
+	qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-httpserver-dev qt6-websockets-dev qt6-tools-dev \
 	libqt6sql6-sqlite libqt6sql6-psql qtkeychain-qt6-dev libssl-dev \
 	libbenchmark-dev xvfb xauth wrk postgresql curl
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build test test-asan run bench fuzz clean
+.PHONY: deps build test test-asan run bench bench-server fuzz clean
 
 # Installs only what is missing, so a second run does nothing.
 deps:
@@ -38,13 +38,18 @@ test-asan:
 
 run: build
 	@for f in data/sets/*.txt; do build/default/src/cli/quizora-cli check "$$f" || exit 1; done
+	scripts/run.sh
 
 bench: build
 	build/default/bench/quizora-bench
 
+# The web server under wrk: archive page, set download, result publishing.
+bench-server: build
+	bench/server/wrk.sh build/default/server/quizora-server
+
 fuzz: deps
 	cmake --preset fuzz
-	cmake --build --preset fuzz
+	cmake --build --preset fuzz --target fuzz_reader
 	mkdir -p fuzz/corpus-run
 	build/fuzz/fuzz/fuzz_reader fuzz/corpus-run data/sets -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096
 

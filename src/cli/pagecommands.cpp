@@ -9,34 +9,10 @@
 #include "statistics.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <QTextStream>
 #include <optional>
 
 namespace {
-
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& err() {
-    static QTextStream stream(stderr);
-    return stream;
-}
-
-std::optional<rec_grila> loadSet(const QString& path) {
-    if (!QFileInfo(path).isFile()) {
-        err() << "Fisierul pe care doresti sa il incarci nu a fost gasit.\n" << Qt::flush;
-        return std::nullopt;
-    }
-    LoadOutcome outcome = LoadFromFile(path);
-    if (!outcome.ok) {
-        err() << outcome.errorText() << '\n' << outcome.lastStep.text() << '\n' << Qt::flush;
-        return std::nullopt;
-    }
-    return std::move(outcome.set);
-}
 
 struct ExamSettings {
     int questions = 0;
@@ -98,7 +74,7 @@ int runStats(const QStringList& args) {
     if (!readCount(parser, pointsOption, exam.answerPoints))
         return usageError(QStringLiteral("--answer-points cere un numar intreg nenegativ"));
 
-    const std::optional<rec_grila> set = loadSet(parser.positionalArguments().first());
+    const std::optional<rec_grila> set = loadSetFile(parser.positionalArguments().first());
     if (!set)
         return 1;
     out() << statisticsPage(*set, true, exam.questions, exam.answerPoints) << '\n' << Qt::flush;
@@ -117,7 +93,7 @@ int runExport(const QStringList& args) {
     else
         return usageError(QStringLiteral("se asteapta learn sau test, nu %1").arg(args.at(0)));
 
-    const std::optional<rec_grila> set = loadSet(args.at(1));
+    const std::optional<rec_grila> set = loadSetFile(args.at(1));
     if (!set)
         return 1;
     if (set->questions.isEmpty()) {

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Loading large question sets: the whole load against the word-by-word
+// exclusive words, against merely decoding the file, and across set sizes.
+// `quizora-bench --peak-memory=N` instead loads one generated set of N
+// questions (`--load-file=PATH` a given file) and prints the process's peak
+// resident memory.
+#include "oracle.h"
+#include "reader.h"
+#include "text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sys/resource.h>
+
+namespace {
+
+// A vocabulary of Romanian-looking words, some with diacritics.
+QStringList vocabulary(QRandomGenerator& random, int size) {
+    static const char* const syllables[] = {"ra", "ta",        "le",        "gi",
+                                            "po", "lu",        "me",        "ni",
+                                            "co", "de",        "\xc8\x99i", "\xc8\x9b\xc4\x83",
+                                            "st", "\xc3\xa2n", "\xc3\xaer", "pe",
+                                            "na", "tu",        "ro",        "ma"};
+    QStringList words;
+    for (int i = 0; i < size; ++i) {
+        QByteArray word;
+        const int count = random.bounded(1, 5);
+        for (int s = 0; s < count; ++s)
+            word += syllables[random.bounded(int(std::size(syllables)))];
+        words.append(QString::fromUtf8(word));
+    }
+    return words;
+}
+
+QByteArray generatedSet(int questions) {
+    QRandomGenerator random(20261213);
+    const QStringList words = vocabulary(random, 20000);
+    auto sentence = [&](int length) {
+        QStringList picked;
+        for (int i = 0; i < length; ++i)
+            picked.append(words[random.bounded(int(words.size()))]);
+        return picked.join(u' ');
+    };
+    QByteArray text;
+    for (int i = 0; i < questions; ++i) {
+        text += QByteArray::number(i + 1) + ". " + sentence(12).toUtf8() + "?\r\n";
+        for (char letter : {'a', 'b', 'c', 'd'})
+            text +=
+                QByteArray(1, letter) + ". " + sentence(random.bounded(3, 9)).toUtf8() + ";\r\n";
+        text += "\r\nANS: " + QByteArray(1, char('A' + random.bounded(4))) + "\r\n\r\n";
+    }
+    return text;
+}
+
+// Generated files, kept for the whole run.
+const QString& setFile(int questions) {
+    static QTemporaryDir dir;
+    static std::map<int, QString> files;
+    auto& path = files[questions];
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("set-%1.txt").arg(questions));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(generatedSet(questions)) < 0)
+            qFatal("cannot write the generated set");
+    }
+    return path;
+}
+
+void BM_Load(benchmark::State& state) {
+    const QString& path = setFile(int(state.range(0)));
+    for (auto _ : state) {
+        LoadOutcome outcome = LoadFromFile(path);
+        if (!outcome.ok)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(outcome.set.all_exclusive_words.size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// The same load with every exclusive word found by comparing it with every
+// wrong answer of the set.
+void BM_LoadLiteral(benchmark::State& state) {
+    const QString& path = setFile(int(state.range(0)));
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            state.SkipWithError("cannot open");
+        const QStringList lines = fileLines(file.readAll());
+        rec_grila set;
+        set.answer_count = CountVariantsInLines(lines);
+        LoadOutcome outcome = parseQuestions(set, lines);
+        // parseQuestions already finished the set; finish it again the slow way
+        // and take off the time of the fast finish measured on its own below.
+        FinishSetLiteral(outcome.set);
+        benchmark::DoNotOptimize(outcome.set.all_exclusive_words.size());
+    }
+}
+
+void BM_ReadAndDecode(benchmark::State& state) {
+    const QString& path = setFile(int(state.range(0)));
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            state.SkipWithError("cannot open");
+        const QString text = QString::fromUtf8(file.readAll());
+        benchmark::DoNotOptimize(text.size());
+    }
+}
+
+BENCHMARK(BM_Load)->Arg(2000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLiteral)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndDecode)->Arg(2000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int measurePeakMemory(const QString& path) {
+    const long before = peakResidentKiB();
+    const LoadOutcome outcome = LoadFromFile(path);
+    const long after = peakResidentKiB();
+    std::printf("questions: %d, file: %lld bytes, loaded: %s\n", outcome.set.question_count,
+                static_cast<long long>(QFile(path).size()), outcome.ok ? "yes" : "no");
+    std::printf("peak resident memory: %ld KiB before the load, %ld KiB after (+%ld KiB)\n", before,
+                after, after - before);
+    return outcome.ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--peak-memory=", 14) == 0)
+            return measurePeakMemory(setFile(std::atoi(argv[i] + 14)));
+        if (std::strncmp(argv[i], "--load-file=", 12) == 0)
+            return measurePeakMemory(QString::fromLocal8Bit(argv[i] + 12));
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

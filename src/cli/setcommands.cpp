@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setcommands.h"
+
+#include "reader.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+#include <optional>
+
+namespace {
+
+// Loads the one FILE argument; prints why not and gives nothing on failure.
+std::optional<rec_grila> loadArgument(const QStringList& args, int& exitCode) {
+    if (args.size() != 1) {
+        exitCode = usageError(QStringLiteral("se asteapta exact un fisier"));
+        return std::nullopt;
+    }
+    std::optional<rec_grila> set = loadSetFile(args.first());
+    exitCode = set ? 0 : 1;
+    return set;
+}
+
+QJsonArray toJson(const vector_string& strings) {
+    return QJsonArray::fromStringList(strings);
+}
+
+QJsonObject toJson(const rec_grila& set) {
+    QJsonArray questions;
+    for (const rec_intrebare& q : set.questions) {
+        questions.append(QJsonObject{
+            {QStringLiteral("text"), q.text},
+            {QStringLiteral("answers"), toJson(q.answers)},
+            {QStringLiteral("correct"), q.correct},
+            {QStringLiteral("exclusive_words"), toJson(q.exclusive_words)},
+        });
+    }
+    return QJsonObject{
+        {QStringLiteral("source"), set.source},
+        {QStringLiteral("name"), set.name},
+        {QStringLiteral("online_id"), set.online_id},
+        {QStringLiteral("answer_count"), set.answer_count},
+        {QStringLiteral("question_count"), set.question_count},
+        {QStringLiteral("questions"), questions},
+        {QStringLiteral("all_exclusive_words"), toJson(set.all_exclusive_words)},
+    };
+}
+
+} // namespace
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err() {
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+std::optional<rec_grila> loadSetFile(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        err() << "Fisierul pe care doresti sa il incarci nu a fost gasit.\n" << Qt::flush;
+        return std::nullopt;
+    }
+    LoadOutcome outcome = LoadFromFile(path);
+    if (!outcome.ok) {
+        err() << outcome.errorText() << '\n' << outcome.lastStep.text() << '\n' << Qt::flush;
+        return std::nullopt;
+    }
+    return std::move(outcome.set);
+}
+
+int usageError(const QString& message) {
+    err() << "quizora-cli: " << message << "\nIncercati 'quizora-cli --help'.\n" << Qt::flush;
+    return 2;
+}
+
+int runCheck(const QStringList& args) {
+    int exitCode = 0;
+    const std::optional<rec_grila> set = loadArgument(args, exitCode);
+    if (set) {
+        out() << "Grila: " << set->name << '\n'
+              << "Intrebari: " << set->question_count << '\n'
+              << "Raspunsuri pe intrebare: " << set->answer_count << '\n'
+              << Qt::flush;
+    }
+    return exitCode;
+}
+
+int runInspect(const QStringList& args) {
+    int exitCode = 0;
+    const std::optional<rec_grila> set = loadArgument(args, exitCode);
+    if (set)
+        out() << QJsonDocument(toJson(*set)).toJson(QJsonDocument::Indented) << Qt::flush;
+    return exitCode;
+}

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "questionset.h"
+
+#include <QStringList>
+#include <QTextStream>
+#include <optional>
+
+// Each command takes its arguments (without the command name) and returns the
+// process exit code: 0 success, 1 the set failed, 2 a usage error.
+
+/// check FILE: loads the file as the program does and summarises it.
+int runCheck(const QStringList& args);
+
+/// inspect FILE: the loaded set as one JSON object.
+int runInspect(const QStringList& args);
+
+/// Prints a usage error for `command` on standard error and returns 2.
+int usageError(const QString& message);
+
+/// Standard output and standard error as text streams, shared by the commands.
+QTextStream& out();
+QTextStream& err();
+
+/// Loads a set file as the program does; on failure prints why on standard
+/// error (the error line and the step where the load stopped).
+std::optional<rec_grila> loadSetFile(const QString& path);

@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "exclusivewords.h"
+
+#include <QHash>
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+// The 66 characters a word can hold, numbered densely; -1 for a separator.
+constexpr int kSymbols = 66;
+
+int symbolOf(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= 40 && u <= 43)
+        return u - 40;
+    if (u >= '0' && u <= '9')
+        return 4 + (u - '0');
+    if (u >= 'A' && u <= 'Z')
+        return 14 + (u - 'A');
+    if (u >= 'a' && u <= 'z')
+        return 40 + (u - 'a');
+    return -1;
+}
+
+} // namespace
+
+void forEachWord(QStringView text, const std::function<void(QStringView)>& visit) {
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool inWord = i < text.size() && symbolOf(text[i]) >= 0;
+        if (inWord && start < 0) {
+            start = i;
+        } else if (!inWord && start >= 0) {
+            visit(text.sliced(start, i - start));
+            start = -1;
+        }
+    }
+}
+
+QList<QStringView> answerWords(QStringView text) {
+    QList<QStringView> words;
+    forEachWord(text, [&words](QStringView word) { words.append(word); });
+    return words;
+}
+
+int WordOccurrences::addWord(QStringView word) {
+    if (const auto it = m_ids.constFind(word); it != m_ids.cend())
+        return it.value();
+    const int id = int(m_words.size());
+    m_words.append(word.toString());
+    m_ids.insert(QStringView(m_words.last()), id);
+
+    int node = 0;
+    for (QChar c : word)
+        node = addChild(node, symbolOf(c));
+    m_terminal.append(node);
+    return id;
+}
+
+int WordOccurrences::buildingChild(int node, int symbol) const {
+    for (int c = m_nodes[node].firstChild; c >= 0; c = m_nodes[c].nextSibling) {
+        if (m_nodes[c].symbol == symbol)
+            return c;
+    }
+    return -1;
+}
+
+int WordOccurrences::addChild(int node, int symbol) {
+    if (const int existing = buildingChild(node, symbol); existing >= 0)
+        return existing;
+    Node added;
+    added.symbol = static_cast<signed char>(symbol);
+    added.nextSibling = m_nodes[node].firstChild;
+    const int id = int(m_nodes.size());
+    m_nodes.append(added);
+    m_nodes[node].firstChild = id;
+    return id;
+}
+
+int WordOccurrences::child(int node, int symbol) const {
+    const Goto& g = m_goto[node];
+    const std::uint64_t word = g.symbols[symbol >> 6];
+    const std::uint64_t bit = std::uint64_t(1) << (symbol & 63);
+    if ((word & bit) == 0)
+        return -1;
+    int rank = std::popcount(word & (bit - 1));
+    if (symbol >= 64)
+        rank += std::popcount(g.symbols[0]);
+    return g.firstChild + rank;
+}
+
+// Renumbers the nodes breadth first with siblings in symbol order, so that
+// each node's children are consecutive and the goto table finds them by rank.
+void WordOccurrences::layOutChildren() {
+    QList<int> newId(m_nodes.size(), -1);
+    QList<int> queue{0};
+    newId[0] = 0;
+    int next = 1;
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        const int node = queue[i];
+        std::array<int, kSymbols> bySymbol;
+        bySymbol.fill(-1);
+        for (int c = m_nodes[node].firstChild; c >= 0; c = m_nodes[c].nextSibling)
+            bySymbol[m_nodes[c].symbol] = c;
+        for (int c : bySymbol) {
+            if (c >= 0) {
+                newId[c] = next++;
+                queue.append(c);
+            }
+        }
+    }
+    m_goto.fill(Goto{}, m_nodes.size());
+    for (int old = 0; old < m_nodes.size(); ++old) {
+        Goto& g = m_goto[newId[old]];
+        g.firstChild = next; // no child: never read
+        for (int c = m_nodes[old].firstChild; c >= 0; c = m_nodes[c].nextSibling) {
+            const int symbol = m_nodes[c].symbol;
+            g.symbols[symbol >> 6] |= std::uint64_t(1) << (symbol & 63);
+            g.firstChild = std::min(g.firstChild, newId[c]);
+        }
+    }
+    for (int& terminal : m_terminal)
+        terminal = newId[terminal];
+    // Keep each node's symbol for the failure links, under the new numbers.
+    QList<Node> renumbered(m_nodes.size());
+    for (int old = 0; old < m_nodes.size(); ++old)
+        renumbered[newId[old]].symbol = m_nodes[old].symbol;
+    m_nodes = std::move(renumbered);
+}
+
+void WordOccurrences::build() {
+    m_ids.clear(); // the views are no longer needed
+    layOutChildren();
+    // Failure links, parents before children: the longest proper suffix of a
+    // node's string that is also in the trie.
+    for (int node = 0; node < m_goto.size(); ++node) {
+        const Goto& g = m_goto[node];
+        const int childCount = std::popcount(g.symbols[0]) + std::popcount(g.symbols[1]);
+        for (int c = g.firstChild; c < g.firstChild + childCount; ++c) {
+            const int symbol = m_nodes[c].symbol;
+            int fail = 0;
+            if (node != 0) {
+                int f = m_goto[node].fail;
+                while (true) {
+                    const int target = child(f, symbol);
+                    if (target >= 0) {
+                        fail = target;
+                        break;
+                    }
+                    if (f == 0)
+                        break;
+                    f = m_goto[f].fail;
+                }
+            }
+            m_goto[c].fail = fail;
+        }
+    }
+    m_nodes.clear();
+    m_reached.fill(false, m_goto.size());
+    m_propagated = false;
+}
+
+void WordOccurrences::scan(QStringView text) {
+    int node = 0;
+    for (QChar ch : text) {
+        const int symbol = symbolOf(ch);
+        if (symbol < 0) {
+            node = 0; // no word spans a separator
+            continue;
+        }
+        int next = child(node, symbol);
+        while (next < 0 && node != 0) {
+            node = m_goto[node].fail;
+            next = child(node, symbol);
+        }
+        node = next < 0 ? 0 : next;
+        m_reached[node] = true;
+    }
+}
+
+bool WordOccurrences::occurred(int id) {
+    if (!m_propagated) {
+        // A reached node also reaches every suffix of its string, that is its
+        // whole chain of failure links; deeper nodes have higher numbers.
+        for (qsizetype node = m_goto.size() - 1; node > 0; --node) {
+            if (m_reached[node])
+                m_reached[m_goto[node].fail] = true;
+        }
+        m_propagated = true;
+    }
+    return m_reached[m_terminal[id]];
+}

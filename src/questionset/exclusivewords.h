@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+/// Calls `visit` with each word of an answer text, in order: its runs of ASCII
+/// letters, digits and the characters ( ) * +. Every other character separates
+/// words; empty pieces between two separators are not words.
+void forEachWord(QStringView text, const std::function<void(QStringView)>& visit);
+
+/// The words of an answer text, as forEachWord gives them.
+QList<QStringView> answerWords(QStringView text);
+
+/// Finds which of many words occur as a case-sensitive substring in any of
+/// many texts, in time linear in the words' and the texts' total length
+/// (an Aho-Corasick automaton over the words, run once over every text).
+class WordOccurrences {
+public:
+    /// Adds a word to look for and returns its id (the same id for the same word).
+    int addWord(QStringView word);
+
+    /// Call once after the last addWord and before the first scan.
+    void build();
+
+    /// Marks every added word that occurs in `text`.
+    void scan(QStringView text);
+
+    /// After the last scan: whether word `id` occurred in any scanned text.
+    bool occurred(int id);
+
+    QString word(int id) const { return m_words.at(id); }
+
+private:
+    struct Node {
+        int fail = 0;
+        int firstChild = -1; // while building: a list through nextSibling
+        int nextSibling = -1;
+        signed char symbol = -1;
+    };
+    // After build: the children of a node are consecutive from firstChild in
+    // symbol order, and a bit per symbol says which exist, so a step is one
+    // bit test and a population count.
+    struct Goto {
+        std::array<std::uint64_t, 2> symbols{};
+        int firstChild = 0;
+        int fail = 0;
+    };
+    int child(int node, int symbol) const;
+    int buildingChild(int node, int symbol) const;
+    int addChild(int node, int symbol);
+    void layOutChildren();
+
+    QList<QString> m_words;
+    QHash<QStringView, int> m_ids; // views into m_words, whose data never moves
+    QList<int> m_terminal;         // node that ends each word
+    QList<Node> m_nodes{Node{}};
+    QList<Goto> m_goto;
+    QList<bool> m_reached;
+    bool m_propagated = false;
+};

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "questionset.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+/// One step of a load, as the loading window shows it. The status text is
+/// built only when asked for: a large set passes through millions of steps
+/// and the window shows only a few of them.
+struct LoadStep {
+    enum class Kind {
+        Initial,       ///< nothing done yet
+        Name,          ///< 2  "Se incarca numele grilei..."
+        Variants,      ///< 4  "Se calculeaza numarul de variante..."
+        ReadFile,      ///< 6  "Se incarca fisierul..."
+        Download,      ///< 6  "Se descarca fisierul de pe internet..."
+        QuestionCount, ///< 8  "Se calculeaza numarul de intrebari..."
+        Question,      ///< P  "Se proceseaza intrebarea numarul N..."
+        Answer,        ///< P  "Se proceseaza intrebarea numarul N, raspunsul numarul M..."
+        Key,           ///< P  "Se proceseaza raspunsul intrebarii numarul N..."
+        Finish,        ///< 100 "Se proceseaza raspunsurile corecte..."
+    };
+    int position = 0; ///< 0 to 100
+    Kind kind = Kind::Initial;
+    int question = 0; ///< N, 1-based, for the question steps
+    int answer = 0;   ///< M, 1-based, for the answer step
+
+    QString text() const;
+};
+
+/// Called at every step, in order; `step.text()` is the status text.
+using ProgressFn = std::function<void(const LoadStep& step)>;
+
+/// The result of a load. On failure `set` is incomplete and must be dropped.
+struct LoadOutcome {
+    bool ok = false;
+    rec_grila set;
+    int failedQuestion = 0;   ///< 1-based question where the load stopped
+    bool noQuestions = false; ///< refused: the text holds no question block
+    LoadStep lastStep;        ///< the step shown when the load ended
+
+    /// The one line of the error box: "S-a gasit o eroare la intrebarea
+    /// numarul N." or the refusal of a text without questions.
+    QString errorText() const;
+};
+
+/// Splits a file's bytes into lines: Ctrl+Z ends the content, LF ends a line
+/// (with a CR right before it), any other CR is dropped, each line is decoded
+/// as UTF-8 with U+FFFD for every invalid byte; a byte-order mark stays as
+/// U+FEFF at the start of the first line.
+QStringList fileLines(QByteArrayView bytes);
+
+/// Splits a downloaded body into lines at CR LF, LF or CR, each decoded as
+/// UTF-8 (a break at the very end adds no line). A leading byte-order mark is
+/// kept, like in a file, and dropped by the question step.
+QStringList bodyLines(QByteArrayView bytes);
+
+/// Answers per question: lines before the first blank line, minus one (-1 for
+/// no lines or a blank first line).
+int CountVariantsInLines(const QStringList& lines);
+int CountVariantsInFile(const QString& path);
+
+/// The set name of a local file: its file name with every ".txt" removed.
+QString setNameFromPath(const QString& path);
+
+/// Reads and parses a local file into a finished set (the steps 2 to 100).
+LoadOutcome LoadFromFile(const QString& path, const ProgressFn& ShowProgress = {});
+
+/// Parses lines already in memory into `set`, which carries source, name,
+/// online_id and answer_count: the question count (8), every question and the
+/// finishing step (100). Used after a file read and after a download.
+LoadOutcome parseQuestions(rec_grila set, const QStringList& lines,
+                           const ProgressFn& ShowProgress = {});

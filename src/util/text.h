@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+/// Removes, at both ends, every character whose code is 0 to 32 (blank and
+/// control characters). A no-break space or U+FEFF is not removed.
+QString Trim(QStringView text);
+
+/// True when an answer slot counts as empty: after its label (up to the first
+/// ")") it is empty, "-" or a single U+FFFD.
+bool isBlankAnswer(QStringView answer);
+
+/// The text after its first space ("3. Text" -> "Text", "B) text" -> "text");
+/// a text without a space is returned unchanged.
+QString withoutLabel(const QString& text);
+
+/// Replaces the Romanian letters with diacritics (comma-below s and t, a with
+/// breve or circumflex, i with circumflex) by plain letters, case kept. The
+/// cedilla forms of s and t stay as they are.
+QString foldDiacritics(QString text);
+
+/// Splits at every occurrence of the separator; always at least one piece,
+/// empty pieces kept ("a  b" on " " gives "a", "", "b").
+QStringList splitBy(const QString& separator, const QString& text);

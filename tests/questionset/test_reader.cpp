@@ -1,0 +1,323 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "reader.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray kBlock = "1. Subiect activ al infractiunii poate fi:\r\n"
+                          "a. orice persoana;\r\n"
+                          "b. doar un functionar public;\r\n"
+                          "c. numai un militar.\r\n"
+                          "\r\n"
+                          "ANS: A\r\n"
+                          "\r\n";
+
+QByteArray block(const QByteArray& question, const QByteArrayList& answers, const QByteArray& key) {
+    QByteArray text = question + '\n';
+    for (const QByteArray& answer : answers)
+        text += answer + '\n';
+    return text + "\n" + key + "\n\n";
+}
+
+QByteArray threeAnswerBlock(const QByteArray& key) {
+    return block("1. Q", {"a. x", "b. y", "c. z"}, key);
+}
+
+} // namespace
+
+class TestReader : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString write(const QByteArray& bytes, const QString& name = QStringLiteral("set.txt")) {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes) != bytes.size())
+            qFatal("cannot write the fixture");
+        return path;
+    }
+
+private Q_SLOTS:
+    void fileLines_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("LF") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+        QTest::newRow("last line without break") << QByteArray("a\nb") << QStringList{"a", "b"};
+        QTest::newRow("lone CR dropped, does not end the line")
+            << QByteArray("a\rb\nc\r") << QStringList{"ab", "c"};
+        QTest::newRow("only the CR before LF belongs to the break")
+            << QByteArray("a\r\r\n") << QStringList{"a"};
+        QTest::newRow("empty lines kept") << QByteArray("\n\nx\n") << QStringList{"", "", "x"};
+        QTest::newRow("Ctrl+Z ends the content")
+            << QByteArray("a\nb\x1a\nc\n") << QStringList{"a", "b"};
+        QTest::newRow("empty") << QByteArray() << QStringList{};
+        QTest::newRow("byte-order mark kept")
+            << QByteArray("\xef\xbb\xbfx\n") << QStringList{QStringLiteral("\ufeffx")};
+        QTest::newRow("byte-order mark alone is not blank")
+            << QByteArray("\xef\xbb\xbf\nx") << QStringList{QStringLiteral("\ufeff"), "x"};
+        QTest::newRow("invalid bytes, one U+FFFD each")
+            << QByteArray("\xe3\xff\xfe\n\xc3\xa2") << QStringList{"\ufffd\ufffd\ufffd", "\u00e2"};
+        QTest::newRow("CR inside a UTF-8 sequence is dropped first")
+            << QByteArray("\xc3\r\xa2\n") << QStringList{"\u00e2"};
+    }
+    void fileLines() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QCOMPARE(::fileLines(bytes), lines);
+    }
+
+    void bodyLines_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("CR LF") << QByteArray("a\r\n\r\nb\r\n") << QStringList{"a", "", "b"};
+        QTest::newRow("LF") << QByteArray("a\n\nb\n") << QStringList{"a", "", "b"};
+        QTest::newRow("CR") << QByteArray("a\r\rb\r") << QStringList{"a", "", "b"};
+        QTest::newRow("no break at end") << QByteArray("a\nb") << QStringList{"a", "b"};
+        QTest::newRow("Ctrl+Z is text here") << QByteArray("a\x1a") << QStringList{"a\x1a"};
+    }
+    void bodyLines() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QCOMPARE(::bodyLines(bytes), lines);
+    }
+
+    void countVariants_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("variants");
+        QTest::newRow("three answers") << QStringList{"1. Q", "a", "b", "c", "", "ANS: A"} << 3;
+        QTest::newRow("blank is trimmed") << QStringList{"1. Q", "a", " \t", "x"} << 1;
+        QTest::newRow("no lines") << QStringList{} << -1;
+        QTest::newRow("first line blank") << QStringList{"", "a"} << -1;
+        QTest::newRow("no blank line") << QStringList{"1. Q", "a", "b"} << 2;
+    }
+    void countVariants() {
+        QFETCH(QStringList, lines);
+        QFETCH(int, variants);
+        QCOMPARE(CountVariantsInLines(lines), variants);
+    }
+
+    void countVariantsInFile() {
+        QCOMPARE(CountVariantsInFile(write(kBlock)), 3);
+        QCOMPARE(CountVariantsInFile(m_dir.filePath(QStringLiteral("missing.txt"))), -1);
+    }
+
+    void setName_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("windows path") << "C:\\Grile\\Drept penal.txt"
+                                      << "Drept penal";
+        QTest::newRow("unix path") << "/home/ana/Drept penal.txt"
+                                   << "Drept penal";
+        QTest::newRow("every .txt removed") << "/a/x.txt.bak.txt"
+                                            << "x.bak";
+        QTest::newRow("capitals stay") << "/a/Grila.TXT"
+                                       << "Grila.TXT";
+    }
+    void setName() {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QCOMPARE(setNameFromPath(path), name);
+    }
+
+    void bomFileWith250Questions() {
+        const QString path =
+            write("\xef\xbb\xbf" + kBlock.repeated(250), QStringLiteral("Drept penal.txt"));
+        const LoadOutcome outcome = LoadFromFile(path);
+        QVERIFY(outcome.ok);
+        const rec_grila& set = outcome.set;
+        QCOMPARE(set.answer_count, 3);
+        QCOMPARE(set.question_count, 250);
+        QCOMPARE(set.questions.size(), 250);
+        QCOMPARE(set.questions[0].text,
+                 QStringLiteral("1. Subiect activ al infractiunii poate fi:"));
+        QCOMPARE(set.questions[249].text.left(12), QStringLiteral("250. Subiect"));
+        QCOMPARE(set.questions[0].correct, 0);
+        QCOMPARE(set.questions[0].answers,
+                 (QStringList{"A) orice persoana;", "B) doar un functionar public;",
+                              "C) numai un militar."}));
+        QCOMPARE(set.questions[0].reserved_answers, QStringList(3));
+        QCOMPARE(set.name, QStringLiteral("Drept penal"));
+        QCOMPARE(set.source, path);
+        QVERIFY(set.online_id.isEmpty());
+        QCOMPARE(outcome.lastStep.position, 100);
+        QCOMPARE(outcome.lastStep.text(), QStringLiteral("Se proceseaza raspunsurile corecte..."));
+    }
+
+    void questionText_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("number and paren")
+            << QByteArray("  7) Care este ...?") << "1. Care este ...?";
+        QTest::newRow("no label") << QByteArray("Care este") << "1. Care este";
+        QTest::newRow("dot without number") << QByteArray("Ce este U.E.?") << "1. E.?";
+        QTest::newRow("paren before dot") << QByteArray("3) Ce e x.y") << "1. Ce e x.y";
+        QTest::newRow("tabs removed") << QByteArray("4.\tCe\tanume") << "1. Ceanume";
+        QTest::newRow("diacritics stay") << QByteArray("1. \xc8\x98tiin\xc8\x9b\xc4\x83")
+                                         << QStringLiteral("1. \u0218tiin\u021b\u0103");
+    }
+    void questionText() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, text);
+        const LoadOutcome outcome = LoadFromFile(write(block(line, {"a. x", "b. y"}, "ANS: a")));
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.set.questions[0].text, text);
+    }
+
+    void answerText_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("a.") << QByteArray("a. text") << "A) text";
+        QTest::newRow("A)") << QByteArray("A) text") << "A) text";
+        QTest::newRow("x.") << QByteArray("x. text") << "A) text";
+        QTest::newRow("no label") << QByteArray("text") << "A) text";
+        QTest::newRow("two-digit label kept") << QByteArray("10) text") << "A) 10) text";
+        QTest::newRow("tab after label") << QByteArray("a.\ttext") << "A) text";
+        QTest::newRow("folded") << QByteArray("a. \xc8\x9b\xc4\x83ran") << "A) taran";
+        QTest::newRow("ANSI byte") << QByteArray("a. m\xe3r") << QStringLiteral("A) m\ufffdr");
+    }
+    void answerText() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, answer);
+        const LoadOutcome outcome = LoadFromFile(write(block("1. Q", {line, "b. y"}, "ANS: b")));
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.set.questions[0].answers[0], answer);
+    }
+
+    void key_data() {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<int>("correct");
+        QTest::newRow("ANS: c") << QByteArray("ANS: c") << 2;
+        QTest::newRow("ANS:C") << QByteArray("ANS:C") << 2;
+        QTest::newRow("ANS: 3") << QByteArray("ANS: 3") << 2;
+        QTest::newRow("blanks around") << QByteArray("  ANS:  c \t") << 2;
+        QTest::newRow("lower-case prefix stays") << QByteArray("ans: C") << 0;
+        QTest::newRow("only the first character") << QByteArray("ANS: B)") << 1;
+        QTest::newRow("1") << QByteArray("ANS: 1") << 0;
+        QTest::newRow("D out of range") << QByteArray("ANS: D") << -1;
+        QTest::newRow("0 out of range") << QByteArray("ANS: 0") << -1;
+        QTest::newRow("blank key") << QByteArray("ANS:") << -1;
+    }
+    void key() {
+        QFETCH(QByteArray, key);
+        QFETCH(int, correct);
+        const LoadOutcome outcome = LoadFromFile(write(threeAnswerBlock(key)));
+        QCOMPARE(outcome.ok, correct >= 0);
+        if (correct >= 0) {
+            QCOMPARE(outcome.set.questions[0].correct, correct);
+        } else {
+            QCOMPARE(outcome.failedQuestion, 1);
+            QCOMPARE(outcome.lastStep.text(),
+                     QStringLiteral("Se proceseaza raspunsul intrebarii numarul 1..."));
+        }
+    }
+
+    void blockCounts_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("questions"); // -1: the load fails
+        QTest::addColumn<int>("failedAt");
+        const QByteArray two = threeAnswerBlock("ANS: A").repeated(2);
+        QTest::newRow("last empty line missing") << two.chopped(1) << 1 << 0;
+        QTest::newRow("six extra empty lines") << two + QByteArray(6, '\n') << 2 << 0;
+        QTest::newRow("seven extra empty lines") << two + QByteArray(7, '\n') << -1 << 3;
+        QTest::newRow("first line empty") << QByteArray("\n1. Q\na. x\n\nANS: A\n\n") << -1 << 1;
+        QTest::newRow("empty answer in question 2")
+            << threeAnswerBlock("ANS: A") + block("2. Q", {"a. x", "  ", "c. z"}, "ANS: A") << -1
+            << 2;
+        QTest::newRow("Ctrl+Z after first block")
+            << threeAnswerBlock("ANS: A") + "\x1a" + two << 1 << 0;
+    }
+    void blockCounts() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, questions);
+        QFETCH(int, failedAt);
+        const LoadOutcome outcome = LoadFromFile(write(bytes));
+        QCOMPARE(outcome.ok, questions >= 0);
+        if (outcome.ok) {
+            QCOMPARE(outcome.set.question_count, questions);
+        } else {
+            QCOMPARE(outcome.failedQuestion, failedAt);
+            QCOMPARE(outcome.errorText(),
+                     QStringLiteral("S-a gasit o eroare la intrebarea numarul %1.").arg(failedAt));
+        }
+    }
+
+    void textWithoutQuestionsIsRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("shorter than a block") << QByteArray("1. Q\na. x\nb. y\n\nANS: a\n");
+    }
+    void textWithoutQuestionsIsRefused() {
+        QFETCH(QByteArray, bytes);
+        const LoadOutcome outcome = LoadFromFile(write(bytes));
+        QVERIFY(!outcome.ok);
+        QVERIFY(outcome.noQuestions);
+        QCOMPARE(outcome.errorText(),
+                 QStringLiteral("Fisierul nu contine nicio intrebare in formatul standard."));
+    }
+
+    void missingFileFailsAtQuestionOne() {
+        const LoadOutcome outcome = LoadFromFile(m_dir.filePath(QStringLiteral("nu-exista.txt")));
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.failedQuestion, 1);
+    }
+
+    void progressSteps() {
+        QStringList seen;
+        const ProgressFn record = [&seen](const LoadStep& step) {
+            seen.append(QString::number(step.position) + u' ' + step.text());
+        };
+        const QByteArray twoAnswers = block("1. Q", {"a. x", "b. y"}, "ANS: a");
+        const LoadOutcome outcome = LoadFromFile(write(twoAnswers.repeated(4)), record);
+        QVERIFY(outcome.ok);
+        const QStringList expectedStart{
+            "2 Se incarca numele grilei...",
+            "4 Se calculeaza numarul de variante...",
+            "6 Se incarca fisierul...",
+            "8 Se calculeaza numarul de intrebari...",
+            "10 Se proceseaza intrebarea numarul 1...",
+            "10 Se proceseaza intrebarea numarul 1, raspunsul numarul 1...",
+            "10 Se proceseaza intrebarea numarul 1, raspunsul numarul 2...",
+            "10 Se proceseaza raspunsul intrebarii numarul 1...",
+        };
+        QCOMPARE(seen.mid(0, expectedStart.size()), expectedStart);
+        // 10 + 90*i/4 rounded: 32.5 goes to the even 32, 77.5 to 78.
+        QCOMPARE(seen[8], QStringLiteral("32 Se proceseaza intrebarea numarul 2..."));
+        QCOMPARE(seen[12], QStringLiteral("55 Se proceseaza intrebarea numarul 3..."));
+        QCOMPARE(seen[16], QStringLiteral("78 Se proceseaza intrebarea numarul 4..."));
+        QCOMPARE(seen.last(), QStringLiteral("100 Se proceseaza raspunsurile corecte..."));
+        QCOMPARE(seen.size(), 4 + 4 * 4 + 1);
+    }
+
+    void failureKeepsTheFailingStep() {
+        const QByteArray bytes =
+            block("1. Q", {"a. x", "b. y"}, "ANS: a") + block("2. Q", {"a. x", ""}, "ANS: a");
+        const LoadOutcome outcome = LoadFromFile(write(bytes));
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.failedQuestion, 2);
+        QCOMPARE(outcome.lastStep.position, 55);
+        QCOMPARE(outcome.lastStep.text(),
+                 QStringLiteral("Se proceseaza intrebarea numarul 2, raspunsul numarul 2..."));
+    }
+
+    void parseQuestionsFromDownloadedLines() {
+        rec_grila set;
+        set.source = QStringLiteral("http://127.0.0.1/grile/Drept+penal.txt?get=17");
+        set.online_id = QStringLiteral("17");
+        const QStringList lines = ::bodyLines("1. Q\r\na. x\r\nb. y\r\n\r\nANS: b\r\n\r\n");
+        set.answer_count = CountVariantsInLines(lines);
+        const LoadOutcome outcome = parseQuestions(set, lines);
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.set.question_count, 1);
+        QCOMPARE(outcome.set.questions[0].correct, 1);
+        QCOMPARE(outcome.set.online_id, QStringLiteral("17"));
+        QCOMPARE(outcome.set.all_exclusive_words, QStringList{"y"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReader)
+#include "test_reader.moc"
