@@ -104,8 +104,13 @@ bool Storage::open(const QString& spec) {
     if (!db.open())
         return fail(QStringLiteral("Baza de date nu s-a putut deschide"), db.lastError());
     if (!m_postgres) {
+        // WAL lets the command-line tools read while the server writes, and
+        // with NORMAL sync a stored result costs no disk flush of its own; a
+        // crash of the program still loses nothing committed.
         QSqlQuery pragma(db);
         pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     }
     return migrate();
 }

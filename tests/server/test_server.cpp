@@ -9,6 +9,7 @@
 #include "signing.h"
 #include "storage.h"
 #include "text.h"
+#include "url.h"
 #include "webserver.h"
 
 #include <QEventLoop>
@@ -92,7 +93,7 @@ private:
 
     Answer send(const QByteArray& verb, const QString& path, const QByteArray& body = {},
                 const QByteArray& contentType = {}) {
-        QNetworkRequest request(QUrl(m_base + path, QUrl::StrictMode));
+        QNetworkRequest request(QUrl(m_base + path));
         // The program's own request header; the server must not depend on it.
         request.setHeader(QNetworkRequest::UserAgentHeader,
                           QStringLiteral("Mozilla/3.0 (compatible; Indy Library)"));
@@ -265,9 +266,28 @@ private Q_SLOTS:
         QVERIFY(!html.contains(QStringLiteral("\"><script>")));
     }
 
+    void setDownloadServesTheTextTheReaderLoads_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("answers");
+        QTest::newRow("blank in the name") << "Drept penal" << 3 << 3;
+        QTest::newRow("markup in the name") << evilName << 2 << 4;
+    }
+
     void setDownloadServesTheTextTheReaderLoads() {
-        // The client sends "+" of the name as %2B (its URL encoding).
-        const QString path = QStringLiteral("/grile/Drept%2Bpenal.txt?get=%1").arg(m_penalId);
+        QFETCH(QString, name);
+        QFETCH(int, questions);
+        QFETCH(int, answers);
+        const qint64 id = *m_storage->setIdByName(name).row;
+        // The address as the archive page hands it to xdownload, encoded the
+        // way the program encodes it before the GET ("+" goes out as %2B).
+        QString segment = name;
+        segment.replace(u' ', u'+');
+        const QString setUrl = m_base + QStringLiteral("/grile/%1.txt?get=%2").arg(segment).arg(id);
+        QCOMPARE(QueryParam(setUrl, QStringLiteral("get")), QString::number(id));
+        const QString path = EncodeUrl(setUrl).mid(m_base.size());
+        QVERIFY2(!path.contains(u'+'), qPrintable(path));
+
         const Answer body = get(path);
         QCOMPARE(body.status, 200);
         QCOMPARE(body.contentType, QByteArray("text/plain; charset=utf-8"));
@@ -280,8 +300,8 @@ private Q_SLOTS:
         set.answer_count = CountVariantsInLines(lines);
         const LoadOutcome outcome = parseQuestions(set, lines);
         QVERIFY(outcome.ok);
-        QCOMPARE(outcome.set.question_count, 3);
-        QCOMPARE(outcome.set.answer_count, 3);
+        QCOMPARE(outcome.set.question_count, questions);
+        QCOMPARE(outcome.set.answer_count, answers);
         QCOMPARE(outcome.set.questions[0].correct, 1);
 
         const Answer head = send("HEAD", path);
