@@ -47,10 +47,6 @@ bench: build
 bench-server: build
 	bench/server/wrk.sh build/default/server/quizora-server
 
-# The web server under wrk: archive page, set download, result publishing.
-bench-server: build
-	bench/server/wrk.sh build/default/server/quizora-server
-
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz --target fuzz_reader
