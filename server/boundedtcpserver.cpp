@@ -10,6 +10,7 @@ namespace {
 // reading on for a moment lets it receive the refusal instead of a reset.
 constexpr int drainMilliseconds = 3000;
 constexpr qint64 drainBytes = 8 * 1024 * 1024;
+constexpr int idleMilliseconds = 60000;
 
 /// Follows the request boundaries of one connection. It sees each byte once:
 /// its readyRead slot runs before the HTTP layer's and only peeks.
@@ -17,10 +18,18 @@ class RequestFramer : public QObject {
 public:
     explicit RequestFramer(QTcpSocket* socket) : QObject(socket), m_socket(socket) {
         connect(socket, &QTcpSocket::readyRead, this, &RequestFramer::inspect);
+        // A connection that sends nothing for a while is closed, so idle or
+        // stalled clients cannot hold sockets open for ever; an answer still
+        // being written goes out first.
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(idleMilliseconds);
+        connect(&m_idle, &QTimer::timeout, socket, &QTcpSocket::disconnectFromHost);
+        m_idle.start();
     }
 
 private:
     void inspect() {
+        m_idle.start();
         const QByteArray fresh = m_socket->peek(m_socket->bytesAvailable());
         qsizetype at = 0;
         while (at < fresh.size()) {
@@ -102,6 +111,7 @@ private:
     }
 
     QTcpSocket* m_socket;
+    QTimer m_idle;
     QByteArray m_head;
     qint64 m_bodyLeft = 0;
     qint64 m_drained = 0;
