@@ -65,7 +65,7 @@ int roundedRatio(qint64 numerator, qint64 denominator) {
     return int(quotient);
 }
 
-// QString::fromUtf8 drops a leading byte-order mark; the first line keeps it.
+// QString::fromUtf8 drops a leading U+FEFF; here it is a character like any other.
 QString decodeKeepingBom(QByteArrayView bytes) {
     if (!bytes.startsWith(kBom))
         return QString::fromUtf8(bytes);
@@ -84,6 +84,8 @@ struct DecodedFile {
 DecodedFile decodeFile(QByteArrayView bytes) {
     if (const qsizetype end = bytes.indexOf(kCtrlZ); end >= 0)
         bytes = bytes.first(end);
+    // Bytes after the last LF are a line even when they are only CRs.
+    const bool unterminatedLast = !bytes.isEmpty() && !bytes.endsWith('\n');
     DecodedFile decoded;
     if (bytes.contains('\r')) {
         QByteArray kept(bytes.size(), Qt::Uninitialized);
@@ -103,6 +105,8 @@ DecodedFile decodeFile(QByteArrayView bytes) {
         decoded.lines.append(text.sliced(start, lf - start));
         start = lf + 1;
     }
+    if (unterminatedLast && (text.isEmpty() || text.endsWith(u'\n')))
+        decoded.lines.append(QStringView());
     return decoded;
 }
 
@@ -289,13 +293,13 @@ QStringList bodyLines(QByteArrayView bytes) {
         if (bytes[i] != '\r' && bytes[i] != '\n')
             continue;
         const QByteArrayView line = bytes.sliced(start, i - start);
-        lines.append(start == 0 ? decodeKeepingBom(line) : QString::fromUtf8(line));
+        lines.append(decodeKeepingBom(line));
         if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < bytes.size())
-        lines.append(start == 0 ? decodeKeepingBom(bytes) : QString::fromUtf8(bytes.sliced(start)));
+        lines.append(decodeKeepingBom(bytes.sliced(start)));
     return lines;
 }
 

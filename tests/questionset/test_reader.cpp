@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reader.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +24,24 @@ QByteArray block(const QByteArray& question, const QByteArrayList& answers, cons
 
 QByteArray threeAnswerBlock(const QByteArray& key) {
     return block("1. Q", {"a. x", "b. y", "c. z"}, key);
+}
+
+// Reading a file the plain way: cut at Ctrl+Z, split at LF, drop the CRs of
+// each line, decode each line. U+FEFF is a character like any other, also at
+// the start of a line (where QString::fromUtf8 alone would drop it).
+QStringList lineByLine(QByteArray bytes) {
+    bytes.truncate(bytes.indexOf('\x1a') < 0 ? bytes.size() : bytes.indexOf('\x1a'));
+    QList<QByteArray> raw = bytes.split('\n');
+    if (bytes.endsWith('\n') || bytes.isEmpty())
+        raw.removeLast();
+    QStringList lines;
+    for (QByteArray& line : raw) {
+        line.replace('\r', QByteArray());
+        const bool bom = line.startsWith("\xef\xbb\xbf");
+        lines.append(bom ? QChar(0xFEFF) + QString::fromUtf8(line.mid(3))
+                         : QString::fromUtf8(line));
+    }
+    return lines;
 }
 
 } // namespace
@@ -71,6 +90,24 @@ private Q_SLOTS:
         QCOMPARE(::fileLines(bytes), lines);
     }
 
+    // The reader decodes a whole file at once; that must equal taking the lines
+    // apart first and decoding each on its own, whatever the bytes.
+    void fileLinesEqualsLineByLineDecoding() {
+        static const char alphabet[] = {'\n',   '\r',   'a',    ' ',    '\xc3', '\xa2',
+                                        '\xe2', '\x82', '\xac', '\xf0', '\x9f', '\xff',
+                                        '\x1a', '\xef', '\xbb', '\xbf'};
+        QRandomGenerator random(7);
+        for (int round = 0; round < 20000; ++round) {
+            QByteArray bytes;
+            const int size = random.bounded(0, 24);
+            for (int i = 0; i < size; ++i)
+                bytes += alphabet[random.bounded(int(sizeof alphabet))];
+            if (::fileLines(bytes) != lineByLine(bytes))
+                qWarning() << bytes.toHex(' ') << ::fileLines(bytes) << lineByLine(bytes);
+            QCOMPARE(::fileLines(bytes), lineByLine(bytes));
+        }
+    }
+
     void bodyLines_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("lines");
@@ -79,6 +116,11 @@ private Q_SLOTS:
         QTest::newRow("CR") << QByteArray("a\r\rb\r") << QStringList{"a", "", "b"};
         QTest::newRow("no break at end") << QByteArray("a\nb") << QStringList{"a", "b"};
         QTest::newRow("Ctrl+Z is text here") << QByteArray("a\x1a") << QStringList{"a\x1a"};
+        QTest::newRow("U+FEFF kept at line starts")
+            << QByteArray("\xef\xbb\xbf"
+                          "a\n\xef\xbb\xbf"
+                          "b")
+            << QStringList{QStringLiteral("\ufeffa"), QStringLiteral("\ufeffb")};
     }
     void bodyLines() {
         QFETCH(QByteArray, bytes);
