@@ -327,20 +327,23 @@ std::optional<qint64> Storage::addRelease(const Release& release) {
 }
 
 Lookup<Release> Storage::latestRelease() {
-    return findRelease(QStringLiteral("ORDER BY id DESC LIMIT 1"), {});
+    // Every program start asks for it, so the file itself stays in the table.
+    return findRelease(false, QStringLiteral("ORDER BY id DESC LIMIT 1"), {});
 }
 
 Lookup<Release> Storage::releaseByVersion(const QString& version) {
-    return findRelease(QStringLiteral("WHERE version = ?"), {version});
+    return findRelease(true, QStringLiteral("WHERE version = ?"), {version});
 }
 
-Lookup<Release> Storage::findRelease(const QString& condition, const QVariantList& values) {
+Lookup<Release> Storage::findRelease(bool withFile, const QString& condition,
+                                     const QVariantList& values) {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!run(
-            q,
-            QStringLiteral("SELECT id, version, file_name, file, signature, added FROM releases ") +
-                condition,
-            values)) {
+    const QString files =
+        withFile ? QStringLiteral("file, signature") : QStringLiteral("NULL, NULL");
+    if (!run(q,
+             QStringLiteral("SELECT id, version, file_name, %1, added FROM releases ").arg(files) +
+                 condition,
+             values)) {
         fail(QStringLiteral("Versiunea nu s-a putut citi"), q.lastError());
         return {true, {}};
     }

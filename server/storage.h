@@ -96,13 +96,16 @@ public:
     std::optional<QList<NewsItem>> latestNews(int count);
 
     std::optional<qint64> addRelease(const Release& release);
+    /// The newest release's version and file name (not its file).
     Lookup<Release> latestRelease();
     Lookup<Release> releaseByVersion(const QString& version);
 
 private:
     bool migrate();
-    /// The first release of "SELECT ... FROM releases " + `condition`.
-    Lookup<Release> findRelease(const QString& condition, const QList<QVariant>& values);
+    /// The first release of "SELECT ... FROM releases " + `condition`, with
+    /// its file and signature only when `withFile`.
+    Lookup<Release> findRelease(bool withFile, const QString& condition,
+                                const QList<QVariant>& values);
     bool fail(const QString& what, const QSqlError& error);
 
     QString m_connection;
