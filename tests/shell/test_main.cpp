@@ -5,15 +5,24 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <memory>
 
 int main(int argc, char** argv) {
+    // The settings of the tests live in a folder of their own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     HtmlView::registerScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     int failures = 0;
     for (const TestFactory& make : testClasses()) {
         std::unique_ptr<QObject> test(make());
+        // QUIZORA_TEST_CLASS=TestBridge runs one class (its functions may follow on the command
+        // line).
+        const QByteArray only = qgetenv("QUIZORA_TEST_CLASS");
+        if (!only.isEmpty() && only != test->metaObject()->className())
+            continue;
         failures += QTest::qExec(test.get(), argc, argv);
     }
     return failures == 0 ? 0 : 1;

@@ -1,0 +1,498 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "unitMain.h"
+
+#include "ansitext.h"
+#include "bridge.h"
+#include "exportdocuments.h"
+#include "htmlview.h"
+#include "net.h"
+#include "pages.h"
+#include "settings.h"
+#include "unitHelpExemple.h"
+#include "unitLoading.h"
+#include "unitOptiuni.h"
+#include "unitSetariDespre.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QNetworkInformation>
+#include <QScopeGuard>
+#include <QTimer>
+
+namespace {
+
+constexpr int clientWidth = 746;
+constexpr int onlineHeight = 560;
+constexpr int offlineHeight = 480;
+
+const QString notAvailableText = QStringLiteral("Aceasta activitate nu este inca disponibila.");
+
+bool systemIsOnline() {
+    if (!QNetworkInformation::instance())
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    const QNetworkInformation* info = QNetworkInformation::instance();
+    // A system that cannot tell is taken as online: the news view then simply
+    // shows what it gets.
+    return !info || info->reachability() != QNetworkInformation::Reachability::Disconnected;
+}
+
+QString tempFolderFromEnvironment() {
+    const QString temp = qEnvironmentVariable("TEMP");
+    return temp.isEmpty() ? QDir::tempPath() : temp;
+}
+
+QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter,
+                      const QString& suffix, const QString& fileName) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(suffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QFrame* grayPanel(QWidget* parent, const QRect& place) {
+    auto* panel = new QFrame(parent);
+    panel->setGeometry(place);
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    panel->setPalette(palette);
+    return panel;
+}
+
+/// A view filling its panel but for a one-pixel edge, following its size.
+HtmlView* viewInPanel(QFrame* panel, const HtmlView::Options& options) {
+    auto* view = new HtmlView(options, panel);
+    view->setGeometry(1, 1, panel->width() - 2, panel->height() - 2);
+    return view;
+}
+
+QLabel* textLabel(QWidget* parent, const QString& text, QPoint place) {
+    auto* label = new QLabel(text, parent);
+    label->move(place);
+    label->adjustSize();
+    return label;
+}
+
+QLabel* linkLabel(QWidget* parent, const QString& text, QPoint place, bool bold = false) {
+    auto* label = new QLabel(parent);
+    label->setText(
+        QStringLiteral("<a href=\"#\" style=\"color:#0000ff; text-decoration:underline;"
+                       "%1\">%2</a>")
+            .arg(bold ? QStringLiteral(" font-weight:bold;") : QString(), text.toHtmlEscaped()));
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    label->setCursor(Qt::PointingHandCursor);
+    label->move(place);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+MainServices systemServices() {
+    MainServices services;
+    services.isOnline = systemIsOnline;
+    services.message = [](QWidget* parent, const QString& text) {
+        QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text,
+                        QMessageBox::Ok, parent);
+        box.exec();
+    };
+    services.openSetFile = [](QWidget* parent) {
+        return runFileDialog(parent, QFileDialog::AcceptOpen, QStringLiteral("TXT files (*.txt)"),
+                             QStringLiteral("txt"), {});
+    };
+    services.saveExportFile = [](QWidget* parent, const QString& fileName) {
+        return runFileDialog(parent, QFileDialog::AcceptSave, QStringLiteral("HTML Files (*.html)"),
+                             QStringLiteral("html"), fileName);
+    };
+    services.openInBrowser = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    services.tempFolder = tempFolderFromEnvironment();
+    return services;
+}
+
+TfrmMain::TfrmMain(MainServices services, QWidget* parent)
+    : QMainWindow(parent), m_services(std::move(services)) {
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::FormCreate() {
+    deleteUpdateLeftovers();
+    const QString caption = QStringLiteral("Quizora %1").arg(QLatin1String(programVersion));
+    QApplication::setApplicationName(caption);
+    setWindowTitle(caption);
+
+    if (!LoadSettings(setari())) {
+        ResetSettings(setari());
+        if (const SettingsSaveResult saved = SaveSettings(setari()); !saved.ok)
+            m_services.message(this, saved.error);
+    }
+    m_server = serverUrl(setari());
+    archive_url = archivePageUrl(m_server, setari().ClientId);
+
+    m_bridge = new PageCommandBridge(QUrl(m_server), this);
+    buildLayout();
+    buildMenu();
+    connectCommands();
+    setSetCommandsEnabled(false);
+
+    ShowOnlineArchive();
+    browserTitlu->writeHtml(joinPageLines(startPageLines()));
+    showFooter(m_services.isOnline());
+
+    timer_actualizare = new QTimer(this);
+    timer_actualizare->setInterval(3000);
+    connect(timer_actualizare, &QTimer::timeout, this, &TfrmMain::timer_actualizareTimer);
+    timer_actualizare->start();
+}
+
+void TfrmMain::deleteUpdateLeftovers() {
+    const QDir temp(m_services.tempFolder);
+    const QString ownTmp = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+                           QStringLiteral(".tmp");
+    // A leftover that cannot be deleted is tried again at the next start.
+    for (const QString& name : {QStringLiteral("update.exe"), ownTmp}) {
+        if (temp.exists(name))
+            QFile::remove(temp.filePath(name));
+    }
+}
+
+void TfrmMain::buildLayout() {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    auto* client = new QWidget(this);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPixelSize(11);
+    setFont(tahoma);
+    setCentralWidget(client);
+
+    HtmlView::Options titleOptions;
+    titleOptions.scrollBars = false;
+    panTitlu = grayPanel(client, QRect(8, 8, 730, 80));
+    browserTitlu = viewInPanel(panTitlu, titleOptions);
+
+    HtmlView::Options mainOptions;
+    mainOptions.reportScriptErrors = true;
+    panMain = grayPanel(client, QRect(8, 96, 730, 334));
+    browser = viewInPanel(panMain, mainOptions);
+
+    HtmlView::Options footerOptions;
+    footerOptions.filterFunctionKeys = false;
+    footerOptions.reportScriptErrors = true;
+    panFooter = grayPanel(client, QRect(8, 456, 730, 92));
+    browserFooter = viewInPanel(panFooter, footerOptions);
+
+    for (HtmlView* view : {browserTitlu, browser, browserFooter}) {
+        m_bridge->attach(view);
+        connect(view, &HtmlView::scriptError, this, &TfrmMain::showScriptError);
+    }
+
+    Label1 = linkLabel(client, QStringLiteral("Incarca o grila din calculator"), {8, 435});
+    Label2 = textLabel(
+        client,
+        QStringLiteral("(pentru instructiuni vizitati                                             "
+                       "   )"),
+        {145, 435});
+    Label3 = linkLabel(client, QUrl(m_server).host(), {273, 435});
+    Label5 = linkLabel(client, QStringLiteral("Termeni si conditii"), {522, 436});
+    Label4 = linkLabel(client, QStringLiteral("Recomanda si altora"), {622, 436}, true);
+    lblFooter = textLabel(client, QStringLiteral("Gasesti mai multe detalii despre program pe"),
+                          {136, 456});
+    linkFooter = linkLabel(client, QUrl(m_server).host(), {350, 456});
+
+    lblScriptError = new QLabel(client);
+    lblScriptError->setGeometry(9, 410, 728, 19);
+    lblScriptError->setStyleSheet(
+        QStringLiteral("QLabel { background: #ffffe1; color: maroon; border-top: 1px solid gray; "
+                       "padding-left: 4px; }"));
+    lblScriptError->hide();
+}
+
+void TfrmMain::buildMenu() {
+    QMenu* fisiere = menuBar()->addMenu(QStringLiteral("Fisiere"));
+    mnFisiereIncarca = fisiere->addAction(QStringLiteral("Incarca grile din calculator"));
+    mnFisiereIncarca->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+I")));
+    mnFisiereDownload = fisiere->addAction(QStringLiteral("Cauta grile in arhiva online"));
+    mnFisiereDownload->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+C")));
+    fisiere->addSeparator();
+    mnFisiereIesire = fisiere->addAction(QStringLiteral("Iesire"));
+    mnFisiereIesire->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+X")));
+
+    // The export items are hidden: they belong to the window, not to the menu,
+    // so that only their shortcuts reach them (a hidden menu item in Qt would
+    // also lose its shortcut and its enabled state).
+    mnFisiereExportInvatare = new QAction(QStringLiteral("Exporta pentru invatare"), this);
+    mnFisiereExportInvatare->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+O")));
+    mnFisiereExportTestare = new QAction(QStringLiteral("Exporta pentru testare"), this);
+    mnFisiereExportTestare->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+P")));
+    addAction(mnFisiereExportInvatare);
+    addAction(mnFisiereExportTestare);
+
+    mnActivitati = menuBar()->addMenu(QStringLiteral("Activitati"));
+    mnActivitatiInvata = mnActivitati->addAction(QStringLiteral("Invata"));
+    mnActivitatiTesteaza = mnActivitati->addAction(QStringLiteral("Testeaza-te"));
+    mnActivitatiSimuleazaExamen = mnActivitati->addAction(QStringLiteral("Simuleaza examen"));
+
+    QMenu* optiuni = menuBar()->addMenu(QStringLiteral("Optiuni"));
+    mnOptiuniModifica = optiuni->addAction(QStringLiteral("Modifica Optiuni"));
+
+    QMenu* recreatie = menuBar()->addMenu(QStringLiteral("Recreatie"));
+    mnTetris = recreatie->addAction(QStringLiteral("Joaca Tetris"));
+
+    QMenu* ajutor = menuBar()->addMenu(QStringLiteral("Ajutor"));
+    mnAjutorActualizare = ajutor->addAction(QStringLiteral("Actualizare"));
+    ajutor->addSeparator();
+    mnAjutorHomePage = ajutor->addAction(QStringLiteral("Pagina web"));
+    mnAjutorForum = ajutor->addAction(QStringLiteral("Forum"));
+    mnAjutorTrimiteSugestie = ajutor->addAction(QStringLiteral("Trimite o sugestie"));
+    mnAjutorIntrebariFrecvente = ajutor->addAction(QStringLiteral("Intrebari frecvente"));
+    mnAjutorTermeniConditii = ajutor->addAction(QStringLiteral("Termeni si conditii"));
+    ajutor->addSeparator();
+    mnAjutorDespre = ajutor->addAction(QStringLiteral("Despre..."));
+}
+
+void TfrmMain::connectCommands() {
+    connect(mnFisiereIncarca, &QAction::triggered, this, &TfrmMain::LoadFromComputer);
+    connect(mnFisiereDownload, &QAction::triggered, this, &TfrmMain::ShowOnlineArchive);
+    connect(mnFisiereExportInvatare, &QAction::triggered, this,
+            &TfrmMain::mnFisiereExportInvatareClick);
+    connect(mnFisiereExportTestare, &QAction::triggered, this,
+            &TfrmMain::mnFisiereExportTestareClick);
+    connect(mnFisiereIesire, &QAction::triggered, this, &TfrmMain::close);
+    connect(mnActivitatiInvata, &QAction::triggered, this, &TfrmMain::OpenLearning);
+    connect(mnActivitatiTesteaza, &QAction::triggered, this, &TfrmMain::OpenSelfTest);
+    connect(mnActivitatiSimuleazaExamen, &QAction::triggered, this, &TfrmMain::OpenExam);
+    connect(mnOptiuniModifica, &QAction::triggered, this,
+            [this] { OpenOptions(TfrmOptiuni::tabInvatare); });
+    connect(mnTetris, &QAction::triggered, this, [this] { openWindow(Window::Game); });
+    connect(mnAjutorActualizare, &QAction::triggered, this, [this] { openWindow(Window::Update); });
+    for (const auto& [action, path] : {std::pair{mnAjutorHomePage, "/"},
+                                       {mnAjutorForum, "/forum"},
+                                       {mnAjutorTrimiteSugestie, "/contact"},
+                                       {mnAjutorIntrebariFrecvente, "/ajutor"},
+                                       {mnAjutorTermeniConditii, "/termeni-si-conditii"}}) {
+        connect(action, &QAction::triggered, this,
+                [this, path = QLatin1String(path)] { openSitePage(path); });
+    }
+    connect(mnAjutorDespre, &QAction::triggered, this, [this] {
+        TfrmSetariDespre about(this);
+        about.exec();
+    });
+
+    connect(Label1, &QLabel::linkActivated, this, &TfrmMain::LoadFromComputer);
+    connect(Label3, &QLabel::linkActivated, this,
+            [this] { openSitePage(QStringLiteral("/forum")); });
+    connect(Label5, &QLabel::linkActivated, this,
+            [this] { openSitePage(QStringLiteral("/termeni-si-conditii")); });
+    connect(Label4, &QLabel::linkActivated, this,
+            [this] { openSitePage(QStringLiteral("/recomanda")); });
+    connect(linkFooter, &QLabel::linkActivated, this,
+            [this] { openSitePage(QStringLiteral("/")); });
+
+    const std::pair<int, PageCommandBridge::Handler> handlers[] = {
+        {1, [this](const QStringList&) { LoadFromComputer(); }},
+        {2, [this](const QStringList&) { ShowOnlineArchive(); }},
+        {3,
+         [this](const QStringList& args) {
+             if (!args.at(1).isEmpty())
+                 archive_url = args.at(1);
+             DownloadSet(args.at(0));
+         }},
+        {10, [this](const QStringList&) { OpenFormatHelp(0); }},
+        {11, [this](const QStringList&) { OpenFormatHelp(1); }},
+        {12, [this](const QStringList&) { OpenFormatHelp(2); }},
+        {21, [this](const QStringList&) { OpenLearning(); }},
+        {22, [this](const QStringList&) { OpenSelfTest(); }},
+        {23, [this](const QStringList&) { OpenExam(); }},
+        {24, [this](const QStringList&) { OpenExport(); }},
+        {31, [this](const QStringList&) { OpenOptions(TfrmOptiuni::tabInvatare); }},
+        {32, [this](const QStringList&) { OpenOptions(TfrmOptiuni::tabTestare); }},
+        {33, [this](const QStringList&) { OpenOptions(TfrmOptiuni::tabExamen); }},
+    };
+    for (const auto& [number, handler] : handlers)
+        m_bridge->setHandler(number, handler);
+}
+
+void TfrmMain::setSetCommandsEnabled(bool enabled) {
+    mnFisiereExportInvatare->setEnabled(enabled);
+    mnFisiereExportTestare->setEnabled(enabled);
+    mnActivitati->setEnabled(enabled);
+    mnActivitati->menuAction()->setEnabled(enabled);
+}
+
+void TfrmMain::showFooter(bool online) {
+    lblFooter->setVisible(!online);
+    linkFooter->setVisible(!online);
+    panFooter->setVisible(online);
+    browserFooter->setVisible(online);
+    if (online)
+        browserFooter->load(QUrl(newsPageUrl(m_server, setari().ClientId)));
+    centralWidget()->setFixedSize(clientWidth, online ? onlineHeight : offlineHeight);
+    // Fixed border: the window keeps the size of its client area and menu.
+    setFixedSize(sizeHint());
+}
+
+void TfrmMain::setWindowFactory(Window window, WindowFactory factory) {
+    m_factories[window] = std::move(factory);
+}
+
+void TfrmMain::openWindow(Window window) {
+    const auto found = m_factories.find(window);
+    if (found == m_factories.end() || !found->second) {
+        m_services.message(this, notAvailableText);
+        return;
+    }
+    const bool activity = window == Window::Learning || window == Window::SelfTest ||
+                          window == Window::Exam || window == Window::Export;
+    if (!activity) {
+        const std::unique_ptr<QDialog> dialog = found->second(*this);
+        if (dialog)
+            dialog->exec();
+        return;
+    }
+    // The main window comes back however the activity ends.
+    hide();
+    const auto showAgain = qScopeGuard([this] { show(); });
+    const std::unique_ptr<QDialog> dialog = found->second(*this);
+    if (dialog)
+        dialog->exec();
+}
+
+void TfrmMain::OpenLearning() {
+    openWindow(Window::Learning);
+}
+
+void TfrmMain::OpenSelfTest() {
+    openWindow(Window::SelfTest);
+}
+
+void TfrmMain::OpenExam() {
+    openWindow(Window::Exam);
+}
+
+void TfrmMain::OpenExport() {
+    openWindow(Window::Export);
+}
+
+void TfrmMain::OpenOptions(int tab) {
+    TfrmOptiuni options(setari(), TfrmOptiuni::Tab(tab), this);
+    options.exec();
+}
+
+void TfrmMain::OpenFormatHelp(int page) {
+    TfrmHelpExemple help(TfrmHelpExemple::Page(page), this);
+    help.exec();
+}
+
+void TfrmMain::ShowOnlineArchive() {
+    browser->load(QUrl(archive_url));
+}
+
+void TfrmMain::DownloadSet(const QString& url) {
+    if (url.isEmpty())
+        return;
+    // Only asks whether the server answers; the loading window downloads the
+    // set again by itself.
+    RequestOptions check;
+    check.maxBodyBytes = kMaxSetBytes;
+    if (!HttpGet(url, check).ok) {
+        m_services.message(
+            this,
+            QStringLiteral("Nu s-a putut contacta serverul pentru descarcarea setului grila."));
+        return;
+    }
+    current_source = url;
+    openLoadingWindow(current_source);
+}
+
+void TfrmMain::LoadFromComputer() {
+    current_source.clear();
+    current_source = m_services.openSetFile(this);
+    if (current_source.isEmpty())
+        return;
+    if (!QFileInfo::exists(current_source)) {
+        m_services.message(
+            this, QStringLiteral("Fisierul pe care doresti sa il incarci nu a fost gasit."));
+        return;
+    }
+    openLoadingWindow(current_source);
+}
+
+void TfrmMain::openLoadingWindow(const QString& source) {
+    TfrmLoading loading(this, source);
+    connect(&loading, &TfrmLoading::setLoaded, this, &TfrmMain::publishSet);
+    loading.run();
+}
+
+void TfrmMain::publishSet(const rec_grila& set) {
+    current_set = CopySet(set);
+    ShowLoadedSetPage(current_set);
+    setSetCommandsEnabled(true);
+}
+
+void TfrmMain::ShowLoadedSetPage(const rec_grila& set) {
+    browser->writeHtml(joinPageLines(
+        loadedSetPageLines(set, setari().ExamenNumarIntrebari, setari().ExamenValoareRaspuns)));
+}
+
+void TfrmMain::mnFisiereExportInvatareClick() {
+    exportToFile(ExportKind::Learning);
+}
+
+void TfrmMain::mnFisiereExportTestareClick() {
+    exportToFile(ExportKind::Testing);
+}
+
+void TfrmMain::exportToFile(ExportKind kind) {
+    if (current_set.question_count <= 0 || current_set.questions.isEmpty()) {
+        m_services.message(this, QStringLiteral("Nu s-a incarcat nicio grila."));
+        return;
+    }
+    const QString path = m_services.saveExportFile(this, proposedFileName(current_set.name, kind));
+    if (path.isEmpty())
+        return;
+    const WriteResult written =
+        writeAnsiLines(path, exportDocument(current_set, kind, ExportForm::File));
+    if (!written.ok) {
+        m_services.message(this, written.error);
+        return;
+    }
+    m_services.message(this, QStringLiteral("A fost salvat fisierul: \r\n\r\n") + path);
+}
+
+void TfrmMain::openSitePage(const QString& path) {
+    m_services.openInBrowser(QUrl(m_server + path));
+}
+
+void TfrmMain::showScriptError(const QString& text) {
+    lblScriptError->setText(text);
+    lblScriptError->setToolTip(text);
+    lblScriptError->show();
+    lblScriptError->raise();
+    QTimer::singleShot(10000, lblScriptError, [label = lblScriptError, text] {
+        if (label->text() == text)
+            label->hide();
+    });
+}
+
+void TfrmMain::timer_actualizareTimer() {
+    // The silent update check comes with the update window.
+    timer_actualizare->stop();
+}

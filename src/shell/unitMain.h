@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "questionset.h"
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QUrl>
+#include <functional>
+#include <map>
+#include <memory>
+
+class HtmlView;
+class PageCommandBridge;
+class QAction;
+class QLabel;
+class QMenu;
+class QFrame;
+class QTimer;
+enum class ExportKind;
+
+/// What the main window needs from the system. The defaults ask the system
+/// and open real dialogs; tests put their own in place so that nothing waits
+/// on a modal box or opens a browser.
+struct MainServices {
+    /// Whether the computer has a network connection (decides the footer).
+    std::function<bool()> isOnline;
+    /// An information box with OK.
+    std::function<void(QWidget* parent, const QString& text)> message;
+    /// The open dialog for a ".txt" set; empty when cancelled.
+    std::function<QString(QWidget* parent)> openSetFile;
+    /// The save dialog for an export, proposing `fileName`; empty when cancelled.
+    std::function<QString(QWidget* parent, const QString& fileName)> saveExportFile;
+    /// Opens a web page in the default browser.
+    std::function<void(const QUrl& url)> openInBrowser;
+    /// The folder of temporary files (TEMP, else the system's).
+    QString tempFolder;
+};
+
+/// The services that talk to the real system.
+MainServices systemServices();
+
+/// The main window: owns the loaded set for the whole run, shows the start
+/// page, the online archive (or the loaded-set page) and the news, carries
+/// the menu from which every activity starts, and answers the page commands
+/// of its three views.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    /// The windows opened from the main window that later parts of the
+    /// program supply.
+    enum class Window { Learning, SelfTest, Exam, Export, Game, Update };
+    using WindowFactory = std::function<std::unique_ptr<QDialog>(TfrmMain& owner)>;
+
+    /// Runs the start sequence (FormCreate).
+    explicit TfrmMain(MainServices services = systemServices(), QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    /// Supplies the window a command opens; until then the command says that
+    /// the activity is not available yet.
+    void setWindowFactory(Window window, WindowFactory factory);
+
+    // Commands of the menu, the links and the pages.
+    void LoadFromComputer();
+    void ShowOnlineArchive();
+    void DownloadSet(const QString& url);
+    void ShowLoadedSetPage(const rec_grila& set);
+    void OpenLearning();
+    void OpenSelfTest();
+    void OpenExam();
+    void OpenExport();
+    void OpenOptions(int tab);
+    void OpenFormatHelp(int page);
+    void mnFisiereExportInvatareClick();
+    void mnFisiereExportTestareClick();
+
+    /// Runs the loading window on `source`; a successful load is published.
+    void openLoadingWindow(const QString& source);
+    /// Takes a finished set as the loaded set: the loaded-set page and the
+    /// commands that need a set.
+    void publishSet(const rec_grila& set);
+
+    rec_grila current_set;
+    QString current_source;
+    QString archive_url;
+
+    QFrame* panTitlu = nullptr;
+    HtmlView* browserTitlu = nullptr;
+    QFrame* panMain = nullptr;
+    HtmlView* browser = nullptr;
+    QFrame* panFooter = nullptr;
+    HtmlView* browserFooter = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* lblFooter = nullptr;
+    QLabel* linkFooter = nullptr;
+    QLabel* lblScriptError = nullptr; ///< the last script error of a page, for a while
+    QTimer* timer_actualizare = nullptr;
+
+    QAction* mnFisiereIncarca = nullptr;
+    QAction* mnFisiereDownload = nullptr;
+    QAction* mnFisiereExportInvatare = nullptr;
+    QAction* mnFisiereExportTestare = nullptr;
+    QAction* mnFisiereIesire = nullptr;
+    QMenu* mnActivitati = nullptr;
+    QAction* mnActivitatiInvata = nullptr;
+    QAction* mnActivitatiTesteaza = nullptr;
+    QAction* mnActivitatiSimuleazaExamen = nullptr;
+    QAction* mnOptiuniModifica = nullptr;
+    QAction* mnTetris = nullptr;
+    QAction* mnAjutorActualizare = nullptr;
+    QAction* mnAjutorHomePage = nullptr;
+    QAction* mnAjutorForum = nullptr;
+    QAction* mnAjutorTrimiteSugestie = nullptr;
+    QAction* mnAjutorIntrebariFrecvente = nullptr;
+    QAction* mnAjutorTermeniConditii = nullptr;
+    QAction* mnAjutorDespre = nullptr;
+
+    PageCommandBridge* bridge() const { return m_bridge; }
+
+private:
+    void FormCreate();
+    void deleteUpdateLeftovers();
+    void buildLayout();
+    void buildMenu();
+    void connectCommands();
+    void setSetCommandsEnabled(bool enabled);
+    void showFooter(bool online);
+    void openWindow(Window window);
+    void exportToFile(ExportKind kind);
+    void openSitePage(const QString& path);
+    void showScriptError(const QString& text);
+    void timer_actualizareTimer();
+
+    MainServices m_services;
+    PageCommandBridge* m_bridge = nullptr;
+    QString m_server; ///< the product web server, without a trailing "/"
+    std::map<Window, WindowFactory> m_factories;
+};

@@ -1,0 +1,454 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bridge.h"
+#include "htmlview.h"
+#include "settings.h"
+#include "testsupport.h"
+#include "unitHelpExemple.h"
+#include "unitLoading.h"
+#include "unitMain.h"
+#include "unitOptiuni.h"
+#include "unitSetariDespre.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+/// Keeps the proxy password of the tests away from the user's keychain.
+class MemorySecrets : public SecretStore {
+public:
+    Status read(QString& secret) override {
+        secret = m_secret;
+        return m_secret.isEmpty() ? Status::NotFound : Status::Ok;
+    }
+    bool write(const QString& secret) override {
+        m_secret = secret;
+        return true;
+    }
+    void remove() override { m_secret.clear(); }
+
+private:
+    QString m_secret;
+};
+
+/// What the main window asked of the system during a test.
+struct SystemLog {
+    QStringList messages;
+    QString fileToOpen; ///< what the open dialog answers
+    QString fileToSave; ///< what the save dialog answers
+    QStringList proposedNames;
+    QList<QUrl> browsed;
+};
+
+QStringList loadingMessages; // titles and texts of the loading window's boxes
+
+void recordLoadingMessage(QWidget*, QMessageBox::Icon, const QString& title, const QString& text) {
+    loadingMessages << title + QLatin1Char('|') + text;
+}
+
+MainServices servicesFor(SystemLog& log, bool online, const QString& temp) {
+    MainServices services;
+    services.isOnline = [online] { return online; };
+    services.message = [&log](QWidget*, const QString& text) { log.messages << text; };
+    services.openSetFile = [&log](QWidget*) { return log.fileToOpen; };
+    services.saveExportFile = [&log](QWidget*, const QString& name) {
+        log.proposedNames << name;
+        return log.fileToSave;
+    };
+    services.openInBrowser = [&log](const QUrl& url) { log.browsed << url; };
+    services.tempFolder = temp;
+    return services;
+}
+
+/// Hands the first modal window of type T that appears to `inspect`.
+template <typename T> void whenModal(QObject* context, std::function<void(T*)> inspect) {
+    auto* poll = new QTimer(context);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, inspect] {
+        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            inspect(window);
+        }
+    });
+    poll->start();
+}
+
+QString sampleSet() {
+    return QStringLiteral(QUIZORA_SOURCE_DIR "/data/sets/Drept constitutional.txt");
+}
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool serverAnswers(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(200);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    QString m_serverUrl;
+    MemorySecrets m_secrets;
+
+    std::unique_ptr<TfrmMain> makeMain(SystemLog& log, bool online = true) {
+        auto frm = std::make_unique<TfrmMain>(servicesFor(log, online, m_dir.path()));
+        frm->show();
+        return frm;
+    }
+
+    /// Loads the sample set through the menu and the loading window.
+    static void loadSample(TfrmMain& frm, SystemLog& log) {
+        log.fileToOpen = sampleSet();
+        frm.mnFisiereIncarca->trigger();
+    }
+
+    static bool waitForMainPage(TfrmMain& frm, const QString& text) {
+        return QTest::qWaitFor(
+            [&] {
+                return runScript(*frm.browser,
+                                 QStringLiteral("document.body ? document.body.innerText : ''"))
+                    .toString()
+                    .contains(text);
+            },
+            15000);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        setSecretStore(&m_secrets);
+        TfrmLoading::showMessage = recordLoadingMessage;
+        const quint16 port = freePort();
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start(QStringLiteral(QUIZORA_SERVER_BINARY),
+                       {QStringLiteral("serve"), QStringLiteral("--listen"),
+                        QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--db"),
+                        m_dir.filePath(QStringLiteral("server.sqlite")), QStringLiteral("--sets"),
+                        QStringLiteral(QUIZORA_SOURCE_DIR "/data/sets")});
+        QVERIFY(m_server.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(serverAnswers(port), 15000);
+        m_serverUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        qputenv("QUIZORA_SERVER_URL", m_serverUrl.toUtf8());
+    }
+
+    void cleanupTestCase() {
+        m_server.kill();
+        m_server.waitForFinished();
+        setSecretStore(nullptr);
+    }
+
+    void init() { loadingMessages.clear(); }
+
+    void startSequence_data() {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<int>("clientHeight");
+        QTest::newRow("online") << true << 560;
+        QTest::newRow("offline") << false << 480;
+    }
+
+    void startSequence() {
+        QFETCH(bool, online);
+        QFETCH(int, clientHeight);
+        const QString ownTmp =
+            QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".tmp";
+        for (const QString& leftover : {QStringLiteral("update.exe"), ownTmp}) {
+            QFile file(m_dir.filePath(leftover));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        SystemLog log;
+        const auto frm = makeMain(log, online);
+
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("update.exe"))));
+        QVERIFY(!QFile::exists(m_dir.filePath(ownTmp)));
+        QCOMPARE(frm->windowTitle(), QStringLiteral("Quizora 10.0.16"));
+        QCOMPARE(setari().ClientId.size(), 36);
+        QCOMPARE(frm->archive_url,
+                 m_serverUrl + "/app_tests.php?versiune=3&app_clnt=" + setari().ClientId);
+        QCOMPARE(frm->centralWidget()->width(), 746);
+        QCOMPARE(frm->centralWidget()->height(), clientHeight);
+        QCOMPARE(frm->panFooter->isVisible(), online);
+        QCOMPARE(frm->lblFooter->isVisible(), !online);
+        QCOMPARE(frm->linkFooter->isVisible(), !online);
+        QVERIFY(!frm->mnActivitati->isEnabled());
+        QVERIFY(!frm->mnFisiereExportInvatare->isEnabled());
+        QVERIFY(!frm->mnFisiereExportTestare->isEnabled());
+        const QList<QAction*> fileItems = frm->menuBar()->actions().constFirst()->menu()->actions();
+        QVERIFY(!fileItems.contains(frm->mnFisiereExportInvatare));
+        QVERIFY(!fileItems.contains(frm->mnFisiereExportTestare));
+
+        QTRY_COMPARE_WITH_TIMEOUT(frm->browser->url().toString(), frm->archive_url, 15000);
+        QVERIFY(waitForMainPage(*frm, QStringLiteral("Arhiva online de grile")));
+        QVERIFY(waitForScript(*frm->browserTitlu,
+                              "document.body && document.body.innerText.indexOf("
+                              "'Bun venit la invatarea pentru examen cu Quizora 10.0.16 !') >= 0"));
+        if (online) {
+            QTRY_COMPARE_WITH_TIMEOUT(frm->browserFooter->url().toString(),
+                                      m_serverUrl + "/noutati?app_clnt=" + setari().ClientId,
+                                      15000);
+        }
+        QVERIFY(log.messages.isEmpty());
+        QVERIFY(frm->timer_actualizare->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!frm->timer_actualizare->isActive(), 5000);
+    }
+
+    void setCommandsWaitForTheFirstLoad() {
+        SystemLog log;
+        const auto frm = makeMain(log);
+        frm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+        log.fileToSave = m_dir.filePath(QStringLiteral("export.INVATARE.html"));
+
+        QTest::keyClick(frm.get(), Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);
+        QTest::keyClick(frm.get(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(log.proposedNames.isEmpty());
+        QVERIFY(log.messages.isEmpty());
+
+        loadSample(*frm, log);
+        QCOMPARE(frm->current_set.name, QStringLiteral("Drept constitutional"));
+        QVERIFY(frm->mnActivitati->isEnabled());
+        QVERIFY(frm->mnFisiereExportInvatare->isEnabled());
+        frm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+
+        QTest::keyClick(frm.get(), Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(log.proposedNames,
+                 QStringList{QStringLiteral("Drept constitutional.INVATARE.html")});
+        QCOMPARE(log.messages, QStringList{"A fost salvat fisierul: \r\n\r\n" + log.fileToSave});
+        QFile written(log.fileToSave);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().startsWith("<html>\r\n<body>\r\n<b>1. "));
+
+        log.messages.clear();
+        log.fileToSave.clear(); // the dialog cancelled: no message
+        QTest::keyClick(frm.get(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(log.proposedNames.last(), QStringLiteral("Drept constitutional.TESTARE.html"));
+        QVERIFY(log.messages.isEmpty());
+
+        // Activities not yet supplied say so; a supplied one hides the main window.
+        frm->mnActivitatiTesteaza->trigger();
+        QCOMPARE(log.messages,
+                 QStringList{QStringLiteral("Aceasta activitate nu este inca disponibila.")});
+        bool mainShownMeanwhile = true;
+        frm->setWindowFactory(TfrmMain::Window::Learning, [&](TfrmMain& owner) {
+            auto window = std::make_unique<QDialog>(&owner);
+            QTimer::singleShot(50, window.get(), [&, dialog = window.get()] {
+                mainShownMeanwhile = owner.isVisible();
+                dialog->reject();
+            });
+            return window;
+        });
+        frm->mnActivitatiInvata->trigger();
+        QVERIFY(!mainShownMeanwhile);
+        QVERIFY(frm->isVisible());
+    }
+
+    void fileLoadPublishesTheSet() {
+        SystemLog log;
+        const auto frm = makeMain(log);
+        loadSample(*frm, log);
+        QCOMPARE(frm->current_source, sampleSet());
+        QVERIFY(frm->current_set.question_count > 0);
+        QCOMPARE(frm->current_set.questions.size(), frm->current_set.question_count);
+        QVERIFY(HtmlView::isProgramPage(frm->browser->url()));
+        QVERIFY(waitForMainPage(*frm, QStringLiteral("Setul grila a fost incarcat fara erori.")));
+        QVERIFY(waitForMainPage(*frm, QStringLiteral("Drept constitutional")));
+        QVERIFY(waitForMainPage(*frm, QStringLiteral("Rezultatul statistic:")));
+        QVERIFY(loadingMessages.isEmpty());
+    }
+
+    void failedLoadKeepsTheEarlierSet() {
+        SystemLog log;
+        const auto frm = makeMain(log);
+        loadSample(*frm, log);
+        const int questions = frm->current_set.question_count;
+        QVERIFY(waitForMainPage(*frm, QStringLiteral("Drept constitutional")));
+
+        const QString broken = m_dir.filePath(QStringLiteral("Stricat.txt"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1. Q1\na. x\nb. y\n\nANS: A\n\n2. Q2\n\nb. y\n\nANS: B\n\n");
+        file.close();
+
+        QString error, status;
+        int position = -1;
+        whenModal<TfrmLoading>(this, [&](TfrmLoading* loading) {
+            QTRY_VERIFY(loading->mmEroare->isVisible());
+            error = loading->mmEroare->toPlainText();
+            status = loading->lblStatus->text();
+            position = loading->progres->value();
+            QVERIFY(loading->butRenunta->isEnabled());
+            loading->butRenunta->click();
+        });
+        log.fileToOpen = broken;
+        frm->mnFisiereIncarca->trigger();
+
+        QCOMPARE(error, QStringLiteral("S-a gasit o eroare la intrebarea numarul 2."));
+        QCOMPARE(status,
+                 QStringLiteral("Se proceseaza intrebarea numarul 2, raspunsul numarul 1..."));
+        QCOMPARE(position, 55);
+        QCOMPARE(loadingMessages.size(), 1);
+        QVERIFY(loadingMessages.first().startsWith(QLatin1String("Eroare la incarcare|")));
+        QCOMPARE(frm->current_set.name, QStringLiteral("Drept constitutional"));
+        QCOMPARE(frm->current_set.question_count, questions);
+        QVERIFY(waitForMainPage(*frm, QStringLiteral("Drept constitutional")));
+    }
+
+    void archivePageDownloadsThroughTheBridge() {
+        SystemLog log;
+        const auto frm = makeMain(log);
+        QVERIFY(waitForMainPage(*frm, QStringLiteral("Arhiva online de grile")));
+        const QString onclick =
+            runScript(*frm->browser, "document.querySelector('a[onclick*=xdownload]')"
+                                     ".getAttribute('onclick')")
+                .toString();
+        const QRegularExpressionMatch setUrl =
+            QRegularExpression(QStringLiteral("\"(http[^\"]+get=(\\d+))\"")).match(onclick);
+        QVERIFY2(setUrl.hasMatch(), qPrintable(onclick));
+        const QString archive = frm->archive_url;
+
+        runScript(*frm->browser, QStringLiteral("window.external.XDOWNLOAD(%1, '')")
+                                     .arg(QLatin1Char('"') + setUrl.captured(1) + '"'));
+        QTRY_COMPARE_WITH_TIMEOUT(frm->current_set.online_id, setUrl.captured(2), 20000);
+        QVERIFY(frm->current_set.question_count > 0);
+        QCOMPARE(frm->current_source, setUrl.captured(1));
+        QCOMPARE(frm->archive_url, archive);
+        QVERIFY(waitForMainPage(*frm, QStringLiteral("Setul grila a fost incarcat fara erori.")));
+
+        // A second argument replaces the archive address even when the set is out of reach.
+        frm->ShowOnlineArchive();
+        QVERIFY(waitForMainPage(*frm, QStringLiteral("Arhiva online de grile")));
+        const QString otherArchive = m_serverUrl + "/app_tests.php?versiune=3&app_clnt=x";
+        runScript(*frm->browser, QStringLiteral("window.external.xdownload("
+                                                "'http://127.0.0.1:1/Nimic.txt?get=9', '%1')")
+                                     .arg(otherArchive));
+        QTRY_COMPARE(
+            log.messages,
+            QStringList{"Nu s-a putut contacta serverul pentru descarcarea setului grila."});
+        QCOMPARE(frm->archive_url, otherArchive);
+        QCOMPARE(frm->current_set.online_id, setUrl.captured(2));
+    }
+
+    void mainViewReportsScriptErrorsAndKeepsF5() {
+        SystemLog log;
+        const auto frm = makeMain(log);
+        frm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+        QSignalSpy loaded(frm->browser, &QWebEngineView::loadFinished);
+        frm->browser->writeHtml(QStringLiteral("<html><body><p>pagina</p><script nonce=\"%1\">"
+                                               "window.external.xfoo();</script></body></html>")
+                                    .arg(HtmlView::scriptNonce()));
+        QTRY_VERIFY_WITH_TIMEOUT(frm->lblScriptError->isVisible(), 10000);
+        QVERIFY(frm->lblScriptError->text().contains(QLatin1String("TypeError")));
+        QVERIFY(log.messages.isEmpty() && log.browsed.isEmpty());
+
+        runScript(*frm->browser, "window.keys = []; document.addEventListener('keydown',"
+                                 " function (e) { window.keys.push(e.key); });");
+        frm->browser->setFocus();
+        QTRY_VERIFY(frm->browser->focusProxy());
+        QTest::keyClick(frm->browser->focusProxy(), Qt::Key_F5);
+        QTest::keyClick(frm->browser->focusProxy(), Qt::Key_Z);
+        QVERIFY(waitForScript(*frm->browser, "window.keys && window.keys.indexOf('z') >= 0"));
+        QCOMPARE(runScript(*frm->browser, "window.keys.join(',')"), QVariant("z"));
+    }
+
+    void optionsRoundTrip() {
+        SystemLog log;
+        const auto frm = makeMain(log);
+        int tab = -1;
+        whenModal<TfrmOptiuni>(this, [&](TfrmOptiuni* options) {
+            tab = options->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex();
+            options->findChild<QLineEdit*>(QStringLiteral("txtExamenNumarIntrebari"))
+                ->setText(QStringLiteral("30"));
+            options->findChild<QPushButton*>(QStringLiteral("butOK"))->click();
+        });
+        frm->mnOptiuniModifica->trigger();
+        QCOMPARE(tab, int(TfrmOptiuni::tabInvatare));
+        QCOMPARE(setari().ExamenNumarIntrebari, 30);
+        rec_setari stored;
+        QVERIFY(LoadSettings(stored));
+        QCOMPARE(stored.ExamenNumarIntrebari, 30);
+
+        // The loaded-set page's link opens the dialog on its tab; "Renunta" keeps the record.
+        loadSample(*frm, log);
+        QVERIFY(waitForMainPage(*frm, QStringLiteral("Schimba optiuni examen")));
+        tab = -1;
+        whenModal<TfrmOptiuni>(this, [&](TfrmOptiuni* options) {
+            tab = options->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex();
+            options->findChild<QLineEdit*>(QStringLiteral("txtExamenNumarIntrebari"))
+                ->setText(QStringLiteral("40"));
+            options->findChild<QPushButton*>(QStringLiteral("butRenunta"))->click();
+        });
+        runScript(*frm->browser, "document.querySelector('a[href*=xoptiuniexamen]').click()");
+        QTRY_COMPARE(tab, int(TfrmOptiuni::tabExamen));
+        QCOMPARE(setari().ExamenNumarIntrebari, 30);
+    }
+
+    void formatHelpOpensOnEachTab_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("xstandard") << "xstandard" << 0;
+        QTest::newRow("xexemplu1") << "XExemplu1" << 1;
+        QTest::newRow("xexemplu2") << "xexemplu2" << 2;
+    }
+
+    void formatHelpOpensOnEachTab() {
+        QFETCH(QString, command);
+        QFETCH(int, tab);
+        SystemLog log;
+        const auto frm = makeMain(log);
+        QSignalSpy loaded(frm->browser, &QWebEngineView::loadFinished);
+        frm->browser->writeHtml(QStringLiteral("<html><body>ajutor</body></html>"));
+        QVERIFY(waitForMainPage(*frm, QStringLiteral("ajutor")));
+        int shownTab = -1;
+        whenModal<TfrmHelpExemple>(this, [&](TfrmHelpExemple* help) {
+            shownTab = help->findChild<QTabWidget*>(QStringLiteral("pagina"))->currentIndex();
+            help->reject();
+        });
+        runScript(*frm->browser, QStringLiteral("window.external.%1()").arg(command));
+        QTRY_COMPARE(shownTab, tab);
+    }
+
+    void aboutWindowOpensFromTheMenu() {
+        SystemLog log;
+        const auto frm = makeMain(log);
+        bool shown = false;
+        whenModal<TfrmSetariDespre>(this, [&](TfrmSetariDespre* about) {
+            shown = true;
+            about->reject();
+        });
+        frm->mnAjutorDespre->trigger();
+        QVERIFY(shown);
+        frm->mnAjutorForum->trigger();
+        QCOMPARE(log.browsed, QList<QUrl>{QUrl(m_serverUrl + "/forum")});
+    }
+};
+
+static RegisterTest registerMainWindow([] { return new TestMainWindow; });
+
+#include "test_mainwindow.moc"

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "pages.h"
+#include "statistics.h"
+
+#include <QTest>
+
+class TestPages : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startPageHasItsNineLines() {
+        const QStringList lines = startPageLines();
+        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines.at(2), QStringLiteral("<tr><td><b>Bun venit la invatarea pentru examen cu "
+                                             "Quizora 10.0.16 !</b></td></tr>"));
+        QCOMPARE(lines.at(8), QStringLiteral("</body></html>"));
+        QCOMPARE(joinPageLines({"a", "b"}), QStringLiteral("a\r\nb"));
+    }
+
+    void loadedSetPageShowsTheEscapedNameAndStatistics() {
+        rec_grila set;
+        set.name = QStringLiteral("Drept <b>penal</b> & co");
+        rec_intrebare question;
+        question.text = QStringLiteral("1. Q");
+        question.answers = {QStringLiteral("A) x"), QStringLiteral("B) yy")};
+        question.correct = 1;
+        set.questions = {question};
+        set.question_count = 1;
+        set.answer_count = 2;
+
+        const QStringList lines = loadedSetPageLines(set, 30, 5);
+        QCOMPARE(lines.size(), 37);
+        QCOMPARE(lines.at(18), QStringLiteral("<hr><span style=\"font-size:14px\"><b>Drept "
+                                              "&lt;b&gt;penal&lt;/b&gt; &amp; co</b></span>"));
+        QCOMPARE(lines.at(19), statisticsPage(set, false, 30, 5));
+        QCOMPARE(lines.at(23), QStringLiteral("<td><input type=\"button\" value=\"Invata\" "
+                                              "onClick=\"javascript:window.external.xinvatare()\"/>"
+                                              "</td>"));
+        QCOMPARE(lines.at(30),
+                 QStringLiteral("<td align=\"center\"><a "
+                                "href=\"javascript:window.external.xoptiuniexamen()\">"
+                                "Schimba optiuni examen</a></td>"));
+        QCOMPARE(lines.at(36), QStringLiteral("</html>"));
+    }
+
+    void serverPagesCarryTheClientId() {
+        QCOMPARE(archivePageUrl("http://127.0.0.1:8017", "id-1"),
+                 QStringLiteral("http://127.0.0.1:8017/app_tests.php?versiune=3&app_clnt=id-1"));
+        QCOMPARE(newsPageUrl("http://127.0.0.1:8017", "id-1"),
+                 QStringLiteral("http://127.0.0.1:8017/noutati?app_clnt=id-1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPages)
+#include "test_pages.moc"
