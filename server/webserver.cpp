@@ -149,8 +149,11 @@ Reply WebServer::archive(const QHttpServerRequest& request) {
     ArchiveView view;
     view.baseUrl = baseUrl(request);
     view.clientId = query.queryItemValue(QStringLiteral("app_clnt"), QUrl::FullyDecoded);
-    view.search =
-        Trim(query.queryItemValue(QStringLiteral("cauta"), QUrl::FullyDecoded)).left(searchLimit);
+    // The search box is an HTML form: its blanks arrive as "+", a typed "+"
+    // as %2B.
+    QString search = query.queryItemValue(QStringLiteral("cauta"), QUrl::FullyEncoded);
+    search.replace(u'+', QStringLiteral("%20"));
+    view.search = Trim(QUrl::fromPercentEncoding(search.toLatin1())).left(searchLimit);
     const std::optional<QList<SetSummary>> sets = m_storage.sets();
     if (!sets)
         return databaseFailure();

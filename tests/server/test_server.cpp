@@ -250,6 +250,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("evilListed");
         QTest::newRow("all") << "" << true << true;
         QTest::newRow("case ignored") << "PENAL" << true << false;
+        QTest::newRow("blank sent by the form") << "drept+penal" << true << false;
+        QTest::newRow("typed plus") << "drept%2Bpenal" << false << false;
         QTest::newRow("folded diacritics") << "pen%C4%83l" << true << false;
         QTest::newRow("injection text") << "%27%22%3E%3Cscript%3E" << false << false;
     }
