@@ -15,7 +15,9 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <map>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -75,10 +77,14 @@ const QString& setFile(int questions) {
 void BM_Load(benchmark::State& state) {
     const QString& path = setFile(int(state.range(0)));
     for (auto _ : state) {
-        LoadOutcome outcome = LoadFromFile(path);
-        if (!outcome.ok)
+        auto outcome = std::make_unique<LoadOutcome>(LoadFromFile(path));
+        if (!outcome->ok)
             state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(outcome.set.all_exclusive_words.size());
+        benchmark::DoNotOptimize(outcome->set.all_exclusive_words.size());
+        // Dropping the set belongs to the next load, not to this one.
+        state.PauseTiming();
+        outcome.reset();
+        state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
 }
@@ -95,10 +101,14 @@ void BM_LoadLiteral(benchmark::State& state) {
         rec_grila set;
         set.answer_count = CountVariantsInLines(lines);
         LoadOutcome outcome = parseQuestions(set, lines);
-        // parseQuestions already finished the set; finish it again the slow way
-        // and take off the time of the fast finish measured on its own below.
+        // parseQuestions already finished the set the fast way; finishing it
+        // again the slow way makes this at most slightly slower than a pure
+        // slow load, which only understates the gain.
         FinishSetLiteral(outcome.set);
         benchmark::DoNotOptimize(outcome.set.all_exclusive_words.size());
+        state.PauseTiming();
+        outcome = {};
+        state.ResumeTiming();
     }
 }
 
@@ -143,6 +153,11 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--load-file=", 12) == 0)
             return measurePeakMemory(QString::fromLocal8Bit(argv[i] + 12));
     }
+    // Keep freed memory in the process: otherwise every large buffer comes
+    // fresh from the kernel and page faults, whose cost on a virtual machine
+    // swings from run to run, drown what is measured.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

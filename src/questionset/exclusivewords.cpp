@@ -4,6 +4,7 @@
 #include <QHash>
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 namespace {
 
@@ -59,6 +60,8 @@ int WordOccurrences::addWord(QStringView word) {
 }
 
 int WordOccurrences::buildingChild(int node, int symbol) const {
+    if (node == 0)
+        return m_rootChildren[symbol];
     for (int c = m_nodes[node].firstChild; c >= 0; c = m_nodes[c].nextSibling) {
         if (m_nodes[c].symbol == symbol)
             return c;
@@ -75,10 +78,12 @@ int WordOccurrences::addChild(int node, int symbol) {
     const int id = int(m_nodes.size());
     m_nodes.append(added);
     m_nodes[node].firstChild = id;
+    if (node == 0)
+        m_rootChildren[symbol] = id;
     return id;
 }
 
-int WordOccurrences::child(int node, int symbol) const {
+inline int WordOccurrences::child(int node, int symbol) const {
     const Goto& g = m_goto[node];
     const std::uint64_t word = g.symbols[symbol >> 6];
     const std::uint64_t bit = std::uint64_t(1) << (symbol & 63);
@@ -95,19 +100,19 @@ int WordOccurrences::child(int node, int symbol) const {
 void WordOccurrences::layOutChildren() {
     QList<int> newId(m_nodes.size(), -1);
     QList<int> queue{0};
+    queue.reserve(m_nodes.size());
+    std::vector<int> children;
     newId[0] = 0;
     int next = 1;
     for (qsizetype i = 0; i < queue.size(); ++i) {
-        const int node = queue[i];
-        std::array<int, kSymbols> bySymbol;
-        bySymbol.fill(-1);
-        for (int c = m_nodes[node].firstChild; c >= 0; c = m_nodes[c].nextSibling)
-            bySymbol[m_nodes[c].symbol] = c;
-        for (int c : bySymbol) {
-            if (c >= 0) {
-                newId[c] = next++;
-                queue.append(c);
-            }
+        children.clear();
+        for (int c = m_nodes[queue[i]].firstChild; c >= 0; c = m_nodes[c].nextSibling)
+            children.push_back(c);
+        std::sort(children.begin(), children.end(),
+                  [this](int a, int b) { return m_nodes[a].symbol < m_nodes[b].symbol; });
+        for (int c : children) {
+            newId[c] = next++;
+            queue.append(c);
         }
     }
     m_goto.fill(Goto{}, m_nodes.size());
@@ -161,7 +166,9 @@ void WordOccurrences::build() {
     m_propagated = false;
 }
 
-void WordOccurrences::scan(QStringView text) {
+// Built twice: the population count of the goto table is one instruction
+// where the processor has it, a library call elsewhere.
+[[gnu::target_clones("popcnt", "default")]] void WordOccurrences::scan(QStringView text) {
     int node = 0;
     for (QChar ch : text) {
         const int symbol = symbolOf(ch);

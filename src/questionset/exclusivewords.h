@@ -51,7 +51,12 @@ private:
         int firstChild = 0;
         int fail = 0;
     };
-    int child(int node, int symbol) const;
+    static std::array<int, 66> filledRoot() {
+        std::array<int, 66> none;
+        none.fill(-1);
+        return none;
+    }
+    inline int child(int node, int symbol) const;
     int buildingChild(int node, int symbol) const;
     int addChild(int node, int symbol);
     void layOutChildren();
@@ -61,6 +66,7 @@ private:
     QList<int> m_terminal;         // node that ends each word
     QList<Node> m_nodes{Node{}};
     QList<Goto> m_goto;
+    std::array<int, 66> m_rootChildren = filledRoot(); // while building: the root's children
     QList<bool> m_reached;
     bool m_propagated = false;
 };

@@ -81,28 +81,43 @@ struct DecodedFile {
     QList<QStringView> lines;
 };
 
+// Whether every CR stands right before an LF, as in files written on Windows.
+bool crOnlyBeforeLf(QByteArrayView bytes) {
+    for (qsizetype cr = bytes.indexOf('\r'); cr >= 0; cr = bytes.indexOf('\r', cr + 1)) {
+        if (cr + 1 == bytes.size() || bytes[cr + 1] != '\n')
+            return false;
+    }
+    return true;
+}
+
 DecodedFile decodeFile(QByteArrayView bytes) {
     if (const qsizetype end = bytes.indexOf(kCtrlZ); end >= 0)
         bytes = bytes.first(end);
     // Bytes after the last LF are a line even when they are only CRs.
     const bool unterminatedLast = !bytes.isEmpty() && !bytes.endsWith('\n');
+    // With CRs only before LFs (the usual case) each line just loses its last
+    // CR after decoding; any other CR may sit inside a UTF-8 sequence, so all
+    // of them go before decoding.
+    const bool crLf = crOnlyBeforeLf(bytes);
     DecodedFile decoded;
-    if (bytes.contains('\r')) {
+    if (crLf) {
+        decoded.text = decodeKeepingBom(bytes);
+    } else {
         QByteArray kept(bytes.size(), Qt::Uninitialized);
         const auto keptEnd = std::remove_copy(bytes.begin(), bytes.end(), kept.begin(), '\r');
         kept.truncate(keptEnd - kept.begin());
         decoded.text = decodeKeepingBom(kept);
-    } else {
-        decoded.text = decodeKeepingBom(bytes);
     }
     const QStringView text = decoded.text;
-    decoded.lines.reserve(text.count(u'\n') + 1);
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype lf = text.indexOf(u'\n', start);
         if (lf < 0)
             lf = text.size();
-        decoded.lines.append(text.sliced(start, lf - start));
+        QStringView line = text.sliced(start, lf - start);
+        if (crLf && line.endsWith(u'\r'))
+            line.chop(1);
+        decoded.lines.append(line);
         start = lf + 1;
     }
     if (unterminatedLast && (text.isEmpty() || text.endsWith(u'\n')))

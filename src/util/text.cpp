@@ -32,6 +32,8 @@ QString withoutLabel(const QString& text) {
 
 QString foldDiacritics(QString text) {
     for (QChar& c : text) {
+        if (c.unicode() < 0x00C2) // below every letter folded here: most of any text
+            continue;
         switch (c.unicode()) {
         case 0x0103: // a with breve
         case 0x00E2: // a with circumflex
