@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quizora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quizora"));
     TfrmMain frmMain;
     frmMain.show();
     return app.exec();

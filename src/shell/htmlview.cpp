@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QChildEvent>
 #include <QCryptographicHash>
+#include <QFontInfo>
 #include <QHash>
 #include <QKeyEvent>
 #include <QUuid>
@@ -90,6 +91,12 @@ private:
     QHash<QString, QByteArray> m_documents;
 };
 
+QString tahomaOrLookAlike() {
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setStyleHint(QFont::SansSerif);
+    return QFontInfo(tahoma).family();
+}
+
 int nextPageNumber() {
     static int number = 0;
     return ++number;
@@ -119,6 +126,9 @@ HtmlView::HtmlView(const Options& options, QWidget* parent)
     QWebEngineSettings* settings = m_page->settings();
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, options.scrollBars);
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    // The pages ask for "Tahoma, Arial"; where neither exists Chromium would fall
+    // back to a serif face, so the fallback is the sans-serif face Qt picks for Tahoma.
+    settings->setFontFamily(QWebEngineSettings::StandardFont, tahomaOrLookAlike());
     applyTextSelection();
     connect(m_page, &HtmlPage::scriptError, this,
             [this](const QString& message, int line, const QString&) {

@@ -19,13 +19,16 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QNetworkInformation>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -103,13 +106,43 @@ QLabel* linkLabel(QWidget* parent, const QString& text, QPoint place, bool bold 
     return label;
 }
 
+const QString bracketOpening = QStringLiteral("(pentru instructiuni vizitati ");
+
+/// "(pentru instructiuni vizitati" and ")" with room for the link between them.
+QString bracketAround(const QLabel* link) {
+    const QFontMetrics metrics = link->fontMetrics();
+    const int blank = metrics.horizontalAdvance(QLatin1Char(' '));
+    const int needed = link->sizeHint().width() + blank;
+    return bracketOpening + QString((needed + blank - 1) / blank, QLatin1Char(' ')) +
+           QLatin1Char(')');
+}
+
+/// The labels of one line keep their places unless the fonts of this system
+/// are wider than the ones they were placed for: then they move right to
+/// stay apart, and back left to stay inside the window.
+void fitRow(const QList<QLabel*>& labels) {
+    constexpr int gap = 4;
+    constexpr int rightEdge = 738;
+    for (qsizetype i = 1; i < labels.size(); ++i) {
+        const QLabel* before = labels.at(i - 1);
+        QLabel* label = labels.at(i);
+        label->move(std::max(label->x(), before->geometry().right() + gap), label->y());
+    }
+    int limit = rightEdge;
+    for (qsizetype i = labels.size() - 1; i > 0 && labels.at(i)->geometry().right() > limit; --i) {
+        QLabel* label = labels.at(i);
+        label->move(limit - label->width(), label->y());
+        limit = label->x() - gap;
+    }
+}
+
 } // namespace
 
 MainServices systemServices() {
     MainServices services;
     services.isOnline = systemIsOnline;
     services.message = [](QWidget* parent, const QString& text) {
-        QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text,
+        QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text,
                         QMessageBox::Ok, parent);
         box.exec();
     };
@@ -136,7 +169,7 @@ TfrmMain::~TfrmMain() = default;
 void TfrmMain::FormCreate() {
     deleteUpdateLeftovers();
     const QString caption = QStringLiteral("Quizora %1").arg(QLatin1String(programVersion));
-    QApplication::setApplicationName(caption);
+    QApplication::setApplicationDisplayName(caption);
     setWindowTitle(caption);
 
     if (!LoadSettings(setari())) {
@@ -156,6 +189,8 @@ void TfrmMain::FormCreate() {
     ShowOnlineArchive();
     browserTitlu->writeHtml(joinPageLines(startPageLines()));
     showFooter(m_services.isOnline());
+    if (const QScreen* display = screen())
+        move(display->availableGeometry().center() - rect().center());
 
     timer_actualizare = new QTimer(this);
     timer_actualizare->setInterval(3000);
@@ -205,17 +240,18 @@ void TfrmMain::buildLayout() {
     }
 
     Label1 = linkLabel(client, QStringLiteral("Incarca o grila din calculator"), {8, 435});
-    Label2 = textLabel(
-        client,
-        QStringLiteral("(pentru instructiuni vizitati                                             "
-                       "   )"),
-        {145, 435});
     Label3 = linkLabel(client, QUrl(m_server).host(), {273, 435});
+    Label2 = textLabel(client, bracketAround(Label3), {145, 435});
     Label5 = linkLabel(client, QStringLiteral("Termeni si conditii"), {522, 436});
     Label4 = linkLabel(client, QStringLiteral("Recomanda si altora"), {622, 436}, true);
     lblFooter = textLabel(client, QStringLiteral("Gasesti mai multe detalii despre program pe"),
                           {136, 456});
     linkFooter = linkLabel(client, QUrl(m_server).host(), {350, 456});
+    fitRow({Label1, Label2, Label5, Label4});
+    fitRow({lblFooter, linkFooter});
+    Label3->move(Label2->x() + Label2->fontMetrics().horizontalAdvance(bracketOpening),
+                 Label3->y());
+    Label3->raise();
 
     lblScriptError = new QLabel(client);
     lblScriptError->setGeometry(9, 410, 728, 19);

@@ -275,11 +275,16 @@ private Q_SLOTS:
         QCOMPARE(frm->current_source, sampleSet());
         QVERIFY(frm->current_set.question_count > 0);
         QCOMPARE(frm->current_set.questions.size(), frm->current_set.question_count);
-        QVERIFY(HtmlView::isProgramPage(frm->browser->url()));
+        QTRY_VERIFY(HtmlView::isProgramPage(frm->browser->url()));
         QVERIFY(waitForMainPage(*frm, QStringLiteral("Setul grila a fost incarcat fara erori.")));
         QVERIFY(waitForMainPage(*frm, QStringLiteral("Drept constitutional")));
         QVERIFY(waitForMainPage(*frm, QStringLiteral("Rezultatul statistic:")));
         QVERIFY(loadingMessages.isEmpty());
+        // QUIZORA_SCREENSHOT=file.png keeps a picture of the window for a look by eye.
+        if (const QString shot = qEnvironmentVariable("QUIZORA_SCREENSHOT"); !shot.isEmpty()) {
+            QTest::qWait(1500);
+            QVERIFY(frm->grab().save(shot));
+        }
     }
 
     void failedLoadKeepsTheEarlierSet() {
