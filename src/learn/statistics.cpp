@@ -73,13 +73,21 @@ LengthCounts correctByLength(const rec_grila& set, bool skipBlank) {
 }
 
 // c / n as a percentage with two decimals. Digits and sign stay ASCII; only
-// the decimal separator follows the user's locale. An exact half of a
-// hundredth rounds away from zero.
+// the decimal separator follows the user's locale. Counted in hundredths of a
+// percent with integers: a double cannot hold most exact halves (3 of 4000 is
+// 0.075%, stored just below it), and an exact half rounds away from zero.
 QString percentText(qint64 count, qint64 n) {
-    const double percent = n > 0 ? double(count) * 100.0 / double(n) : 0.0;
-    QString text = QString::number(percent, 'f', 2);
-    text.replace(u'.', QLocale::system().decimalPoint());
-    return text + u'%';
+    qint64 hundredths = 0;
+    if (n > 0) {
+        const qint64 magnitude = (count < 0 ? -count : count) * 10000;
+        hundredths = magnitude / n + (2 * (magnitude % n) >= n ? 1 : 0);
+        if (count < 0)
+            hundredths = -hundredths;
+    }
+    const QString sign = hundredths < 0 ? QStringLiteral("-") : QString();
+    const qint64 absolute = hundredths < 0 ? -hundredths : hundredths;
+    return sign + QString::number(absolute / 100) + QLocale::system().decimalPoint() +
+           QStringLiteral("%1").arg(absolute % 100, 2, 10, QLatin1Char('0')) + u'%';
 }
 
 QString timesRow(const QString& label, qint64 count, qint64 n) {

@@ -64,6 +64,8 @@ private Q_SLOTS:
     void wholeDocument();
     void emptySetIsWellFormed();
     void letterRows();
+    void percentRounding_data();
+    void percentRounding();
     void pageLengthCounts_data();
     void pageLengthCounts();
     void lengthCategory_data();
@@ -127,6 +129,34 @@ void TestStatistics::letterRows() {
                          " (de 0 ori)</td></tr><tr><td width=80>Raspuns D:</td><td>" +
                          pct("25.00") + " (de 1 ori)</td></tr></table>";
     QVERIFY(statisticsPage(set, false, 20, 5).contains(rows));
+}
+
+void TestStatistics::percentRounding_data() {
+    QTest::addColumn<int>("hits");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QString>("percent");
+
+    QTest::newRow("a third") << 1 << 3 << "33.33";
+    QTest::newRow("two thirds") << 2 << 3 << "66.67";
+    // Exact halves of a hundredth, whether or not a binary fraction can hold
+    // them, all round away from zero.
+    QTest::newRow("0.125") << 1 << 800 << "0.13";
+    QTest::newRow("0.075") << 3 << 4000 << "0.08";
+    QTest::newRow("99.925") << 3997 << 4000 << "99.93";
+    QTest::newRow("0.015") << 3 << 20000 << "0.02";
+}
+
+void TestStatistics::percentRounding() {
+    QFETCH(int, hits);
+    QFETCH(int, questions);
+    QFETCH(QString, percent);
+    QList<Question> list(questions, Question{{"A) x", "B) y"}, 1});
+    for (int i = 0; i < hits; ++i)
+        list[i].correct = 0;
+    const QString row = "<tr><td width=80>Raspuns A:</td><td>" + pct(percent) + " (de " +
+                        QString::number(hits) + " ori)</td></tr>";
+    const QString page = statisticsPage(makeSet(2, list), false, 20, 5);
+    QVERIFY2(page.contains(row), qPrintable(row));
 }
 
 void TestStatistics::pageLengthCounts_data() {
