@@ -101,6 +101,12 @@ bool Storage::open(const QString& spec) {
         db.setDatabaseName(spec);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     }
+    if (!connect(db))
+        return false;
+    return migrate();
+}
+
+bool Storage::connect(QSqlDatabase& db) {
     if (!db.open())
         return fail(QStringLiteral("Baza de date nu s-a putut deschide"), db.lastError());
     if (!m_postgres) {
@@ -112,11 +118,21 @@ bool Storage::open(const QString& spec) {
         pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     }
-    return migrate();
+    return true;
+}
+
+QSqlDatabase Storage::database() {
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // A restarted PostgreSQL server ends our session and leaves the
+    // connection closed; without a new one every later request would fail
+    // until quizora-server itself restarts.
+    if (db.isValid() && !db.isOpen())
+        connect(db);
+    return db;
 }
 
 bool Storage::migrate() {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlDatabase db = database();
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT "
                                "NULL)")))
@@ -164,7 +180,7 @@ bool run(QSqlQuery& q, const QString& sql, const QVariantList& values) {
 } // namespace
 
 std::optional<qint64> Storage::setCount() {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlQuery q(database());
     if (!run(q, QStringLiteral("SELECT COUNT(*) FROM sets"), {}) || !q.next()) {
         fail(QStringLiteral("Numararea seturilor"), q.lastError());
         return std::nullopt;
@@ -174,7 +190,7 @@ std::optional<qint64> Storage::setCount() {
 
 std::optional<qint64> Storage::addSet(const QString& name, const QString& text, int questionCount,
                                       int answerCount) {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlQuery q(database());
     if (!run(q,
              QStringLiteral("INSERT INTO sets (name, text, question_count, answer_count, added) "
                             "VALUES (?, ?, ?, ?, ?) RETURNING id"),
@@ -187,7 +203,7 @@ std::optional<qint64> Storage::addSet(const QString& name, const QString& text, 
 }
 
 std::optional<QList<SetSummary>> Storage::sets() {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlQuery q(database());
     if (!run(q,
              QStringLiteral(
                  "SELECT s.id, s.name, s.question_count, s.answer_count, s.added, COUNT(r.id), "
@@ -218,7 +234,7 @@ std::optional<QList<SetSummary>> Storage::sets() {
 }
 
 Lookup<StoredSet> Storage::setById(qint64 id) {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlQuery q(database());
     if (!run(q, QStringLiteral("SELECT id, name, text FROM sets WHERE id = ?"), {qlonglong(id)})) {
         fail(QStringLiteral("Setul nu s-a putut citi"), q.lastError());
         return {true, {}};
@@ -230,7 +246,7 @@ Lookup<StoredSet> Storage::setById(qint64 id) {
 }
 
 Lookup<qint64> Storage::setIdByName(const QString& name) {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlQuery q(database());
     if (!run(q, QStringLiteral("SELECT id FROM sets WHERE name = ?"), {name})) {
         fail(QStringLiteral("Setul nu s-a putut cauta"), q.lastError());
         return {true, {}};
@@ -241,7 +257,7 @@ Lookup<qint64> Storage::setIdByName(const QString& name) {
 }
 
 bool Storage::addResult(const ExamResult& result) {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlQuery q(database());
     if (!run(q,
              QStringLiteral("INSERT INTO results (client_id, set_id, score, duration_seconds, "
                             "received) VALUES (?, ?, ?, ?, ?)"),
@@ -252,7 +268,7 @@ bool Storage::addResult(const ExamResult& result) {
 }
 
 std::optional<QList<StoredResult>> Storage::results(std::optional<qint64> setId) {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlQuery q(database());
     const QString select = QStringLiteral(
         "SELECT r.id, r.client_id, r.set_id, r.score, r.duration_seconds, r.received, s.name "
         "FROM results r LEFT JOIN sets s ON s.id = r.set_id");
@@ -280,7 +296,7 @@ std::optional<QList<StoredResult>> Storage::results(std::optional<qint64> setId)
 }
 
 bool Storage::addNews(const QString& title, const QString& body) {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlQuery q(database());
     if (!run(q, QStringLiteral("INSERT INTO news (title, body, published) VALUES (?, ?, ?)"),
              {title, body, qlonglong(now())}))
         return fail(QStringLiteral("Stirea nu s-a putut salva"), q.lastError());
@@ -288,7 +304,7 @@ bool Storage::addNews(const QString& title, const QString& body) {
 }
 
 std::optional<qint64> Storage::newsCount() {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlQuery q(database());
     if (!run(q, QStringLiteral("SELECT COUNT(*) FROM news"), {}) || !q.next()) {
         fail(QStringLiteral("Numararea stirilor"), q.lastError());
         return std::nullopt;
@@ -297,7 +313,7 @@ std::optional<qint64> Storage::newsCount() {
 }
 
 std::optional<QList<NewsItem>> Storage::latestNews(int count) {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlQuery q(database());
     if (!run(q,
              QStringLiteral("SELECT id, title, body, published FROM news ORDER BY published DESC, "
                             "id DESC LIMIT ?"),
@@ -313,7 +329,7 @@ std::optional<QList<NewsItem>> Storage::latestNews(int count) {
 }
 
 std::optional<qint64> Storage::addRelease(const Release& release) {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlQuery q(database());
     if (!run(q,
              QStringLiteral("INSERT INTO releases (version, file_name, file, signature, added) "
                             "VALUES (?, ?, ?, ?, ?) RETURNING id"),
@@ -337,7 +353,7 @@ Lookup<Release> Storage::releaseByVersion(const QString& version) {
 
 Lookup<Release> Storage::findRelease(bool withFile, const QString& condition,
                                      const QVariantList& values) {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlQuery q(database());
     const QString files =
         withFile ? QStringLiteral("file, signature") : QStringLiteral("NULL, NULL");
     if (!run(q,

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <optional>
 
+class QSqlDatabase;
 class QSqlError;
 
 /// A set as the archive lists it, with the results the server holds for it.
@@ -101,6 +102,10 @@ public:
     Lookup<Release> releaseByVersion(const QString& version);
 
 private:
+    /// Opens `db` with the settings every session needs.
+    bool connect(QSqlDatabase& db);
+    /// The connection, opened again when the database server has closed it.
+    QSqlDatabase database();
     bool migrate();
     /// The first release of "SELECT ... FROM releases " + `condition`, with
     /// its file and signature only when `withFile`.

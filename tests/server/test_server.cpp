@@ -560,6 +560,24 @@ private Q_SLOTS:
         QCOMPARE(m_storage->setCount(), before);
     }
 
+    // A restart of the PostgreSQL server ends the server's session; serving
+    // must come back by itself, not only after quizora-server restarts.
+    void lostDatabaseSessionIsOpenedAgain() {
+        if (!m_postgres)
+            QSKIP("A SQLite file has no session to lose");
+        QVERIFY(sideSql(
+            QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                           "current_database() AND pid <> pg_backend_pid()")));
+        // The request that meets the ended session may fail; the next ones not.
+        const int first = get(archivePath()).status;
+        QVERIFY2(first == 200 || first == 500, qPrintable(QString::number(first)));
+        QCOMPARE(get(archivePath()).status, 200);
+        QCOMPARE(get(archivePath(QStringLiteral(
+                         "&set_rezultat_simulator_examen=1&id_test=&punctaj=3&durata=01m00s")))
+                     .body,
+                 QByteArray("1"));
+    }
+
     // Last: it breaks the database under the running server.
     void databaseFailureGives500AndServingGoesOn() {
         QVERIFY(sideSql(QStringLiteral("DROP TABLE results")));
