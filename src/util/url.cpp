@@ -24,6 +24,10 @@ bool needsEscape(char32_t c, UrlPart part) {
         // A "+" in the query means a blank to the server and must stay.
         return part == UrlPart::PathOrDocument;
     default:
+        // The query lets letters with diacritics through as they are (the
+        // request line still carries them as UTF-8 bytes).
+        if (part == UrlPart::Query)
+            return c < 0x21 || c > 0x20AC;
         return c < 0x20 || c > 0x7F;
     }
 }

@@ -86,6 +86,10 @@ void TestNet::encodedUrlReachesTheServerAsItIs() {
     QVERIFY(HttpGet(EncodeUrl(server.url("/sets/Drept+penal.txt?get=17&q=a+b"))).ok);
     QCOMPARE(TinyHttpServer::requestLine(server.requests.value(0)),
              QByteArray("GET /sets/Drept%2Bpenal.txt?get=17&q=a+b HTTP/1.1"));
+    // EncodeUrl leaves letters with diacritics in the query; they still travel as UTF-8.
+    QVERIFY(HttpGet(EncodeUrl(server.url(QString::fromUtf8("/a?n=\u00EEn")))).ok);
+    QCOMPARE(TinyHttpServer::requestLine(server.requests.value(1)),
+             QByteArray("GET /a?n=%C3%AEn HTTP/1.1"));
 }
 
 void TestNet::cookiesAreSharedBetweenRequests() {

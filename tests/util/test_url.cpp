@@ -33,11 +33,17 @@ void TestUrl::encodeUrl_data() {
                                               << "http://h/a?x=%231";
     QTest::newRow("fragment of the document dropped") << "http://h/a/b.txt#top"
                                                       << "http://h/a/b.txt";
-    QTest::newRow("non-ASCII as UTF-8 bytes")
+    QTest::newRow("non-ASCII as UTF-8 bytes, kept in the query")
         << QString::fromUtf8("http://h/Drept \u0219i \u021Bar\u0103.txt?n=\u00EEn")
-        << "http://h/Drept%20%C8%99i%20%C8%9Bar%C4%83.txt?n=%C3%AEn";
+        << QString::fromUtf8("http://h/Drept%20%C8%99i%20%C8%9Bar%C4%83.txt?n=\u00EEn");
+    QTest::newRow("query keeps up to the euro sign")
+        << QString::fromUtf8("http://h/\u20AC?p=\u007F\u0080\u20AC\u20AD")
+        << QString::fromUtf8("http://h/%E2%82%AC?p=\u007F\u0080\u20AC%E2%82%AD");
+    QTest::newRow("control characters in the query") << "http://h/a?x=\t1\x01"
+                                                     << "http://h/a?x=%091%01";
     QTest::newRow("character beyond the BMP")
-        << QString::fromUtf8("http://h/\U0001F600") << "http://h/%F0%9F%98%80";
+        << QString::fromUtf8("http://h/\U0001F600?e=\U0001F600")
+        << "http://h/%F0%9F%98%80?e=%F0%9F%98%80";
     QTest::newRow("default http port dropped") << "http://h:80/a.txt"
                                                << "http://h/a.txt";
     QTest::newRow("default https port dropped") << "https://h:443/a.txt"
