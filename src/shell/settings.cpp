@@ -177,12 +177,19 @@ void issueClientId(QSettings& store, rec_setari& s) {
     store.sync();
 }
 
+// Set when the last load found the password in a keychain that did not answer:
+// the record's empty password then stands for one that was never read, and
+// saving the record must not erase it.
+bool proxyPassUnread = false;
+
 void readProxyPass(const QSettings& store, rec_setari& s) {
     if (store.contains(QLatin1String(proxyPassName))) {
         readText(store, proxyPassName, s, &rec_setari::ProxyPass);
     } else if (store.value(QLatin1String(proxyPassInKeychainName)).toInt() == 1) {
         QString secret;
-        s.ProxyPass = secretStore().read(secret) == SecretStore::Status::Ok ? secret : QString();
+        const SecretStore::Status status = secretStore().read(secret);
+        s.ProxyPass = status == SecretStore::Status::Ok ? secret : QString();
+        proxyPassUnread = status == SecretStore::Status::Unavailable;
     } else {
         s.ProxyPass.clear();
     }
@@ -190,6 +197,9 @@ void readProxyPass(const QSettings& store, rec_setari& s) {
 
 void writeProxyPass(QSettings& store, const QString& pass) {
     const bool wasInKeychain = store.value(QLatin1String(proxyPassInKeychainName)).toInt() == 1;
+    if (pass.isEmpty() && wasInKeychain && proxyPassUnread)
+        return;
+    proxyPassUnread = false;
     if (!pass.isEmpty() && secretStore().write(pass)) {
         store.remove(QLatin1String(proxyPassName));
         store.setValue(QLatin1String(proxyPassInKeychainName), 1);
@@ -217,6 +227,7 @@ void setSecretStore(SecretStore* store) {
 }
 
 bool LoadSettings(rec_setari& s) {
+    proxyPassUnread = false;
     if (!prepareFile(nullptr))
         return false;
     QSettings store = openStore();
@@ -276,6 +287,7 @@ SettingsSaveResult SaveSettings(const rec_setari& s) {
 }
 
 void ResetSettings(rec_setari& s) {
+    proxyPassUnread = false; // the empty password of a reset is meant
     rec_setari reset;
     reset.ClientId = s.ClientId;
     reset.ServerUrl = s.ServerUrl;

@@ -44,7 +44,8 @@ struct SettingsSaveResult {
 
 /// Writes every value of `s`. The proxy password goes to the system keychain
 /// when one answers, otherwise into the settings file, which only its owner
-/// may read.
+/// may read. A password the last load could not get from the keychain (empty
+/// in the record) stays there unless a new one is given or the record was reset.
 [[nodiscard]] SettingsSaveResult SaveSettings(const rec_setari& s);
 
 /// Sets every preference to its reset value; the installation's client

@@ -209,6 +209,30 @@ private Q_SLOTS:
         QCOMPARE(loaded.ProxyUser, QStringLiteral("elev"));
     }
 
+    // The options dialog saves the whole record, also the password it could not read.
+    void unreadPasswordSurvivesASave() {
+        QVERIFY(SaveSettings(changedSettings()).ok);
+        m_secrets.available = false;
+        rec_setari loaded;
+        QVERIFY(LoadSettings(loaded));
+        loaded.ExamenDurata = 50;
+        QVERIFY(SaveSettings(loaded).ok);
+
+        m_secrets.available = true;
+        rec_setari again;
+        QVERIFY(LoadSettings(again));
+        QCOMPARE(again.ExamenDurata, 50);
+        QCOMPARE(again.ProxyPass, changedSettings().ProxyPass);
+
+        // a reset still clears it
+        m_secrets.available = false;
+        rec_setari reset;
+        QVERIFY(LoadSettings(reset));
+        ResetSettings(reset);
+        QVERIFY(SaveSettings(reset).ok);
+        QCOMPARE(m_secrets.secret, std::nullopt);
+    }
+
     void failedSaveReportsTheSystemText() {
         QDir().mkpath(settingsFileName()); // a folder where the file should be
         rec_setari s;
