@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int schemaVersion = 1;
+constexpr int reopenPauseMs = 3000;
 
 // The two dialects differ only in how a table gets its generated key and
 // how it names a byte column; the rest of every statement is shared.
@@ -125,9 +126,11 @@ QSqlDatabase Storage::database() {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     // A restarted PostgreSQL server ends our session and leaves the
     // connection closed; without a new one every later request would fail
-    // until quizora-server itself restarts.
-    if (db.isValid() && !db.isOpen())
-        connect(db);
+    // until quizora-server itself restarts. An unreachable server costs each
+    // try the connect time-out while every request waits, so a failed try
+    // is not repeated at once.
+    if (db.isValid() && !db.isOpen() && m_reopenAfter.hasExpired() && !connect(db))
+        m_reopenAfter.setRemainingTime(reopenPauseMs);
     return db;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -116,4 +117,5 @@ private:
     QString m_connection;
     bool m_postgres = false;
     QString m_lastError;
+    QDeadlineTimer m_reopenAfter; ///< expired: a closed connection may be opened again
 };
