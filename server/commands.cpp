@@ -39,7 +39,9 @@ int report(const CommandOutcome& outcome) {
 
 bool writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Narrow the permissions before the first byte: a private key must never
+    // be readable by others, not even while it is being written.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(permissions))
         return false;
     file.write(bytes);
     return file.commit() && QFile::setPermissions(path, permissions);
