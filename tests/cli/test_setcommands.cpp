@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runCli(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(QUIZORA_CLI), args);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+const QByteArray kBlock = "1. Subiect activ al infractiunii poate fi:\r\n"
+                          "a. orice persoana;\r\n"
+                          "b. doar un functionar public;\r\n"
+                          "c. numai un militar.\r\n"
+                          "\r\n"
+                          "ANS: A\r\n"
+                          "\r\n";
+
+} // namespace
+
+class TestSetCommands : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write the fixture");
+        return path;
+    }
+
+private Q_SLOTS:
+    void checkSummarisesASampleSet() {
+        const Run run =
+            runCli({QStringLiteral("check"),
+                    QStringLiteral(QUIZORA_SOURCE_DIR "/data/sets/Istoria Romaniei.txt")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("Grila: Istoria Romaniei\nIntrebari: 32\n"
+                                         "Raspunsuri pe intrebare: 4\n"));
+    }
+
+    void checkNamesWhereTheLoadStopped() {
+        const QByteArray broken = kBlock + "2. Q\r\na. x\r\n\r\nc. z\r\n\r\nANS: A\r\n\r\n";
+        const Run run =
+            runCli({QStringLiteral("check"), write(QStringLiteral("rupt.txt"), broken)});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err,
+                 QStringLiteral("S-a gasit o eroare la intrebarea numarul 2.\n"
+                                "Se proceseaza intrebarea numarul 2, raspunsul numarul 2...\n"));
+        QVERIFY(run.out.isEmpty());
+    }
+
+    void inspectGivesTheWholeSet() {
+        const QString path =
+            write(QStringLiteral("Drept penal.txt"), "\xef\xbb\xbf" + kBlock.repeated(250));
+        const Run run = runCli({QStringLiteral("inspect"), path});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject set = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QCOMPARE(set.value("source").toString(), path);
+        QCOMPARE(set.value("name").toString(), QStringLiteral("Drept penal"));
+        QCOMPARE(set.value("online_id").toString(), QString());
+        QCOMPARE(set.value("answer_count").toInt(), 3);
+        QCOMPARE(set.value("question_count").toInt(), 250);
+        const QJsonArray questions = set.value("questions").toArray();
+        QCOMPARE(questions.size(), 250);
+        const QJsonObject first = questions.first().toObject();
+        QVERIFY(first.value("text").toString().startsWith(QStringLiteral("1. Subiect")));
+        QCOMPARE(first.value("correct").toInt(), 0);
+        QCOMPARE(first.value("answers").toArray().first().toString(),
+                 QStringLiteral("A) orice persoana;"));
+        QCOMPARE(first.value("exclusive_words").toArray(), (QJsonArray{"orice", "persoana"}));
+        QCOMPARE(set.value("all_exclusive_words").toArray(), (QJsonArray{"orice", "persoana"}));
+    }
+
+    void inspectFailureGoesToStandardError() {
+        const Run run = runCli({QStringLiteral("inspect"), write(QStringLiteral("gol.txt"), "")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(run.err.startsWith(
+            QStringLiteral("Fisierul nu contine nicio intrebare in formatul standard.")));
+    }
+
+    void usage_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("help") << QStringList{"--help"} << 0;
+        QTest::newRow("no command") << QStringList{} << 2;
+        QTest::newRow("unknown command") << QStringList{"verifica", "x.txt"} << 2;
+        QTest::newRow("check without a file") << QStringList{"check"} << 2;
+        QTest::newRow("check with two files") << QStringList{"check", "a.txt", "b.txt"} << 2;
+        QTest::newRow("missing file") << QStringList{"check", "/nu/exista.txt"} << 1;
+    }
+    void usage() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        const Run run = runCli(args);
+        QCOMPARE(run.exitCode, exitCode);
+        if (exitCode == 0)
+            QVERIFY(run.out.contains(QStringLiteral("inspect FILE")));
+        else
+            QVERIFY(!run.err.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSetCommands)
+#include "test_setcommands.moc"
