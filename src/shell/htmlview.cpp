@@ -149,7 +149,9 @@ HtmlView::~HtmlView() {
 
 void HtmlView::registerScheme() {
     QWebEngineUrlScheme program(scheme);
-    program.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // One host for every program page: one origin, so the pages of a view can
+    // share a renderer process instead of starting one per page.
+    program.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // Local: pages from the network can neither load nor frame program pages.
     program.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
     QWebEngineUrlScheme::registerScheme(program);
@@ -178,12 +180,12 @@ void HtmlView::writeHtml(const QString& html) {
                           contentSecurityPolicy().toUtf8() + "\">";
     document += html.toUtf8();
     ProgramPages& pages = ProgramPages::instance();
-    const QString key = QStringLiteral("page/%1").arg(nextPageNumber());
+    const QString key = QStringLiteral("/page/%1").arg(nextPageNumber());
     pages.put(key, document);
     if (!m_pageKey.isEmpty())
         pages.remove(m_pageKey);
     m_pageKey = key;
-    load(QUrl(QStringLiteral("%1:%2").arg(QLatin1String(scheme), key)));
+    load(QUrl(QStringLiteral("%1://program%2").arg(QLatin1String(scheme), key)));
 }
 
 void HtmlView::applyTextSelection() {

@@ -337,8 +337,8 @@ private Q_SLOTS:
         QVERIFY2(setUrl.hasMatch(), qPrintable(onclick));
         const QString archive = frm->archive_url;
 
-        runScript(*frm->browser, QStringLiteral("window.external.XDOWNLOAD(%1, '')")
-                                     .arg(QLatin1Char('"') + setUrl.captured(1) + '"'));
+        startScript(*frm->browser, QStringLiteral("window.external.XDOWNLOAD(%1, '')")
+                                       .arg(QLatin1Char('"') + setUrl.captured(1) + '"'));
         QTRY_COMPARE_WITH_TIMEOUT(frm->current_set.online_id, setUrl.captured(2), 20000);
         QVERIFY(frm->current_set.question_count > 0);
         QCOMPARE(frm->current_source, setUrl.captured(1));
@@ -409,7 +409,7 @@ private Q_SLOTS:
                 ->setText(QStringLiteral("40"));
             options->findChild<QPushButton*>(QStringLiteral("butRenunta"))->click();
         });
-        runScript(*frm->browser, "document.querySelector('a[href*=xoptiuniexamen]').click()");
+        startScript(*frm->browser, "document.querySelector('a[href*=xoptiuniexamen]').click()");
         QTRY_COMPARE(tab, int(TfrmOptiuni::tabExamen));
         QCOMPARE(setari().ExamenNumarIntrebari, 30);
     }
@@ -435,7 +435,7 @@ private Q_SLOTS:
             shownTab = help->findChild<QTabWidget*>(QStringLiteral("pagina"))->currentIndex();
             help->reject();
         });
-        runScript(*frm->browser, QStringLiteral("window.external.%1()").arg(command));
+        startScript(*frm->browser, QStringLiteral("window.external.%1()").arg(command));
         QTRY_COMPARE(shownTab, tab);
     }
 

@@ -9,6 +9,7 @@
 #include <QWebEngineView>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 /// Test classes of the shared executable register themselves here.
@@ -21,17 +22,26 @@ struct RegisterTest {
     explicit RegisterTest(TestFactory factory) { testClasses().push_back(std::move(factory)); }
 };
 
-/// Runs a script in the view's page and waits for its value.
-inline QVariant runScript(QWebEngineView& view, const QString& script) {
-    QVariant result;
-    bool done = false;
-    view.page()->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
+/// Runs a script in the view's page and waits for its value. A page that is
+/// replaced meanwhile never answers: the value is then invalid.
+inline QVariant runScript(QWebEngineView& view, const QString& script, int timeoutMs = 2000) {
+    // The answer may come after the wait has given up: it must find live storage.
+    struct Answer {
+        QVariant value;
+        bool done = false;
+    };
+    const auto answer = std::make_shared<Answer>();
+    view.page()->runJavaScript(script, [answer](const QVariant& value) {
+        answer->value = value;
+        answer->done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        qWarning("script did not answer: %s", qPrintable(script));
-    return result;
+    QTest::qWaitFor([&] { return answer->done; }, timeoutMs);
+    return answer->value;
+}
+
+/// Starts a script without waiting for it: for calls that open a modal window.
+inline void startScript(QWebEngineView& view, const QString& script) {
+    view.page()->runJavaScript(script);
 }
 
 /// Waits until the view has finished loading a page.
