@@ -11,17 +11,23 @@ namespace {
 // The 66 characters a word can hold, numbered densely; -1 for a separator.
 constexpr int kSymbols = 66;
 
+// The symbol of every ASCII character, -1 for those that separate words.
+constexpr std::array<signed char, 128> kSymbolOf = [] {
+    std::array<signed char, 128> table{};
+    table.fill(-1);
+    for (int c = 40; c <= 43; ++c) // ( ) * +
+        table[c] = static_cast<signed char>(c - 40);
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = static_cast<signed char>(4 + c - '0');
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[c] = static_cast<signed char>(14 + c - 'A');
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] = static_cast<signed char>(40 + c - 'a');
+    return table;
+}();
+
 int symbolOf(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= 40 && u <= 43)
-        return u - 40;
-    if (u >= '0' && u <= '9')
-        return 4 + (u - '0');
-    if (u >= 'A' && u <= 'Z')
-        return 14 + (u - 'A');
-    if (u >= 'a' && u <= 'z')
-        return 40 + (u - 'a');
-    return -1;
+    return c.unicode() < kSymbolOf.size() ? kSymbolOf[c.unicode()] : -1;
 }
 
 } // namespace

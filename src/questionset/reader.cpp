@@ -137,11 +137,11 @@ int countVariants(const QList<QStringView>& lines) {
 QString questionText(int number, QStringView line) {
     const CleanLine cleaned(line);
     const QStringView view = cleaned.view();
-    const qsizetype dot = view.indexOf(u'.');
-    const qsizetype paren = view.indexOf(u')');
-    const qsizetype labelEnd =
-        (dot >= 0 && paren >= 0) ? std::min(dot, paren) : std::max(dot, paren);
-    const QStringView rest = trimmedView(view.sliced(labelEnd + 1));
+    // Everything up to the first "." or ")" is the number the file gave.
+    const auto labelEnd =
+        std::find_if(view.begin(), view.end(), [](QChar c) { return c == u'.' || c == u')'; });
+    const QStringView rest =
+        trimmedView(labelEnd == view.end() ? view : view.sliced(labelEnd - view.begin() + 1));
     QString text = QString::number(number);
     text.reserve(text.size() + 2 + rest.size());
     text.append(u". ");
@@ -149,7 +149,8 @@ QString questionText(int number, QStringView line) {
     return text;
 }
 
-// The answer with its letter label, or an empty text for a blank line.
+// The answer with its letter label and folded letters, or an empty text for
+// a blank line.
 QString answerText(int index, QStringView line) {
     const CleanLine cleaned(line);
     QStringView text = cleaned.view();
@@ -157,12 +158,14 @@ QString answerText(int index, QStringView line) {
         return {};
     if (text.size() >= 2 && (text[1] == u'.' || text[1] == u')'))
         text = trimmedView(text.sliced(2));
-    QString answer;
-    answer.reserve(text.size() + 3);
-    answer.append(QChar(char16_t(u'A' + index)));
-    answer.append(u") ");
-    answer.append(text);
-    return foldDiacritics(std::move(answer));
+    QString answer(text.size() + 3, Qt::Uninitialized);
+    QChar* out = answer.data();
+    *out++ = QChar(char16_t(u'A' + index));
+    *out++ = u')';
+    *out++ = u' ';
+    for (QChar c : text)
+        *out++ = foldDiacritic(c);
+    return answer;
 }
 
 // The index the key line names, or nothing for a blank key.

@@ -32,38 +32,8 @@ QString withoutLabel(const QString& text) {
 
 QString foldDiacritics(QString text) {
     for (QChar& c : text) {
-        if (c.unicode() < 0x00C2) // below every letter folded here: most of any text
-            continue;
-        switch (c.unicode()) {
-        case 0x0103: // a with breve
-        case 0x00E2: // a with circumflex
-            c = u'a';
-            break;
-        case 0x00EE:
-            c = u'i';
-            break;
-        case 0x0219: // s with comma below; the cedilla form is left alone
-            c = u's';
-            break;
-        case 0x021B:
-            c = u't';
-            break;
-        case 0x0102:
-        case 0x00C2:
-            c = u'A';
-            break;
-        case 0x00CE:
-            c = u'I';
-            break;
-        case 0x0218:
-            c = u'S';
-            break;
-        case 0x021A:
-            c = u'T';
-            break;
-        default:
-            break;
-        }
+        if (c.unicode() >= 0x00C2) // below every letter folded here: most of any text
+            c = foldDiacritic(c);
     }
     return text;
 }

@@ -22,6 +22,32 @@ QString withoutLabel(const QString& text);
 /// cedilla forms of s and t stay as they are.
 QString foldDiacritics(QString text);
 
+/// foldDiacritics for one character.
+constexpr QChar foldDiacritic(QChar c) {
+    switch (c.unicode()) {
+    case 0x0103: // a with breve
+    case 0x00E2: // a with circumflex
+        return u'a';
+    case 0x00EE:
+        return u'i';
+    case 0x0219: // s with comma below; the cedilla form is left alone
+        return u's';
+    case 0x021B:
+        return u't';
+    case 0x0102:
+    case 0x00C2:
+        return u'A';
+    case 0x00CE:
+        return u'I';
+    case 0x0218:
+        return u'S';
+    case 0x021A:
+        return u'T';
+    default:
+        return c;
+    }
+}
+
 /// Splits at every occurrence of the separator; always at least one piece,
 /// empty pieces kept ("a  b" on " " gives "a", "", "b").
 QStringList splitBy(const QString& separator, const QString& text);
