@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFontInfo>
 #include <QHash>
@@ -109,6 +110,14 @@ if (document.documentElement)
     document.documentElement.style.setProperty('user-select', 'none');
 )";
 
+// Every program that links the view gets the scheme and the shared GL
+// contexts WebEngine wants, both of which must exist before QApplication.
+[[maybe_unused]] const bool preparedBeforeApplication = [] {
+    HtmlView::registerScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
 } // namespace
 
 HtmlPage::HtmlPage(QObject* parent) : QWebEnginePage(parent) {}
@@ -148,6 +157,10 @@ HtmlView::~HtmlView() {
 }
 
 void HtmlView::registerScheme() {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
     QWebEngineUrlScheme program(scheme);
     // One host for every program page: one origin, so the pages of a view can
     // share a renderer process instead of starting one per page.

@@ -46,6 +46,7 @@ public:
     ~HtmlView() override;
 
     /// Registers the scheme of program pages; must run before QApplication exists.
+    /// Linking the view does it already, from a static initialiser.
     static void registerScheme();
     static constexpr auto scheme = "quizora";
 

@@ -117,6 +117,29 @@ private Q_SLOTS:
         QCOMPARE(clicked.first().first().toInt(), 1);
     }
 
+    void textSelectionFollowsTheOption_data() {
+        QTest::addColumn<bool>("selectable");
+        QTest::newRow("views of the main window") << false;
+        QTest::newRow("a view that allows it") << true;
+    }
+
+    void textSelectionFollowsTheOption() {
+        QFETCH(bool, selectable);
+        HtmlView::Options options;
+        options.textSelection = selectable;
+        HtmlView view(options);
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.writeHtml(QStringLiteral("<html><body><p id=\"p\">text</p></body></html>"));
+        QVERIFY(waitForLoad(loaded));
+        QVERIFY(waitForScript(view, QStringLiteral("document.readyState === 'complete'")));
+        // The page's text inherits the view's rule.
+        const QString selected =
+            runScript(view,
+                      QStringLiteral("getComputedStyle(document.getElementById('p')).userSelect"))
+                .toString();
+        QCOMPARE(selected == QLatin1String("none"), !selectable);
+    }
+
     void pagesOverTwoMegabytesAreShown() {
         HtmlView view;
         QSignalSpy loaded(&view, &QWebEngineView::loadFinished);

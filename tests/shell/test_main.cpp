@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs every test class of this executable in one process: starting WebEngine
 // costs seconds, so the view tests share one start.
-#include "htmlview.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -12,8 +11,6 @@ int main(int argc, char** argv) {
     // The settings of the tests live in a folder of their own.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    HtmlView::registerScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     int failures = 0;
     for (const TestFactory& make : testClasses()) {

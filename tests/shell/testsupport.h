@@ -35,7 +35,7 @@ inline QVariant runScript(QWebEngineView& view, const QString& script, int timeo
         answer->value = value;
         answer->done = true;
     });
-    QTest::qWaitFor([&] { return answer->done; }, timeoutMs);
+    static_cast<void>(QTest::qWaitFor([&] { return answer->done; }, timeoutMs));
     return answer->value;
 }
 
