@@ -212,6 +212,9 @@ private Q_SLOTS:
                                       m_serverUrl + "/noutati?app_clnt=" + setari().ClientId,
                                       15000);
         }
+        if (const QString shot = qEnvironmentVariable("QUIZORA_SCREENSHOT"); !shot.isEmpty())
+            QVERIFY(frm->grab().save(
+                QString(shot).replace(".png", online ? "-start.png" : "-offline.png")));
         QVERIFY(log.messages.isEmpty());
         QVERIFY(frm->timer_actualizare->isActive());
         QTRY_VERIFY_WITH_TIMEOUT(!frm->timer_actualizare->isActive(), 5000);
