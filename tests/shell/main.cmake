@@ -7,9 +7,11 @@ quizora_add_test(NAME test_shell_views GUI
           ${CMAKE_CURRENT_LIST_DIR}/testsupport.h
   LIBS quizora_mainwindow quizora_bridge quizora_render quizora_settings quizora_options
        quizora_help quizora_loading Qt6::HttpServer)
-target_compile_definitions(test_shell_views PRIVATE
-  QUIZORA_SERVER_BINARY="$<TARGET_FILE:quizora-server>")
-add_dependencies(test_shell_views quizora-server)
+if(TARGET quizora-server)
+  target_compile_definitions(test_shell_views PRIVATE
+    QUIZORA_SERVER_BINARY="$<TARGET_FILE:quizora-server>")
+  add_dependencies(test_shell_views quizora-server)
+endif()
 
 quizora_add_test(NAME test_shell_pages SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_pages.cpp
   LIBS quizora_mainpages quizora_learn)

@@ -144,6 +144,9 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         setSecretStore(&m_secrets);
         TfrmLoading::showMessage = recordLoadingMessage;
+#ifndef QUIZORA_SERVER_BINARY
+        QSKIP("quizora-server is not part of this build");
+#else
         const quint16 port = freePort();
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.start(QStringLiteral(QUIZORA_SERVER_BINARY),
@@ -155,6 +158,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(serverAnswers(port), 15000);
         m_serverUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
         qputenv("QUIZORA_SERVER_URL", m_serverUrl.toUtf8());
+#endif
     }
 
     void cleanupTestCase() {
