@@ -122,6 +122,15 @@ if (document.documentElement)
 
 HtmlPage::HtmlPage(QObject* parent) : QWebEnginePage(parent) {}
 
+bool HtmlPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    // A set's text may carry a <meta http-equiv="refresh">: a program page is
+    // left only by the program or by the user's own click.
+    if (isMainFrame && type == NavigationTypeRedirect && HtmlView::isProgramPage(this->url()) &&
+        !HtmlView::isProgramPage(url))
+        return false;
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
 void HtmlPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                         int line, const QString& source) {
     if (level == ErrorMessageLevel)

@@ -22,6 +22,7 @@ Q_SIGNALS:
     void scriptError(const QString& message, int line, const QString& source);
 
 protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                   int line, const QString& source) override;
 };

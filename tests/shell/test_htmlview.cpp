@@ -87,6 +87,7 @@ private Q_SLOTS:
                 "<script>window.setScript = true; document.title = 'set script ran';</script>"
                 "<img src=\"data:,\" onerror=\"window.setHandler = true\">"
                 "<svg><script>window.setSvgScript = true;</script></svg>"
+                "<meta http-equiv=\"refresh\" content=\"0; url=http://127.0.0.1:1/\">"
                 "<a id=\"link\" href=\"javascript:window.setUrl = true\">x</a>"
                 "<script nonce=\"%1\">window.programScript = true;</script></body></html>")
                 .arg(HtmlView::scriptNonce()));
@@ -100,6 +101,7 @@ private Q_SLOTS:
                                                 "window.setSvgScript || window.setUrl)")),
                  QVariant(false));
         QCOMPARE(view.title(), QStringLiteral("program"));
+        QVERIFY(HtmlView::isProgramPage(view.url()));
     }
 
     void renderedAnswerClickReportsItsIndex() {
