@@ -81,8 +81,8 @@ bool Storage::fail(const QString& what, const QSqlError& error) {
     return false;
 }
 
-bool Storage::open(const QString& spec) {
-    const QUrl url(spec);
+bool Storage::open(const QString& database) {
+    const QUrl url(database);
     m_postgres =
         url.scheme() == QLatin1String("postgres") || url.scheme() == QLatin1String("postgresql");
     QSqlDatabase db = QSqlDatabase::addDatabase(m_postgres ? "QPSQL" : "QSQLITE", m_connection);
@@ -99,7 +99,7 @@ bool Storage::open(const QString& spec) {
         db.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
         db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     } else {
-        db.setDatabaseName(spec);
+        db.setDatabaseName(database);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     }
     if (!connect(db))

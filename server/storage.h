@@ -76,9 +76,9 @@ public:
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
 
-    /// Opens the database and creates or migrates its tables. `spec` is a
+    /// Opens the database and creates or migrates its tables. `database` is a
     /// file path (SQLite) or postgres://user[:password]@host[:port]/db.
-    bool open(const QString& spec);
+    bool open(const QString& database);
     /// The last failure, for the operator; never contains a password.
     QString lastError() const { return m_lastError; }
 
