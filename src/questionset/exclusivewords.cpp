@@ -55,8 +55,8 @@ int WordOccurrences::addWord(QStringView word) {
     if (const auto it = m_ids.constFind(word); it != m_ids.cend())
         return it.value();
     const int id = int(m_words.size());
-    m_words.append(word.toString());
-    m_ids.insert(QStringView(m_words.last()), id);
+    m_words.append(word);
+    m_ids.insert(word, id);
 
     int node = 0;
     for (QChar c : word)
@@ -141,7 +141,7 @@ void WordOccurrences::layOutChildren() {
 }
 
 void WordOccurrences::build() {
-    m_ids.clear(); // the views are no longer needed
+    m_ids.clear(); // only addWord looks words up
     layOutChildren();
     // Failure links, parents before children: the longest proper suffix of a
     // node's string that is also in the trie.

@@ -23,6 +23,7 @@ QList<QStringView> answerWords(QStringView text);
 class WordOccurrences {
 public:
     /// Adds a word to look for and returns its id (the same id for the same word).
+    /// The text the view points into must outlive this object.
     int addWord(QStringView word);
 
     /// Call once after the last addWord and before the first scan.
@@ -34,7 +35,7 @@ public:
     /// After the last scan: whether word `id` occurred in any scanned text.
     bool occurred(int id);
 
-    QString word(int id) const { return m_words.at(id); }
+    QString word(int id) const { return m_words.at(id).toString(); }
 
 private:
     struct Node {
@@ -61,9 +62,9 @@ private:
     int addChild(int node, int symbol);
     void layOutChildren();
 
-    QList<QString> m_words;
-    QHash<QStringView, int> m_ids; // views into m_words, whose data never moves
-    QList<int> m_terminal;         // node that ends each word
+    QList<QStringView> m_words;
+    QHash<QStringView, int> m_ids;
+    QList<int> m_terminal; // node that ends each word
     QList<Node> m_nodes{Node{}};
     QList<Goto> m_goto;
     std::array<int, 66> m_rootChildren = filledRoot(); // while building: the root's children
