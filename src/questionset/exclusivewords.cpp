@@ -3,7 +3,6 @@
 
 #include <QHash>
 #include <algorithm>
-#include <bit>
 #include <vector>
 
 namespace {
@@ -25,6 +24,15 @@ constexpr std::array<signed char, 128> kSymbolOf = [] {
         table[c] = static_cast<signed char>(40 + c - 'a');
     return table;
 }();
+
+// std::popcount becomes a library call unless the build targets processors
+// with the instruction; this stays inline everywhere.
+constexpr int bitCount(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return int((x * 0x0101010101010101u) >> 56);
+}
 
 int symbolOf(QChar c) {
     return c.unicode() < kSymbolOf.size() ? kSymbolOf[c.unicode()] : -1;
@@ -95,9 +103,9 @@ inline int WordOccurrences::child(int node, int symbol) const {
     const std::uint64_t bit = std::uint64_t(1) << (symbol & 63);
     if ((word & bit) == 0)
         return -1;
-    int rank = std::popcount(word & (bit - 1));
+    int rank = bitCount(word & (bit - 1));
     if (symbol >= 64)
-        rank += std::popcount(g.symbols[0]);
+        rank += bitCount(g.symbols[0]);
     return g.firstChild + rank;
 }
 
@@ -147,7 +155,7 @@ void WordOccurrences::build() {
     // node's string that is also in the trie.
     for (int node = 0; node < m_goto.size(); ++node) {
         const Goto& g = m_goto[node];
-        const int childCount = std::popcount(g.symbols[0]) + std::popcount(g.symbols[1]);
+        const int childCount = bitCount(g.symbols[0]) + bitCount(g.symbols[1]);
         for (int c = g.firstChild; c < g.firstChild + childCount; ++c) {
             const int symbol = m_nodes[c].symbol;
             int fail = 0;
@@ -172,9 +180,7 @@ void WordOccurrences::build() {
     m_propagated = false;
 }
 
-// Built twice: the population count of the goto table is one instruction
-// where the processor has it, a library call elsewhere.
-[[gnu::target_clones("popcnt", "default")]] void WordOccurrences::scan(QStringView text) {
+void WordOccurrences::scan(QStringView text) {
     int node = 0;
     for (QChar ch : text) {
         const int symbol = symbolOf(ch);
