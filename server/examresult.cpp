@@ -26,6 +26,11 @@ bool isClientId(QStringView text) {
     return matchesWhole(pattern, text);
 }
 
+bool isSetId(QStringView text) {
+    static const QRegularExpression pattern(QStringLiteral("\\A[1-9][0-9]{0,17}\\z"));
+    return matchesWhole(pattern, text);
+}
+
 std::optional<qint64> parseDuration(QStringView text) {
     static const QRegularExpression pattern(QStringLiteral("\\A([0-9]{2,9})m([0-5][0-9])s\\z"));
     const QRegularExpressionMatch match = pattern.match(text);
@@ -35,7 +40,6 @@ std::optional<qint64> parseDuration(QStringView text) {
 }
 
 std::optional<ExamResult> parseExamResult(const QUrlQuery& query) {
-    static const QRegularExpression setId(QStringLiteral("\\A[1-9][0-9]{0,17}\\z"));
     static const QRegularExpression integer(QStringLiteral("\\A-?[0-9]{1,10}\\z"));
 
     const auto flag = single(query, QStringLiteral("set_rezultat_simulator_examen"));
@@ -47,7 +51,7 @@ std::optional<ExamResult> parseExamResult(const QUrlQuery& query) {
         return std::nullopt;
     if (!isClientId(*client))
         return std::nullopt;
-    if (!test->isEmpty() && !matchesWhole(setId, *test))
+    if (!test->isEmpty() && !isSetId(*test))
         return std::nullopt;
     if (!matchesWhole(integer, *score))
         return std::nullopt;

@@ -10,6 +10,10 @@
 /// The installation's client identifier: 36 letters, digits or dashes.
 bool isClientId(QStringView text);
 
+/// A set's number as it travels in a query: a positive decimal of at most 18
+/// digits, without a leading zero.
+bool isSetId(QStringView text);
+
 /// "17m03s" -> 1023 seconds: two or more digits of minutes, "m", two digits
 /// of seconds below 60, "s".
 std::optional<qint64> parseDuration(QStringView text);

@@ -49,11 +49,6 @@ Reply methodNotAllowed(const QByteArray& allowed) {
     return reply;
 }
 
-bool isId(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("\\A[1-9][0-9]{0,17}\\z"));
-    return pattern.match(text).hasMatch();
-}
-
 void send(QHttpServerResponder& responder, const Reply& reply, bool headOnly) {
     responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
     responder.writeHeader("Content-Type", reply.contentType);
@@ -194,7 +189,7 @@ Reply WebServer::setDownload(const QUrl& url) {
     segment.chop(4);
     segment.replace(u'+', u' ');
     const QString id = QUrlQuery(url).queryItemValue(QStringLiteral("get"), QUrl::FullyDecoded);
-    if (!isId(id))
+    if (!isSetId(id))
         return notFound();
     const Lookup<StoredSet> set = m_storage.setById(id.toLongLong());
     if (set.failed)
