@@ -17,10 +17,8 @@ const QLatin1StringView
     chosenWrongColour("<span style=\"text-decoration:line-through; color:red\">");
 const QLatin1StringView
     otherWrongColour("<span style=\"text-decoration:line-through; color:gray\">");
-const QLatin1StringView
-    linkStart("<a onmouseover=\"this.style.textDecoration='underline'\" "
-              "onmouseout=\"this.style.textDecoration='none'\" onclick=\"document.title='qvx");
-const QLatin1StringView linkMiddle("';\" style=\"cursor:hand\">");
+const QLatin1StringView underlineOn("this.style.textDecoration='underline'");
+const QLatin1StringView underlineOff("this.style.textDecoration='none'");
 const QLatin1StringView linkEnd("</a>");
 const QLatin1StringView foundOpen("<span style=\"background-color:yellow; color:red\"><b>");
 const QLatin1StringView exclusiveOpen("<span style=\"background-color:pink; color:blue\"><b>");
@@ -44,8 +42,13 @@ QChar letterOf(int index) {
     return QChar(65 + index);
 }
 
+QString clickHandler(int index) {
+    return "document.title='" + clickPrefix + QString::number(index) + "';";
+}
+
 QString clickableAnswer(int index, const QString& shown) {
-    return linkStart + QString::number(index) + linkMiddle + shown + linkEnd;
+    return "<a onmouseover=\"" + underlineOn + "\" onmouseout=\"" + underlineOff + "\" onclick=\"" +
+           clickHandler(index) + "\" style=\"cursor:hand\">" + shown + linkEnd;
 }
 
 QLatin1StringView colourOf(int index, int correct, int chosen) {
@@ -133,6 +136,13 @@ QString markFound(const QString& text, const QStringList& words) {
 
 QString markExclusive(const QString& text, const QStringList& words) {
     return markWords(text, words, exclusiveOpen);
+}
+
+QStringList answerLinkHandlers() {
+    QStringList handlers{underlineOn, underlineOff};
+    for (int index = 0; index <= maxClickIndex; ++index)
+        handlers << clickHandler(index);
+    return handlers;
 }
 
 std::optional<int> clickedAnswer(const QString& title) {

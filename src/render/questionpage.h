@@ -36,6 +36,10 @@ QString markFound(const QString& text, const QStringList& words);
 /// Same as markFound with the pink/blue exclusive-word marking.
 QString markExclusive(const QString& text, const QStringList& words);
 
+/// The exact texts of the event handlers on clickable answers, for every
+/// index the click marker can carry: the pages' script policy lets only these run.
+QStringList answerLinkHandlers();
+
 /// The answer index that a page title reports through the click marker:
 /// "qvx" (case-sensitive) followed by a decimal integer 0 to 255 (only the
 /// first 255 characters after the prefix count). Any other title gives nothing.

@@ -37,12 +37,8 @@ QStringList programHandlers() {
         const QString call = QStringLiteral("window.external.%1()").arg(QLatin1String(command));
         handlers << QStringLiteral("javascript:") + call << call;
     }
-    // Question pages: the answer links and their click markers (indices 0 to 255).
-    handlers << QStringLiteral("this.style.textDecoration='underline'")
-             << QStringLiteral("this.style.textDecoration='none'");
-    for (int index = 0; index <= 255; ++index)
-        handlers << QStringLiteral("document.title='qvx%1';").arg(index);
-    return handlers;
+    // Question pages: the answer links and their click markers.
+    return handlers + answerLinkHandlers();
 }
 
 QString sha256Source(const QString& text) {
