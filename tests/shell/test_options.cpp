@@ -1,47 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "settings.h"
+#include "settingsfixture.h"
 #include "unitOptiuni.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 namespace {
-
-// Keeps the tests away from the user's keychain: the password goes to the file.
-class NoKeychain final : public SecretStore {
-public:
-    Status read(QString&) override { return Status::Unavailable; }
-    bool write(const QString&) override { return false; }
-    void remove() override {}
-};
-
-rec_setari proxySettings() {
-    rec_setari s;
-    s.ClientId = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
-    s.ProxyUse = 1;
-    s.ProxyHost = QStringLiteral("10.0.0.1");
-    s.ProxyPort = 3128;
-    s.ProxyAuth = 1;
-    s.ProxyUser = QStringLiteral("elev");
-    s.ProxyPass = QStringLiteral("secret");
-    return s;
-}
-
-QByteArray fileBytes() {
-    QFile file(settingsFileName());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 template <typename T> T* child(const QWidget& dialog, const char* name) {
     T* widget = dialog.findChild<T*>(QLatin1String(name));
@@ -61,17 +31,14 @@ class TestOptions : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        QVERIFY(m_settings.redirect());
+        // The password goes to the file, never to the user's keychain.
+        m_noKeychain.available = false;
         setSecretStore(&m_noKeychain);
     }
     void cleanupTestCase() { setSecretStore(nullptr); }
 
-    void init() {
-        QDir(m_dir.path()).removeRecursively();
-        QDir().mkpath(m_dir.path());
-    }
+    void init() { m_settings.clear(); }
 
     void opensOnTheGivenTab_data() {
         QTest::addColumn<int>("tab");
@@ -197,7 +164,7 @@ private Q_SLOTS:
         QFETCH(bool, escape);
         rec_setari s = proxySettings();
         QVERIFY(SaveSettings(s).ok);
-        const QByteArray before = fileBytes();
+        const QByteArray before = settingsFileBytes();
 
         TfrmOptiuni dialog(s, TfrmOptiuni::tabExamen);
         dialog.show();
@@ -212,7 +179,7 @@ private Q_SLOTS:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(s, proxySettings());
-        QCOMPARE(fileBytes(), before);
+        QCOMPARE(settingsFileBytes(), before);
     }
 
     void failedSaveKeepsTheDialogOpen() {
@@ -239,8 +206,8 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir m_dir;
-    NoKeychain m_noKeychain;
+    TemporarySettings m_settings;
+    FakeSecretStore m_noKeychain;
 };
 
 QTEST_MAIN(TestOptions)

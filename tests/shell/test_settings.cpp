@@ -1,50 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "settings.h"
+#include "settingsfixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-// Stands in for the system keychain so that no test reaches the user's own.
-class FakeSecretStore final : public SecretStore {
-public:
-    bool available = true;
-    std::optional<QString> secret;
-
-    Status read(QString& out) override {
-        if (!available)
-            return Status::Unavailable;
-        if (!secret)
-            return Status::NotFound;
-        out = *secret;
-        return Status::Ok;
-    }
-    bool write(const QString& in) override {
-        if (available)
-            secret = in;
-        return available;
-    }
-    void remove() override { secret.reset(); }
-};
 
 QSettings store() {
     return QSettings(QStringLiteral("Corvant"), QStringLiteral("Quizora"));
 }
 
 rec_setari changedSettings() {
-    rec_setari s;
-    s.ClientId = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
-    s.ProxyUse = 1;
+    rec_setari s = proxySettings();
     s.ProxyHost = QStringLiteral("proxy.local, intern");
-    s.ProxyPort = 3128;
-    s.ProxyAuth = 1;
-    s.ProxyUser = QStringLiteral("elev");
     s.ProxyPass = QStringLiteral("parola-secreta");
     s.InvatareEvidentiereCuvinteCorecte = 0;
     s.TestareOrdineAleatoare = 0;
@@ -55,11 +26,6 @@ rec_setari changedSettings() {
     return s;
 }
 
-QByteArray fileBytes() {
-    QFile file(settingsFileName());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestSettings : public QObject {
@@ -67,17 +33,13 @@ class TestSettings : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
-        QVERIFY(settingsFileName().startsWith(m_dir.path()));
+        QVERIFY(m_settings.redirect());
         setSecretStore(&m_secrets);
     }
     void cleanupTestCase() { setSecretStore(nullptr); }
 
     void init() {
-        QDir(m_dir.path()).removeRecursively();
-        QDir().mkpath(m_dir.path());
+        m_settings.clear();
         m_secrets = FakeSecretStore();
         qunsetenv("QUIZORA_SERVER_URL");
     }
@@ -183,7 +145,7 @@ private Q_SLOTS:
         rec_setari loaded;
         QVERIFY(LoadSettings(loaded));
         QCOMPARE(loaded, saved);
-        QCOMPARE(fileBytes().contains("parola-secreta"), !keychain);
+        QCOMPARE(settingsFileBytes().contains("parola-secreta"), !keychain);
         QCOMPARE(QFileInfo(settingsFileName()).permissions() & 0x0077, QFile::Permissions());
     }
 
@@ -266,7 +228,7 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir m_dir;
+    TemporarySettings m_settings;
     FakeSecretStore m_secrets;
 };
 
