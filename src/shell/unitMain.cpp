@@ -395,19 +395,17 @@ void TfrmMain::openWindow(Window window) {
         m_services.message(this, notAvailableText);
         return;
     }
+    // An activity takes the main window's place; the main window comes back
+    // however the activity ends.
     const bool activity = window == Window::Learning || window == Window::SelfTest ||
                           window == Window::Exam || window == Window::Export;
-    if (!activity) {
-        const std::unique_ptr<QDialog> dialog = found->second(*this);
-        if (dialog)
-            dialog->exec();
-        return;
-    }
-    // The main window comes back however the activity ends.
-    hide();
-    const auto showAgain = qScopeGuard([this] { show(); });
-    const std::unique_ptr<QDialog> dialog = found->second(*this);
-    if (dialog)
+    if (activity)
+        hide();
+    const auto showAgain = qScopeGuard([this, activity] {
+        if (activity)
+            show();
+    });
+    if (const std::unique_ptr<QDialog> dialog = found->second(*this))
         dialog->exec();
 }
 
