@@ -83,10 +83,8 @@ int serve(const QCommandLineParser& parser, Storage& storage) {
               << server.errorString() << Qt::endl;
         return 1;
     }
-    out() << "Quizora server asculta pe http://"
-          << (address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + address.toString() + u']'
-                                                                  : address.toString())
-          << ':' << bound << "/app_tests.php?versiune=3&app_clnt=" << Qt::endl;
+    out() << "Quizora server asculta pe http://" << server.listenAuthority()
+          << "/app_tests.php?versiune=3&app_clnt=" << Qt::endl;
     return QCoreApplication::exec();
 }
 

@@ -31,6 +31,8 @@ public:
     /// Starts listening; returns the port (useful with port 0), 0 on failure.
     quint16 listen(const QHostAddress& address, quint16 port);
     QString errorString() const { return m_error; }
+    /// "host:port" (an IPv6 host in brackets) that the server listens on.
+    QString listenAuthority() const { return m_listenAuthority; }
 
     /// The path of a release's download; its signature is at the same path
     /// followed by ".sig".
