@@ -26,6 +26,15 @@ template <typename T> T* named(T* widget, const char* name) {
     return widget;
 }
 
+// A tab with one check box at its top.
+QWidget* checkBoxPage(QCheckBox* box) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(box);
+    layout->addStretch();
+    return page;
+}
+
 QLineEdit* numberBox(const char* name) {
     auto* box = named(new QLineEdit, name);
     box->setFixedWidth(40);
@@ -119,23 +128,14 @@ QWidget* TfrmOptiuni::buildInvatare() {
     chkInvatareEvidentiereCuvinteCorecte =
         named(new QCheckBox(QStringLiteral("Evidentiere cuvinte exclusiv corecte")),
               "chkInvatareEvidentiereCuvinteCorecte");
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(chkInvatareEvidentiereCuvinteCorecte);
-    layout->addStretch();
-    return page;
+    return checkBoxPage(chkInvatareEvidentiereCuvinteCorecte);
 }
 
 QWidget* TfrmOptiuni::buildTestare() {
     chkTestareOrdineAleatoare =
         named(new QCheckBox(QStringLiteral("Ordine aleatoare a intrebarilor")),
               "chkTestareOrdineAleatoare");
-    chkTestareOrdineAleatoare->setChecked(true);
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(chkTestareOrdineAleatoare);
-    layout->addStretch();
-    return page;
+    return checkBoxPage(chkTestareOrdineAleatoare);
 }
 
 QWidget* TfrmOptiuni::buildExamen() {
