@@ -15,6 +15,7 @@ add_library(quizora_mainpages STATIC
   ${CMAKE_CURRENT_LIST_DIR}/pages.cpp ${CMAKE_CURRENT_LIST_DIR}/pages.h)
 target_include_directories(quizora_mainpages PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(quizora_mainpages PUBLIC Qt6::Core quizora_questionset PRIVATE quizora_learn)
+target_compile_definitions(quizora_mainpages PUBLIC QUIZORA_VERSION="${PROJECT_VERSION}")
 
 add_library(quizora_mainwindow STATIC
   ${CMAKE_CURRENT_LIST_DIR}/unitMain.cpp ${CMAKE_CURRENT_LIST_DIR}/unitMain.h)

@@ -6,8 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-/// The program's version as the main window shows it.
-inline constexpr auto programVersion = "10.0.16";
+/// The program's version as the main window shows it: the project's version,
+/// which the about window shows too.
+inline constexpr auto programVersion = QUIZORA_VERSION;
 
 /// The start page of the title view, line by line.
 QStringList startPageLines();
