@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands.h"
 
+#include "pages.h"
 #include "setimport.h"
 #include "signing.h"
 #include "storage.h"
@@ -83,8 +84,8 @@ int serve(const QCommandLineParser& parser, Storage& storage) {
               << server.errorString() << Qt::endl;
         return 1;
     }
-    out() << "Quizora server asculta pe http://" << server.listenAuthority()
-          << "/app_tests.php?versiune=3&app_clnt=" << Qt::endl;
+    out() << "Quizora server asculta pe "
+          << archiveUrl(QStringLiteral("http://") + server.listenAuthority(), {}) << Qt::endl;
     return QCoreApplication::exec();
 }
 

@@ -98,12 +98,13 @@ QString scriptCallAttribute(const QString& function, const QStringList& argument
     return htmlEscape(function + u'(' + literals.join(u',') + QStringLiteral(");return false;"));
 }
 
+QString archiveUrl(const QString& baseUrl, const QString& clientId) {
+    return baseUrl + QStringLiteral("/app_tests.php?versiune=3&app_clnt=") + clientId;
+}
+
 QByteArray archivePage(const ArchiveView& view) {
     const bool knownClient = isClientId(view.clientId);
-    const QString archiveUrl =
-        knownClient
-            ? view.baseUrl + QStringLiteral("/app_tests.php?versiune=3&app_clnt=") + view.clientId
-            : QString();
+    const QString ownUrl = knownClient ? archiveUrl(view.baseUrl, view.clientId) : QString();
 
     QString body = QStringLiteral("<h1>Arhiva online de grile</h1>\r\n");
     body += QStringLiteral("<form method=\"get\" action=\"/app_tests.php\">"
@@ -135,7 +136,7 @@ QByteArray archivePage(const ArchiveView& view) {
                                "<td>%5</td><td>%6</td><td>%7</td></tr>\r\n")
                     .arg(odd ? QStringLiteral(" class=\"par\"") : QString(),
                          scriptCallAttribute(QStringLiteral("window.external.xdownload"),
-                                             {setUrl, archiveUrl}),
+                                             {setUrl, ownUrl}),
                          htmlEscape(set.name), QString::number(set.questionCount),
                          QString::number(set.answerCount), QString::number(set.resultCount),
                          averageText(set));
