@@ -5,7 +5,6 @@
 
 #include <QHttpServer>
 #include <QHttpServerResponse>
-#include <QTcpServer>
 
 namespace {
 

@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,7 +166,9 @@ private Q_SLOTS:
         setSecretStore(nullptr);
     }
 
-    void init() { loadingMessages.clear(); }
+    void init() {
+        loadingMessages.clear();
+    }
 
     void startSequence_data() {
         QTest::addColumn<bool>("online");
