@@ -9,6 +9,8 @@ function(quizora_add_test)
   cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+  # Tests find their data in the source tree; nothing installed may.
+  target_compile_definitions(${T_NAME} PRIVATE QUIZORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set(env "QUIZORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(T_GUI)

@@ -129,7 +129,6 @@ QString defaultSetsFolder() {
     const QDir app(QCoreApplication::applicationDirPath());
     const QStringList candidates = {
         app.filePath(QStringLiteral("../share/quizora/sets")),
-        QStringLiteral(QUIZORA_SOURCE_DIR "/data/sets"),
     };
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isDir())

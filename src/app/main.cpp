@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "services.h"
 #include "unitMain.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The name files and settings are kept under; no display name, which the
+    // platform would append to every window's title.
     QApplication::setApplicationName(QStringLiteral("Quizora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quizora"));
-    TfrmMain frmMain;
+    Services services;
+    TfrmMain frmMain(services);
     frmMain.show();
     return app.exec();
 }

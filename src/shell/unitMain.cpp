@@ -5,8 +5,8 @@
 #include "bridge.h"
 #include "exportdocuments.h"
 #include "htmlview.h"
+#include "mainpages.h"
 #include "net.h"
-#include "pages.h"
 #include "settings.h"
 #include "unitHelpExemple.h"
 #include "unitLoading.h"
@@ -14,17 +14,13 @@
 #include "unitSetariDespre.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QNetworkInformation>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
@@ -37,35 +33,13 @@ constexpr int onlineHeight = 560;
 constexpr int offlineHeight = 480;
 
 const QString notAvailableText = QStringLiteral("Aceasta activitate nu este inca disponibila.");
+const QString noSetText = QStringLiteral("Nu s-a incarcat nicio grila.");
 
-bool systemIsOnline() {
-    if (!QNetworkInformation::instance())
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    const QNetworkInformation* info = QNetworkInformation::instance();
-    // A system that cannot tell is taken as online: the news view then simply
-    // shows what it gets.
-    return !info || info->reachability() != QNetworkInformation::Reachability::Disconnected;
-}
-
-QString tempFolderFromEnvironment() {
-    const QString temp = qEnvironmentVariable("TEMP");
-    return temp.isEmpty() ? QDir::tempPath() : temp;
-}
-
-QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter,
-                      const QString& suffix, const QString& fileName) {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                       : QFileDialog::AnyFile);
-    dialog.setNameFilter(filter);
-    dialog.setDefaultSuffix(suffix);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!fileName.isEmpty())
-        dialog.selectFile(fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+/// The windows that work on the loaded set and take the main window's place.
+bool isActivity(TfrmMain::Window window) {
+    using Window = TfrmMain::Window;
+    return window == Window::Learning || window == Window::SelfTest || window == Window::Exam ||
+           window == Window::Export;
 }
 
 QFrame* grayPanel(QWidget* parent, const QRect& place) {
@@ -138,29 +112,8 @@ void fitRow(const QList<QLabel*>& labels) {
 
 } // namespace
 
-MainServices systemServices() {
-    MainServices services;
-    services.isOnline = systemIsOnline;
-    services.message = [](QWidget* parent, const QString& text) {
-        QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text,
-                        QMessageBox::Ok, parent);
-        box.exec();
-    };
-    services.openSetFile = [](QWidget* parent) {
-        return runFileDialog(parent, QFileDialog::AcceptOpen, QStringLiteral("TXT files (*.txt)"),
-                             QStringLiteral("txt"), {});
-    };
-    services.saveExportFile = [](QWidget* parent, const QString& fileName) {
-        return runFileDialog(parent, QFileDialog::AcceptSave, QStringLiteral("HTML Files (*.html)"),
-                             QStringLiteral("html"), fileName);
-    };
-    services.openInBrowser = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    services.tempFolder = tempFolderFromEnvironment();
-    return services;
-}
-
-TfrmMain::TfrmMain(MainServices services, QWidget* parent)
-    : QMainWindow(parent), m_services(std::move(services)) {
+TfrmMain::TfrmMain(Services& services, QWidget* parent)
+    : QMainWindow(parent), m_services(services) {
     FormCreate();
 }
 
@@ -169,7 +122,7 @@ TfrmMain::~TfrmMain() = default;
 void TfrmMain::FormCreate() {
     deleteUpdateLeftovers();
     const QString caption = QStringLiteral("Quizora %1").arg(QLatin1String(programVersion));
-    QApplication::setApplicationDisplayName(caption);
+    m_services.setApplicationTitle(caption);
     setWindowTitle(caption);
 
     if (!LoadSettings(setari())) {
@@ -199,7 +152,7 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::deleteUpdateLeftovers() {
-    const QDir temp(m_services.tempFolder);
+    const QDir temp(m_services.tempFolder());
     const QString ownTmp = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
                            QStringLiteral(".tmp");
     // A leftover that cannot be deleted is tried again at the next start.
@@ -390,6 +343,12 @@ void TfrmMain::setWindowFactory(Window window, WindowFactory factory) {
 }
 
 void TfrmMain::openWindow(Window window) {
+    // A page command can ask for an activity before any set is loaded.
+    const bool activity = isActivity(window);
+    if (activity && !hasLoadedSet()) {
+        m_services.message(this, noSetText);
+        return;
+    }
     const auto found = m_factories.find(window);
     if (found == m_factories.end() || !found->second) {
         m_services.message(this, notAvailableText);
@@ -397,8 +356,6 @@ void TfrmMain::openWindow(Window window) {
     }
     // An activity takes the main window's place; the main window comes back
     // however the activity ends.
-    const bool activity = window == Window::Learning || window == Window::SelfTest ||
-                          window == Window::Exam || window == Window::Export;
     if (activity)
         hide();
     const auto showAgain = qScopeGuard([this, activity] {
@@ -458,7 +415,10 @@ void TfrmMain::DownloadSet(const QString& url) {
 
 void TfrmMain::LoadFromComputer() {
     current_source.clear();
-    current_source = m_services.openSetFile(this);
+    FileDialogRequest request;
+    request.filter = QStringLiteral("TXT files (*.txt)");
+    request.defaultSuffix = QStringLiteral("txt");
+    current_source = m_services.openFile(this, request);
     if (current_source.isEmpty())
         return;
     if (!QFileInfo::exists(current_source)) {
@@ -494,12 +454,20 @@ void TfrmMain::mnFisiereExportTestareClick() {
     exportToFile(ExportKind::Testing);
 }
 
+bool TfrmMain::hasLoadedSet() const {
+    return current_set.question_count > 0 && !current_set.questions.isEmpty();
+}
+
 void TfrmMain::exportToFile(ExportKind kind) {
-    if (current_set.question_count <= 0 || current_set.questions.isEmpty()) {
-        m_services.message(this, QStringLiteral("Nu s-a incarcat nicio grila."));
+    if (!hasLoadedSet()) {
+        m_services.message(this, noSetText);
         return;
     }
-    const QString path = m_services.saveExportFile(this, proposedFileName(current_set.name, kind));
+    FileDialogRequest request;
+    request.fileName = proposedFileName(current_set.name, kind);
+    request.filter = QStringLiteral("HTML Files (*.html)");
+    request.defaultSuffix = QStringLiteral("html");
+    const QString path = m_services.saveFile(this, request);
     if (path.isEmpty())
         return;
     const WriteResult written =
@@ -512,7 +480,7 @@ void TfrmMain::exportToFile(ExportKind kind) {
 }
 
 void TfrmMain::openSitePage(const QString& path) {
-    m_services.openInBrowser(QUrl(m_server + path));
+    m_services.openUrl(QUrl(m_server + path));
 }
 
 void TfrmMain::showScriptError(const QString& text) {

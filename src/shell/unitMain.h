@@ -2,6 +2,7 @@
 #pragma once
 
 #include "questionset.h"
+#include "services.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -19,27 +20,6 @@ class QFrame;
 class QTimer;
 enum class ExportKind;
 
-/// What the main window needs from the system. The defaults ask the system
-/// and open real dialogs; tests put their own in place so that nothing waits
-/// on a modal box or opens a browser.
-struct MainServices {
-    /// Whether the computer has a network connection (decides the footer).
-    std::function<bool()> isOnline;
-    /// An information box with OK.
-    std::function<void(QWidget* parent, const QString& text)> message;
-    /// The open dialog for a ".txt" set; empty when cancelled.
-    std::function<QString(QWidget* parent)> openSetFile;
-    /// The save dialog for an export, proposing `fileName`; empty when cancelled.
-    std::function<QString(QWidget* parent, const QString& fileName)> saveExportFile;
-    /// Opens a web page in the default browser.
-    std::function<void(const QUrl& url)> openInBrowser;
-    /// The folder of temporary files (TEMP, else the system's).
-    QString tempFolder;
-};
-
-/// The services that talk to the real system.
-MainServices systemServices();
-
 /// The main window: owns the loaded set for the whole run, shows the start
 /// page, the online archive (or the loaded-set page) and the news, carries
 /// the menu from which every activity starts, and answers the page commands
@@ -47,13 +27,15 @@ MainServices systemServices();
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    /// The windows opened from the main window that later parts of the
-    /// program supply.
+    /// The windows opened from the main window that other parts of the
+    /// program supply (the program's main() registers them).
     enum class Window { Learning, SelfTest, Exam, Export, Game, Update };
+    /// Creates the window; the activities copy `owner.current_set` and reach
+    /// the system through `owner.services()`. An empty result opens nothing.
     using WindowFactory = std::function<std::unique_ptr<QDialog>(TfrmMain& owner)>;
 
-    /// Runs the start sequence (FormCreate).
-    explicit TfrmMain(MainServices services = systemServices(), QWidget* parent = nullptr);
+    /// Runs the start sequence (FormCreate). `services` outlives the window.
+    explicit TfrmMain(Services& services, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     /// Supplies the window a command opens; until then the command says that
@@ -120,6 +102,7 @@ public:
     QAction* mnAjutorDespre = nullptr;
 
     PageCommandBridge* bridge() const { return m_bridge; }
+    Services& services() const { return m_services; }
 
 private:
     void FormCreate();
@@ -130,12 +113,13 @@ private:
     void setSetCommandsEnabled(bool enabled);
     void showFooter(bool online);
     void openWindow(Window window);
+    bool hasLoadedSet() const;
     void exportToFile(ExportKind kind);
     void openSitePage(const QString& path);
     void showScriptError(const QString& text);
     void timer_actualizareTimer();
 
-    MainServices m_services;
+    Services& m_services;
     PageCommandBridge* m_bridge = nullptr;
     QString m_server; ///< the product web server, without a trailing "/"
     std::map<Window, WindowFactory> m_factories;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bridge.h"
 #include "htmlview.h"
+#include "recordingservices.h"
 #include "settings.h"
 #include "testsupport.h"
 #include "unitHelpExemple.h"
@@ -47,32 +48,12 @@ private:
 };
 
 /// What the main window asked of the system during a test.
-struct SystemLog {
-    QStringList messages;
-    QString fileToOpen; ///< what the open dialog answers
-    QString fileToSave; ///< what the save dialog answers
-    QStringList proposedNames;
-    QList<QUrl> browsed;
-};
+using SystemLog = RecordingServices;
 
 QStringList loadingMessages; // titles and texts of the loading window's boxes
 
 void recordLoadingMessage(QWidget*, QMessageBox::Icon, const QString& title, const QString& text) {
     loadingMessages << title + QLatin1Char('|') + text;
-}
-
-MainServices servicesFor(SystemLog& log, bool online, const QString& temp) {
-    MainServices services;
-    services.isOnline = [online] { return online; };
-    services.message = [&log](QWidget*, const QString& text) { log.messages << text; };
-    services.openSetFile = [&log](QWidget*) { return log.fileToOpen; };
-    services.saveExportFile = [&log](QWidget*, const QString& name) {
-        log.proposedNames << name;
-        return log.fileToSave;
-    };
-    services.openInBrowser = [&log](const QUrl& url) { log.browsed << url; };
-    services.tempFolder = temp;
-    return services;
 }
 
 /// Hands the first modal window of type T that appears to `inspect`.
@@ -116,7 +97,9 @@ class TestMainWindow : public QObject {
     MemorySecrets m_secrets;
 
     std::unique_ptr<TfrmMain> makeMain(SystemLog& log, bool online = true) {
-        auto frm = std::make_unique<TfrmMain>(servicesFor(log, online, m_dir.path()));
+        log.online = online;
+        log.temp = m_dir.path();
+        auto frm = std::make_unique<TfrmMain>(log);
         frm->show();
         return frm;
     }
@@ -143,9 +126,6 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         setSecretStore(&m_secrets);
         TfrmLoading::showMessage = recordLoadingMessage;
-#ifndef QUIZORA_SERVER_BINARY
-        QSKIP("quizora-server is not part of this build");
-#else
         const quint16 port = freePort();
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.start(QStringLiteral(QUIZORA_SERVER_BINARY),
@@ -157,7 +137,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(serverAnswers(port), 15000);
         m_serverUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
         qputenv("QUIZORA_SERVER_URL", m_serverUrl.toUtf8());
-#endif
     }
 
     void cleanupTestCase() {
@@ -166,9 +145,7 @@ private Q_SLOTS:
         setSecretStore(nullptr);
     }
 
-    void init() {
-        loadingMessages.clear();
-    }
+    void init() { loadingMessages.clear(); }
 
     void startSequence_data() {
         QTest::addColumn<bool>("online");
@@ -236,6 +213,18 @@ private Q_SLOTS:
         QTest::keyClick(frm.get(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
         QVERIFY(log.proposedNames.isEmpty());
         QVERIFY(log.messages.isEmpty());
+
+        // A page command may ask for an activity before any load: no window opens.
+        bool created = false;
+        frm->setWindowFactory(TfrmMain::Window::Learning, [&](TfrmMain&) {
+            created = true;
+            return std::unique_ptr<QDialog>();
+        });
+        frm->OpenLearning();
+        QVERIFY(!created);
+        QCOMPARE(log.messages, QStringList{QStringLiteral("Nu s-a incarcat nicio grila.")});
+        QVERIFY(frm->isVisible());
+        log.messages.clear();
 
         loadSample(*frm, log);
         QCOMPARE(frm->current_set.name, QStringLiteral("Drept constitutional"));

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "pages.h"
+#include "mainpages.h"
 
 #include "statistics.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "pages.h"
+#include "mainpages.h"
 #include "statistics.h"
 
 #include <QTest>
@@ -52,4 +52,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestPages)
-#include "test_pages.moc"
+#include "test_mainpages.moc"
