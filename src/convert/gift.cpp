@@ -42,10 +42,16 @@ QString unescaped(QStringView text) {
 QString escaped(const QString& text) {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
-        if (kEscaped.contains(c))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // GIFT reads a backslash before "n" as a line break and has no escape
+        // for the backslash itself; the texts are HTML, so an entity shows it.
+        if (text[i] == u'\\' && text.sliced(i + 1).startsWith(u'n')) {
+            out += QStringLiteral("&\\#92;");
+            continue;
+        }
+        if (kEscaped.contains(text[i]))
             out += u'\\';
-        out += c;
+        out += text[i];
     }
     return out;
 }

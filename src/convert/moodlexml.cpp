@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "moodlexml.h"
 
+#include <QHash>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -73,19 +74,15 @@ Question readQuestion(QXmlStreamReader& xml, ParsedBank& bank) {
 }
 
 QString kindOf(const QString& type) {
-    if (type == u"truefalse")
-        return QStringLiteral("adevarat/fals");
-    if (type == u"matching")
-        return QStringLiteral("asociere");
-    if (type == u"shortanswer")
-        return QStringLiteral("raspuns scurt");
-    if (type == u"essay")
-        return QStringLiteral("eseu");
-    if (type == u"numerical")
-        return QStringLiteral("numeric");
-    if (type == u"description")
-        return QStringLiteral("descriere");
-    return QStringLiteral("tipul %1").arg(type);
+    static const QHash<QString, QString> kinds{
+        {QStringLiteral("truefalse"), QStringLiteral("adevarat/fals")},
+        {QStringLiteral("matching"), QStringLiteral("asociere")},
+        {QStringLiteral("shortanswer"), QStringLiteral("raspuns scurt")},
+        {QStringLiteral("essay"), QStringLiteral("eseu")},
+        {QStringLiteral("numerical"), QStringLiteral("numeric")},
+        {QStringLiteral("description"), QStringLiteral("descriere")},
+    };
+    return kinds.value(type, QStringLiteral("tipul %1").arg(type));
 }
 
 void addQuestion(ParsedBank& bank, const Question& q) {
