@@ -102,8 +102,10 @@ void addQuestion(ParsedBank& bank, const Question& q) {
             bank.drop(QStringLiteral("punctajele partiale"));
         }
     }
-    if (!q.single || right != 1)
+    if (!q.single || right > 1)
         bank.skip(q.line, QStringLiteral("mai multe raspunsuri corecte"));
+    else if (right == 0)
+        bank.skip(q.line, QStringLiteral("fara raspuns corect"));
     else
         bank.addQuestion(q.text, q.answers, correct);
 }

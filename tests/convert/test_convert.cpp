@@ -174,7 +174,7 @@ private Q_SLOTS:
             << SkippedLines{{18, "adevarat/fals"}, {24, "mai multe raspunsuri corecte"},
                             {32, "asociere"},      {37, "raspuns scurt"},
                             {42, "eseu"},          {46, "numeric"},
-                            {51, "descriere"}}
+                            {51, "descriere"},     {61, "fara raspuns corect"}}
             << true;
         QTest::newRow("aiken") << fixture(QStringLiteral("kinds.aiken.txt")) << BankFormat::Aiken
                                << QStringList{"1. Care este capitala Romaniei?|A) Bucuresti|B) "
