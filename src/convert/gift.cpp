@@ -72,8 +72,12 @@ QList<Block> blocks(QByteArrayView bytes) {
     const QStringList lines = textLines(bytes);
     for (qsizetype i = 0; i <= lines.size(); ++i) {
         const QString line = i < lines.size() ? Trim(lines[i]) : QString();
-        if (line.startsWith(QStringLiteral("//")))
+        if (line.startsWith(QStringLiteral("//"))) {
+            // Kept as an empty line so that offsets still give file lines.
+            if (current.line != 0)
+                current.text += u'\n';
             continue;
+        }
         if (!line.isEmpty()) {
             if (current.line == 0)
                 current.line = int(i + 1);

@@ -264,8 +264,8 @@ private Q_SLOTS:
         QTest::newRow("xml other root") << BankFormat::MoodleXml << QByteArray("<html/>")
                                         << QStringLiteral("linia 1: fisier XML gresit");
         QTest::newRow("gift brace open")
-            << BankFormat::Gift << QByteArray("A{=a ~b}\n\n// x\nB\nC {=a\n~b\n")
-            << QStringLiteral("linia 5: acolada { deschisa aici nu este inchisa");
+            << BankFormat::Gift << QByteArray("A{=a ~b}\n\n// x\nB\n// y\nC {=a\n~b\n")
+            << QStringLiteral("linia 6: acolada { deschisa aici nu este inchisa");
         QTest::newRow("gift title open") << BankFormat::Gift << QByteArray("::T: A{=a ~b}\n")
                                          << QStringLiteral("linia 1: titlul");
         QTest::newRow("aiken without key")
