@@ -56,6 +56,12 @@ QString escaped(const QString& text) {
     return out;
 }
 
+// An answer starting with "%" would be read as a weight "%n%".
+QString escapedAnswer(const QString& answer) {
+    const QString text = escaped(answer);
+    return text.startsWith(u'%') ? QStringLiteral("&\\#37;") + text.sliced(1) : text;
+}
+
 // A question's lines joined, and the file line of its first one.
 struct Block {
     int line = 0;
@@ -240,7 +246,7 @@ QByteArray writeGift(const rec_grila& set) {
         text += q.text.endsWith(u'\\') ? QStringLiteral(" {\n") : QStringLiteral("{\n");
         for (qsizetype j = 0; j < q.answers.size(); ++j)
             text += (j == q.correct ? QStringLiteral("\t=") : QStringLiteral("\t~")) +
-                    escaped(q.answers[j]) + u'\n';
+                    escapedAnswer(q.answers[j]) + u'\n';
         text += QStringLiteral("}\n\n");
     }
     return text.toUtf8();

@@ -244,12 +244,15 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(back.output), QString::fromUtf8(standard));
     }
 
-    void giftShowsABackslashBeforeNAsAnEntity() {
-        const QByteArray standard = "1. C:\\new\na) \\n\nb) x\n\nANS: A\n\n";
+    // What GIFT cannot escape is written as an HTML entity, which shows the same.
+    void giftWritesEntitiesWhereItHasNoEscape() {
+        const QByteArray standard = "1. C:\\new\na) \\n\nb) %5% din x\n\nANS: A\n\n";
         const Conversion there = convertBank(standard, BankFormat::Standard, BankFormat::Gift);
-        QCOMPARE(there.output, QByteArray("[html]C\\:&\\#92;new{\n\t=&\\#92;n\n\t~x\n}\n\n"));
+        QCOMPARE(there.output,
+                 QByteArray("[html]C\\:&\\#92;new{\n\t=&\\#92;n\n\t~&\\#37;5% din x\n}\n\n"));
         const Conversion back = convertBank(there.output, BankFormat::Gift, BankFormat::Standard);
-        QCOMPARE(back.output, QByteArray("1. C:&#92;new\na) &#92;n\nb) x\n\nANS: A\n\n"));
+        QCOMPARE(back.output,
+                 QByteArray("1. C:&#92;new\na) &#92;n\nb) &#37;5% din x\n\nANS: A\n\n"));
     }
 
     void badInputNamesTheLine_data() {
