@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quizora-cli: checks and inspects question sets the way the program reads them.
+#include "convertcommand.h"
 #include "pagecommands.h"
 #include "setcommands.h"
 
@@ -29,6 +30,11 @@ const QList<Command>& commands() {
          "export learn|test FILE OUT\n"
          "                      scrie documentul pentru invatare sau testare in fisierul OUT",
          runExport},
+        {"convert",
+         "convert [--from FORMAT] --to FORMAT IN OUT\n"
+         "                      converteste grilele cu un singur raspuns corect intre formatele\n"
+         "                      standard, aiken, gift si moodle-xml (--from ghicit din continut)",
+         runConvert},
     };
     return table;
 }

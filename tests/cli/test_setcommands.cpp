@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "clirun.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,21 +9,6 @@
 #include <QTest>
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runCli(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(QUIZORA_CLI), args);
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 const QByteArray kBlock = "1. Subiect activ al infractiunii poate fi:\r\n"
                           "a. orice persoana;\r\n"
@@ -38,14 +25,6 @@ class TestSetCommands : public QObject {
 
     QTemporaryDir m_dir;
 
-    QString write(const QString& name, const QByteArray& bytes) {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write the fixture");
-        return path;
-    }
-
 private Q_SLOTS:
     void checkSummarisesASampleSet() {
         const Run run =
@@ -58,8 +37,8 @@ private Q_SLOTS:
 
     void checkNamesWhereTheLoadStopped() {
         const QByteArray broken = kBlock + "2. Q\r\na. x\r\n\r\nc. z\r\n\r\nANS: A\r\n\r\n";
-        const Run run =
-            runCli({QStringLiteral("check"), write(QStringLiteral("rupt.txt"), broken)});
+        const Run run = runCli(
+            {QStringLiteral("check"), writeFixture(m_dir, QStringLiteral("rupt.txt"), broken)});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err,
                  QStringLiteral("S-a gasit o eroare la intrebarea numarul 2.\n"
@@ -68,8 +47,8 @@ private Q_SLOTS:
     }
 
     void inspectGivesTheWholeSet() {
-        const QString path =
-            write(QStringLiteral("Drept penal.txt"), "\xef\xbb\xbf" + kBlock.repeated(250));
+        const QString path = writeFixture(m_dir, QStringLiteral("Drept penal.txt"),
+                                          "\xef\xbb\xbf" + kBlock.repeated(250));
         const Run run = runCli({QStringLiteral("inspect"), path});
         QCOMPARE(run.exitCode, 0);
         const QJsonObject set = QJsonDocument::fromJson(run.out.toUtf8()).object();
@@ -90,7 +69,8 @@ private Q_SLOTS:
     }
 
     void inspectFailureGoesToStandardError() {
-        const Run run = runCli({QStringLiteral("inspect"), write(QStringLiteral("gol.txt"), "")});
+        const Run run =
+            runCli({QStringLiteral("inspect"), writeFixture(m_dir, QStringLiteral("gol.txt"), "")});
         QCOMPARE(run.exitCode, 1);
         QVERIFY(run.out.isEmpty());
         QVERIFY(run.err.startsWith(

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "aiken.h"
+
+#include "text.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kLetters = 26;
+
+const QRegularExpression& answerLine() {
+    static const QRegularExpression re(QStringLiteral("^([A-Z])[.)](?:\\s+(.*))?$"));
+    return re;
+}
+
+const QRegularExpression& keyLine() {
+    static const QRegularExpression re(QStringLiteral("^ANSWER:\\s*(.*)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// One question as it is read, line by line.
+struct Pending {
+    int line = 0; ///< where its text starts; 0 when none is open
+    QStringList text;
+    QStringList answers;
+    QString letters; ///< the answers' letters, in order
+};
+
+void finish(ParsedBank& bank, const Pending& q, const QString& key, int keyLineNumber) {
+    const QStringList named =
+        key.toUpper().split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts);
+    if (q.answers.isEmpty()) {
+        bank.skip(q.line, QStringLiteral("raspuns scurt"));
+        return;
+    }
+    if (named.size() > 1) {
+        bank.skip(q.line, QStringLiteral("mai multe raspunsuri corecte"));
+        return;
+    }
+    const qsizetype correct = named.isEmpty() ? -1 : q.letters.indexOf(named.first());
+    if (correct < 0 || named.first().size() != 1) {
+        bank.fail(keyLineNumber, QStringLiteral("ANSWER: nu numeste una dintre variantele "
+                                                "intrebarii de la linia %1")
+                                     .arg(q.line));
+        return;
+    }
+    bank.addQuestion(q.text.join(u' '), q.answers, int(correct));
+}
+
+void missingKey(ParsedBank& bank, const Pending& q) {
+    bank.fail(q.line, QStringLiteral("intrebarea de aici nu are linia ANSWER:"));
+}
+
+} // namespace
+
+ParsedBank readAiken(QByteArrayView bytes) {
+    ParsedBank bank;
+    Pending q;
+    const QStringList lines = textLines(bytes);
+    for (qsizetype i = 0; i < lines.size() && bank.ok(); ++i) {
+        const int number = int(i + 1);
+        const QString line = Trim(lines[i]);
+        if (line.isEmpty())
+            continue;
+        if (const QRegularExpressionMatch key = keyLine().match(line); key.hasMatch()) {
+            if (q.line == 0) {
+                bank.fail(number, QStringLiteral("ANSWER: fara intrebare inainte"));
+                break;
+            }
+            finish(bank, q, key.captured(1), number);
+            q = Pending{};
+        } else if (const QRegularExpressionMatch answer = answerLine().match(line);
+                   answer.hasMatch() && q.line != 0) {
+            q.letters += answer.captured(1);
+            q.answers.append(answer.captured(2));
+        } else if (q.answers.isEmpty()) {
+            if (q.line == 0)
+                q.line = number;
+            q.text.append(line);
+        } else {
+            missingKey(bank, q);
+        }
+    }
+    if (bank.ok() && q.line != 0)
+        missingKey(bank, q);
+    return bank;
+}
+
+QByteArray writeAiken(const rec_grila& set, QString& error) {
+    QString text;
+    for (const rec_intrebare& question : set.questions) {
+        const Choices q = choicesOf(question);
+        if (q.answers.size() > kLetters) {
+            error = QStringLiteral("formatul Aiken are cel mult %1 variante; intrebarea \"%2\" "
+                                   "are %3")
+                        .arg(kLetters)
+                        .arg(q.text)
+                        .arg(q.answers.size());
+            return {};
+        }
+        text += q.text + u'\n';
+        for (qsizetype j = 0; j < q.answers.size(); ++j)
+            text += QChar(char16_t(u'A' + j)) + QStringLiteral(". ") + q.answers[j] + u'\n';
+        text +=
+            QStringLiteral("ANSWER: ") + QChar(char16_t(u'A' + q.correct)) + QStringLiteral("\n\n");
+    }
+    return text.toUtf8();
+}

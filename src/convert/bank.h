@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "questionset.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+/// A question the conversion could not carry: its place in the input file
+/// and its kind, as the user is told.
+struct SkippedQuestion {
+    int line = 0;
+    QString kind;
+};
+
+/// What a parser made of a file: the single-answer multiple-choice questions
+/// as a set, what it skipped and what it left out of the questions it kept.
+/// A non-empty `error` means the file is bad and nothing may be written.
+class ParsedBank {
+public:
+    rec_grila set;
+    QList<SkippedQuestion> skipped;
+    QStringList dropped; ///< each thing left out once, e.g. the feedback
+    QString error;       ///< names the line; empty on success
+
+    bool ok() const { return error.isEmpty(); }
+
+    /// Appends a question from its bare texts (no number or letter labels).
+    /// Line breaks and other control characters become spaces, since the
+    /// standard format holds one text per line.
+    void addQuestion(const QString& text, const QStringList& answers, int correct);
+    void skip(int line, const QString& kind) { skipped.append({line, kind}); }
+    void drop(const QString& what);
+    /// Fails the parse with a message about line `line`.
+    void fail(int line, const QString& message);
+
+    /// Gives every question the answer count of the longest one, filling the
+    /// others with blank slots. Returns how many questions got slots.
+    int padAnswers();
+};
+
+/// One question as the foreign formats write it: bare texts, and without the
+/// blank slots the standard format needs for padding (unless the key names one).
+struct Choices {
+    QString text;
+    QStringList answers;
+    int correct = 0;
+};
+Choices choicesOf(const rec_intrebare& question);
+
+/// The text that stands for a blank answer slot in the standard format.
+inline constexpr QLatin1StringView kBlankAnswer{"-"};
+
+/// Splits decoded text into lines at LF, CR LF or CR; a UTF-8 byte-order mark
+/// at the start is dropped.
+QStringList textLines(QByteArrayView bytes);
+
+/// The text without the characters of codes 0 to 32 at both ends, like Trim.
+QStringView trimmedView(QStringView text);
+
+/// Removes every HTML tag and collapses white space: a plain short form of a
+/// text shown as markup.
+QString plainText(const QString& html);

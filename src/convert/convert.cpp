@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "convert.h"
+
+#include "aiken.h"
+#include "bank.h"
+#include "gift.h"
+#include "moodlexml.h"
+#include "standardformat.h"
+
+#include <QRegularExpression>
+#include <array>
+
+namespace {
+
+struct FormatName {
+    BankFormat format;
+    QStringView name;
+};
+
+constexpr std::array<FormatName, 4> kFormats{{
+    {BankFormat::Standard, u"standard"},
+    {BankFormat::Aiken, u"aiken"},
+    {BankFormat::Gift, u"gift"},
+    {BankFormat::MoodleXml, u"moodle-xml"},
+}};
+
+ParsedBank parse(QByteArrayView input, BankFormat format) {
+    switch (format) {
+    case BankFormat::Standard:
+        return readStandard(input);
+    case BankFormat::Aiken:
+        return readAiken(input);
+    case BankFormat::Gift:
+        return readGift(input);
+    case BankFormat::MoodleXml:
+        return readMoodleXml(input);
+    }
+    return {};
+}
+
+QByteArray write(const rec_grila& set, BankFormat format, QString& error) {
+    switch (format) {
+    case BankFormat::Standard:
+        return writeStandard(set);
+    case BankFormat::Aiken:
+        return writeAiken(set, error);
+    case BankFormat::Gift:
+        return writeGift(set);
+    case BankFormat::MoodleXml:
+        return writeMoodleXml(set);
+    }
+    return {};
+}
+
+QStringList noticesOf(const ParsedBank& bank) {
+    QStringList notices;
+    for (const SkippedQuestion& skipped : bank.skipped) {
+        notices.append(
+            QStringLiteral("linia %1: intrebare omisa (%2)").arg(skipped.line).arg(skipped.kind));
+    }
+    for (const QString& what : bank.dropped)
+        notices.append(QStringLiteral("Nu au fost preluate: %1.").arg(what));
+    return notices;
+}
+
+} // namespace
+
+QString formatName(BankFormat format) {
+    for (const FormatName& known : kFormats) {
+        if (known.format == format)
+            return known.name.toString();
+    }
+    return {};
+}
+
+std::optional<BankFormat> formatNamed(QStringView name) {
+    for (const FormatName& known : kFormats) {
+        if (known.name == name)
+            return known.format;
+    }
+    return std::nullopt;
+}
+
+std::optional<BankFormat> guessFormat(QByteArrayView bytes) {
+    const QString text = QString::fromUtf8(bytes);
+    static const QRegularExpression xml(QStringLiteral("^\\s*<(\\?xml|quiz)"));
+    static const QRegularExpression standardKey(QStringLiteral("^\\s*ANS:"),
+                                                QRegularExpression::MultilineOption);
+    static const QRegularExpression aikenKey(QStringLiteral("^\\s*ANSWER:"),
+                                             QRegularExpression::MultilineOption);
+    static const QRegularExpression giftAnswers(QStringLiteral("\\{[^}]*\\}"));
+    if (xml.match(text).hasMatch())
+        return BankFormat::MoodleXml;
+    if (standardKey.match(text).hasMatch())
+        return BankFormat::Standard;
+    if (aikenKey.match(text).hasMatch())
+        return BankFormat::Aiken;
+    if (giftAnswers.match(text).hasMatch())
+        return BankFormat::Gift;
+    return std::nullopt;
+}
+
+Conversion convertBank(QByteArrayView input, BankFormat from, BankFormat to) {
+    Conversion conversion;
+    ParsedBank bank = parse(input, from);
+    if (!bank.ok()) {
+        conversion.error = bank.error;
+        return conversion;
+    }
+    conversion.notices = noticesOf(bank);
+    const int padded = bank.padAnswers();
+    if (padded > 0 && to == BankFormat::Standard) {
+        conversion.notices.append(QStringLiteral("Intrebari completate cu variante goale: %1 "
+                                                 "(fiecare are acum %2 raspunsuri).")
+                                      .arg(padded)
+                                      .arg(bank.set.answer_count));
+    }
+    if (bank.set.questions.isEmpty()) {
+        conversion.error = QStringLiteral("Nicio intrebare cu un singur raspuns corect nu a "
+                                          "putut fi convertita.");
+        return conversion;
+    }
+    conversion.output = write(bank.set, to, conversion.error);
+    if (conversion.error.isEmpty())
+        conversion.converted = int(bank.set.questions.size());
+    return conversion;
+}

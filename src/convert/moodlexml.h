@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "bank.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+/// Reads Moodle XML: the <question type="multichoice"> elements with
+/// <single>true</single> and one answer of fraction 100 are kept, with their
+/// text as it stands (markup too); categories are ignored, every other
+/// question is skipped with the line of its element. Malformed XML fails.
+ParsedBank readMoodleXml(QByteArrayView bytes);
+
+/// Writes a <quiz> that Moodle's importer takes: one multichoice question per
+/// question of the set, single answer, answers in their order (shuffleanswers
+/// 0), fractions 100 and 0, texts as HTML.
+QByteArray writeMoodleXml(const rec_grila& set);

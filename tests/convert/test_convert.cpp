@@ -1,0 +1,335 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "convert.h"
+#include "reader.h"
+#include "text.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+namespace {
+
+using SkippedLines = QList<QPair<int, QString>>;
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return file.readAll();
+}
+
+QString sample(const QString& name) {
+    return QStringLiteral(QUIZORA_SOURCE_DIR "/data/sets/") + name + QStringLiteral(".txt");
+}
+
+QString fixture(const QString& name) {
+    return QStringLiteral(QUIZORA_SOURCE_DIR "/tests/convert/fixtures/") + name;
+}
+
+// What the set shows of each question: its text, answers and key.
+QStringList questionsOf(const rec_grila& set) {
+    QStringList shown;
+    for (const rec_intrebare& q : set.questions)
+        shown.append(q.text + u'|' + q.answers.join(u'|') + u'|' + QString::number(q.correct));
+    return shown;
+}
+
+// The notices naming a skipped question, as (line, kind).
+SkippedLines skippedIn(const QStringList& notices) {
+    SkippedLines skipped;
+    static const QRegularExpression re(
+        QStringLiteral("^linia (\\d+): intrebare omisa \\((.*)\\)$"));
+    for (const QString& notice : notices) {
+        if (const QRegularExpressionMatch m = re.match(notice); m.hasMatch())
+            skipped.append({m.captured(1).toInt(), m.captured(2)});
+    }
+    return skipped;
+}
+
+// The elements Moodle's importer needs for a single-answer multiple-choice
+// question; returns what is wrong, or nothing.
+QString moodleProblem(const QByteArray& bytes) {
+    QXmlStreamReader xml(bytes);
+    if (!xml.readNextStartElement() || xml.name() != u"quiz")
+        return QStringLiteral("no <quiz> root");
+    int questions = 0;
+    while (xml.readNextStartElement()) {
+        if (xml.name() != u"question" ||
+            xml.attributes().value(QLatin1StringView("type")) != u"multichoice")
+            return QStringLiteral("not a multichoice question");
+        ++questions;
+        QMap<QString, QString> values;
+        QStringList fractions;
+        while (xml.readNextStartElement()) {
+            const QString name = xml.name().toString();
+            if (name == u"answer") {
+                if (xml.attributes().value(QLatin1StringView("format")) != u"html")
+                    return QStringLiteral("answer without format");
+                fractions.append(xml.attributes().value(QLatin1StringView("fraction")).toString());
+            } else if (name == u"questiontext" &&
+                       xml.attributes().value(QLatin1StringView("format")) != u"html") {
+                return QStringLiteral("questiontext without format");
+            }
+            if (name == u"answer" || name == u"questiontext" || name == u"name") {
+                if (!xml.readNextStartElement() || xml.name() != u"text")
+                    return name + QStringLiteral(" without <text>");
+                values[name] = xml.readElementText();
+                while (xml.readNextStartElement())
+                    xml.skipCurrentElement();
+            } else {
+                values[name] = xml.readElementText(QXmlStreamReader::SkipChildElements);
+            }
+        }
+        if (values.value(QStringLiteral("name")).isEmpty())
+            return QStringLiteral("empty name");
+        if (!values.contains(QStringLiteral("questiontext")))
+            return QStringLiteral("no questiontext");
+        if (values.value(QStringLiteral("single")) != u"true" ||
+            values.value(QStringLiteral("shuffleanswers")) != u"0")
+            return QStringLiteral("not single or shuffled");
+        if (fractions.count(QStringLiteral("100")) != 1 ||
+            fractions.count(QStringLiteral("0")) != fractions.size() - 1 || fractions.size() < 2)
+            return QStringLiteral("fractions ") + fractions.join(u',');
+    }
+    if (xml.hasError())
+        return xml.errorString();
+    return questions > 0 ? QString() : QStringLiteral("no question");
+}
+
+} // namespace
+
+class TestConvert : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // The standard text loaded by the program's own reader.
+    LoadOutcome load(const QByteArray& standard) {
+        const QString path = m_dir.filePath(QStringLiteral("set.txt"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(standard) != standard.size())
+            qFatal("cannot write the set");
+        file.close();
+        return LoadFromFile(path);
+    }
+
+private Q_SLOTS:
+    void roundTripKeepsTheSampleSets_data() {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<BankFormat>("format");
+        for (const QString& set :
+             {QStringLiteral("Biologie clasa a XI-a"), QStringLiteral("Drept constitutional"),
+              QStringLiteral("Istoria Romaniei")}) {
+            for (const BankFormat format :
+                 {BankFormat::Aiken, BankFormat::Gift, BankFormat::MoodleXml}) {
+                QTest::addRow("%s via %s", qPrintable(set), qPrintable(formatName(format)))
+                    << set << format;
+            }
+        }
+    }
+    void roundTripKeepsTheSampleSets() {
+        QFETCH(QString, set);
+        QFETCH(BankFormat, format);
+        const LoadOutcome original = LoadFromFile(sample(set));
+        QVERIFY(original.ok);
+
+        const Conversion there = convertBank(readFile(sample(set)), BankFormat::Standard, format);
+        QVERIFY2(there.ok(), qPrintable(there.error));
+        QCOMPARE(there.converted, original.set.question_count);
+        if (format == BankFormat::MoodleXml)
+            QCOMPARE(moodleProblem(there.output), QString());
+        const Conversion back = convertBank(there.output, format, BankFormat::Standard);
+        QVERIFY2(back.ok(), qPrintable(back.error));
+
+        const LoadOutcome loaded = load(back.output);
+        QVERIFY(loaded.ok);
+        QCOMPARE(loaded.set.answer_count, original.set.answer_count);
+        QCOMPARE(questionsOf(loaded.set), questionsOf(original.set));
+    }
+
+    void onlySingleAnswerQuestionsComeThrough_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<BankFormat>("format");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<SkippedLines>("skipped");
+        QTest::addColumn<bool>("feedbackDropped");
+        QTest::newRow("gift")
+            << fixture(QStringLiteral("kinds.gift")) << BankFormat::Gift
+            << QStringList{"1. Care este capitala <b>Romaniei</b>?|A) Bucuresti|B) "
+                           "Cluj|C) Iasi|0",
+                           "2. Un set {grila} costa _____ la descarcare: ~ #.|A) "
+                           "mult|B) nimic = 0 lei|C) putin|1"}
+            << SkippedLines{{10, "adevarat/fals"}, {12, "mai multe raspunsuri corecte"},
+                            {18, "asociere"},      {23, "raspuns scurt"},
+                            {25, "eseu"},          {27, "numeric"},
+                            {29, "descriere"}}
+            << true;
+        QTest::newRow("moodle-xml")
+            << fixture(QStringLiteral("kinds.xml")) << BankFormat::MoodleXml
+            << QStringList{"1. <p>Care este capitala <b>Romaniei</b>?</p>|A) Cluj & Iasi|B) "
+                           "Bucuresti|C) <i>Brasov</i>|1",
+                           "2. 1 < 2 este:|A) adevarat|B) fals|C) -|0"}
+            << SkippedLines{{18, "adevarat/fals"}, {24, "mai multe raspunsuri corecte"},
+                            {32, "asociere"},      {37, "raspuns scurt"},
+                            {42, "eseu"},          {46, "numeric"},
+                            {51, "descriere"},     {61, "fara raspuns corect"}}
+            << true;
+        QTest::newRow("aiken") << fixture(QStringLiteral("kinds.aiken.txt")) << BankFormat::Aiken
+                               << QStringList{"1. Care este capitala Romaniei?|A) Bucuresti|B) "
+                                              "Cluj|C) Iasi|0",
+                                              "2. Intrebarea aceasta continua pe doua linii:|A) "
+                                              "da|B) nu|C) -|1"}
+                               << SkippedLines{{7, "mai multe raspunsuri corecte"},
+                                               {13, "raspuns scurt"}}
+                               << false;
+    }
+    void onlySingleAnswerQuestionsComeThrough() {
+        QFETCH(QString, file);
+        QFETCH(BankFormat, format);
+        QFETCH(QStringList, questions);
+        QFETCH(SkippedLines, skipped);
+        QFETCH(bool, feedbackDropped);
+        const Conversion conversion = convertBank(readFile(file), format, BankFormat::Standard);
+        QVERIFY2(conversion.ok(), qPrintable(conversion.error));
+        QCOMPARE(skippedIn(conversion.notices), skipped);
+        QCOMPARE(conversion.notices.count(
+                     QStringLiteral("Nu au fost preluate: comentariile (feedback).")),
+                 feedbackDropped ? 1 : 0);
+        const LoadOutcome loaded = load(conversion.output);
+        QVERIFY(loaded.ok);
+        QCOMPARE(questionsOf(loaded.set), questions);
+    }
+
+    void shorterQuestionsGetBlankSlots() {
+        const QByteArray gift = "Doi{=a ~b}\n\nPatru{~a ~b =c ~d}\n";
+        const Conversion conversion = convertBank(gift, BankFormat::Gift, BankFormat::Standard);
+        QVERIFY(conversion.ok());
+        QVERIFY(conversion.notices.contains(QStringLiteral(
+            "Intrebari completate cu variante goale: 1 (fiecare are acum 4 raspunsuri).")));
+        const LoadOutcome loaded = load(conversion.output);
+        QVERIFY(loaded.ok);
+        QCOMPARE(loaded.set.answer_count, 4);
+        const rec_intrebare& first = loaded.set.questions.first();
+        QVERIFY(isBlankAnswer(first.answers[2]) && isBlankAnswer(first.answers[3]));
+
+        // The slots are the standard format's own: other formats leave them out.
+        const Conversion gifted =
+            convertBank(conversion.output, BankFormat::Standard, BankFormat::Gift);
+        QCOMPARE(gifted.output, QByteArray("[html]Doi{\n\t=a\n\t~b\n}\n\n"
+                                           "[html]Patru{\n\t~a\n\t~b\n\t=c\n\t~d\n}\n\n"));
+        QVERIFY(gifted.notices.isEmpty());
+    }
+
+    // Texts that need escapes, entities or CDATA in the foreign formats.
+    void specialTextsSurvive_data() {
+        QTest::addColumn<BankFormat>("format");
+        QTest::newRow("aiken") << BankFormat::Aiken;
+        QTest::newRow("gift") << BankFormat::Gift;
+        QTest::newRow("moodle-xml") << BankFormat::MoodleXml;
+    }
+    void specialTextsSurvive() {
+        QFETCH(BankFormat, format);
+        const QByteArray standard = "1. Ce da <b>1 = 1</b> {x} ~ # :: a & b ]]> ț?\n"
+                                    "a) A. nimic \\\n"
+                                    "b) [html]\\= \\\\\n"
+                                    "c) ANSWER: B\n"
+                                    "\n"
+                                    "ANS: C\n\n";
+        const Conversion there = convertBank(standard, BankFormat::Standard, format);
+        QVERIFY2(there.ok(), qPrintable(there.error));
+        const Conversion back = convertBank(there.output, format, BankFormat::Standard);
+        QVERIFY2(back.ok(), qPrintable(back.error));
+        QCOMPARE(QString::fromUtf8(back.output), QString::fromUtf8(standard));
+    }
+
+    // What GIFT cannot escape is written as an HTML entity, which shows the same.
+    void giftWritesEntitiesWhereItHasNoEscape() {
+        const QByteArray standard = "1. C:\\new\na) \\n\nb) %5% din x\n\nANS: A\n\n";
+        const Conversion there = convertBank(standard, BankFormat::Standard, BankFormat::Gift);
+        QCOMPARE(there.output,
+                 QByteArray("[html]C\\:&\\#92;new{\n\t=&\\#92;n\n\t~&\\#37;5% din x\n}\n\n"));
+        const Conversion back = convertBank(there.output, BankFormat::Gift, BankFormat::Standard);
+        QCOMPARE(back.output,
+                 QByteArray("1. C:&#92;new\na) &#92;n\nb) &#37;5% din x\n\nANS: A\n\n"));
+    }
+
+    void badInputNamesTheLine_data() {
+        QTest::addColumn<BankFormat>("format");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("xml not closed")
+            << BankFormat::MoodleXml
+            << QByteArray("<?xml version=\"1.0\"?>\n<quiz>\n<question type=\"multichoice\">\n"
+                          "<questiontext><text>x</questiontext>\n</quiz>\n")
+            << QStringLiteral("linia 4: fisier XML gresit");
+        QTest::newRow("xml other root") << BankFormat::MoodleXml << QByteArray("<html/>")
+                                        << QStringLiteral("linia 1: fisier XML gresit");
+        QTest::newRow("gift brace open")
+            << BankFormat::Gift << QByteArray("A{=a ~b}\n\n// x\nB\n// y\nC {=a\n~b\n")
+            << QStringLiteral("linia 6: acolada { deschisa aici nu este inchisa");
+        QTest::newRow("gift title open") << BankFormat::Gift << QByteArray("::T: A{=a ~b}\n")
+                                         << QStringLiteral("linia 1: titlul");
+        QTest::newRow("aiken without key")
+            << BankFormat::Aiken << QByteArray("Q1\nA. a\nB. b\n\nQ2\nA. a\nANSWER: A\n")
+            << QStringLiteral("linia 1: intrebarea de aici nu are linia ANSWER:");
+        QTest::newRow("aiken key at the end missing")
+            << BankFormat::Aiken << QByteArray("Q1\nA. a\nANSWER: A\n\nQ2\nA. a\nB. b\n")
+            << QStringLiteral("linia 5: intrebarea de aici nu are linia ANSWER:");
+        QTest::newRow("aiken key without answer")
+            << BankFormat::Aiken << QByteArray("Q1\nA. a\nB. b\nANSWER: C\n")
+            << QStringLiteral("linia 4: ANSWER: nu numeste");
+        QTest::newRow("standard empty answer")
+            << BankFormat::Standard
+            << QByteArray("1. Q\na. x\nb. y\n\nANS: A\n\n2. Q\na. x\n\n\nANS: A\n\n")
+            << QStringLiteral("linia 9: S-a gasit o eroare la intrebarea numarul 2.");
+        QTest::newRow("standard key beyond the answers")
+            << BankFormat::Standard << QByteArray("1. Q\na. x\nb. y\n\nANS: C\n\n")
+            << QStringLiteral("linia 5: S-a gasit o eroare la intrebarea numarul 1.");
+        QTest::newRow("nothing to convert")
+            << BankFormat::Gift << QByteArray("Adevarat?{T}\n")
+            << QStringLiteral("Nicio intrebare cu un singur raspuns corect");
+    }
+    void badInputNamesTheLine() {
+        QFETCH(BankFormat, format);
+        QFETCH(QByteArray, input);
+        QFETCH(QString, error);
+        const Conversion conversion = convertBank(input, format, BankFormat::Standard);
+        QVERIFY(!conversion.ok());
+        QVERIFY2(conversion.error.startsWith(error), qPrintable(conversion.error));
+    }
+
+    void standardKeepsDiacriticsOfAnswers() {
+        const QByteArray standard = "1. Întrebare\na. Țară\nb. ș\n\nANS: A\n\n";
+        const Conversion conversion =
+            convertBank(standard, BankFormat::Standard, BankFormat::Aiken);
+        QCOMPARE(QString::fromUtf8(conversion.output),
+                 QStringLiteral("Întrebare\nA. Țară\nB. ș\nANSWER: A\n\n"));
+    }
+
+    void guessesTheFormat_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("format");
+        QTest::newRow("standard") << readFile(sample(QStringLiteral("Istoria Romaniei")))
+                                  << int(BankFormat::Standard);
+        QTest::newRow("aiken") << readFile(fixture(QStringLiteral("kinds.aiken.txt")))
+                               << int(BankFormat::Aiken);
+        QTest::newRow("gift") << readFile(fixture(QStringLiteral("kinds.gift")))
+                              << int(BankFormat::Gift);
+        QTest::newRow("moodle-xml")
+            << readFile(fixture(QStringLiteral("kinds.xml"))) << int(BankFormat::MoodleXml);
+        QTest::newRow("xml with bom")
+            << QByteArray("\xef\xbb\xbf  <quiz></quiz>") << int(BankFormat::MoodleXml);
+        QTest::newRow("plain text") << QByteArray("Doar un text.\n") << -1;
+    }
+    void guessesTheFormat() {
+        QFETCH(QByteArray, input);
+        QFETCH(int, format);
+        const std::optional<BankFormat> guessed = guessFormat(input);
+        QCOMPARE(guessed ? int(*guessed) : -1, format);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConvert)
+#include "test_convert.moc"
