@@ -120,12 +120,12 @@ void TfrmExport::FormCreate() {
 }
 
 QWidget* TfrmExport::buildTab(QFrame*& titlePanel, HtmlView*& titleView, QFrame*& documentPanel,
-                              HtmlView*& documentView, bool documentScrolls) {
+                              HtmlView*& documentView, bool documentScrollsAndSelects) {
     HtmlView::Options still;
     still.scrollBars = false;
     HtmlView::Options document = still;
-    document.scrollBars = documentScrolls;
-    document.textSelection = documentScrolls;
+    document.scrollBars = documentScrollsAndSelects;
+    document.textSelection = documentScrollsAndSelects;
     titleView = new HtmlView(still);
     documentView = new HtmlView(document);
     titlePanel = grayPanel(titleView);

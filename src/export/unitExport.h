@@ -60,7 +60,7 @@ protected:
 private:
     void FormCreate();
     QWidget* buildTab(QFrame*& titlePanel, HtmlView*& titleView, QFrame*& documentPanel,
-                      HtmlView*& documentView, bool documentScrolls);
+                      HtmlView*& documentView, bool documentScrollsAndSelects);
     void buildLinks();
     bool learningTabActive() const;
     ExportKind activeKind() const;
