@@ -113,11 +113,13 @@ QByteArray archivePage(const ArchiveView& view) {
                            "<input type=\"text\" name=\"cauta\" value=\"%2\" size=\"40\"> "
                            "<input type=\"submit\" value=\"Cauta\"></form>\r\n")
                 .arg(htmlEscape(knownClient ? view.clientId : QString()), htmlEscape(view.search));
-    body += QStringLiteral("<p class=\"comenzi\">%1 | %2</p>\r\n")
+    body += QStringLiteral("<p class=\"comenzi\">%1 | %2 | %3</p>\r\n")
                 .arg(commandLink(QStringLiteral("xload"),
                                  QStringLiteral("Incarca o grila din calculator")),
                      commandLink(QStringLiteral("xstandard"),
-                                 QStringLiteral("Descrierea formatului standard")));
+                                 QStringLiteral("Descrierea formatului standard")),
+                     commandLink(QStringLiteral("xexport"),
+                                 QStringLiteral("Tipareste setul incarcat")));
 
     if (view.sets.isEmpty()) {
         body += view.search.isEmpty()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services.h"
+#include "unitExport.h"
 #include "unitMain.h"
 
 #include <QApplication>
@@ -11,6 +12,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quizora"));
     Services services;
     TfrmMain frmMain(services);
+    frmMain.setWindowFactory(TfrmMain::Window::Export, [](TfrmMain& owner) {
+        return std::make_unique<TfrmExport>(owner.current_set, owner.services(), &owner);
+    });
     frmMain.show();
     return app.exec();
 }

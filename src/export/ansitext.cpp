@@ -71,5 +71,9 @@ WriteResult writeAnsiLines(const QString& path, const QStringList& lines) {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(ansiLines(lines)) >= 0 && file.commit())
         return {true, {}};
-    return {false, "Fisierul nu a putut fi salvat: " + path + "\r\n" + file.errorString()};
+    return {false, saveFailedMessage(path, file.errorString())};
+}
+
+QString saveFailedMessage(const QString& path, const QString& reason) {
+    return "Fisierul nu a putut fi salvat: " + path + "\r\n" + reason;
 }

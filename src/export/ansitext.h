@@ -23,3 +23,7 @@ struct WriteResult {
 /// Writes `lines` as ansiLines to `path`. An existing file is replaced only
 /// once the new content is complete, so a failed write keeps the old file.
 WriteResult writeAnsiLines(const QString& path, const QStringList& lines);
+
+/// The message for a file that could not be written; `reason` is the
+/// system's text.
+QString saveFailedMessage(const QString& path, const QString& reason);

@@ -54,3 +54,31 @@ QString proposedFileName(const QString& name, ExportKind kind) {
         dot >= 0 && name.indexOf(u'\\', dot) < 0 && name.indexOf(u':', dot) < 0;
     return (hasExtension ? name.left(dot) : name) + exportSuffix(kind);
 }
+
+QStringList introductionPage(ExportKind kind) {
+    const bool learning = kind == ExportKind::Learning;
+    return {
+        QStringLiteral("<html><head><style type=\"text/css\">body,table{font-family: Tahoma, "
+                       "Arial; font-size: 11px; margin: 5px 5px 5px 5px; "
+                       "background-color:#ddd}</style></head><body>"),
+        QStringLiteral("<table>"),
+        learning ? QStringLiteral(
+                       "<tr><td><b>Exporta setul de grile in format pentru INVATARE.</b></td></tr>")
+                 : QStringLiteral(
+                       "<tr><td><b>Exporta setul de grile in format pentru TESTARE.</b></td></tr>"),
+        learning ? QStringLiteral("<tr><td>Ti-am pregatit setul grila intr-un optimizat pentru "
+                                  "invatarea raspunsurilor in cazurile in care nu ai langa tine "
+                                  "un calculator/laptop/mobil.")
+                 : QStringLiteral("<tr><td>Daca iti este mai usor sa te testezi pe hartie, "
+                                  "foloseste formatul special pregatit de noi pentru testare."),
+        learning ? QStringLiteral("<br>Tiparirea setului grila se va face astfel incat sa iti "
+                                  "incapa pe cat mai putine pagini si sa iti fie cat mai usor sa "
+                                  "inveti raspunsurile pentru ca la examen sa iei Quizora !")
+                 : QStringLiteral("<br>Tipareste setul grila, iar apoi alege raspunsul pentru "
+                                  "intrebarilor. Pentru confirmarea raspunsului tau, sub "
+                                  "raspunsurile disponibile pentru fiecare dintre intrebari, "
+                                  "gasesti raspunsul corect."),
+        QStringLiteral("</table>"),
+        QStringLiteral("</body></html>"),
+    };
+}

@@ -26,3 +26,6 @@ QString exportSuffix(ExportKind kind);
 /// ".", unless a "\" or ":" follows it) replaced by the suffix, or the suffix
 /// appended ("Anul 2.1" -> "Anul 2.INVATARE.html").
 QString proposedFileName(const QString& name, ExportKind kind);
+
+/// The short introduction shown above a document in the export window.
+QStringList introductionPage(ExportKind kind);

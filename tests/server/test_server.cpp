@@ -218,6 +218,8 @@ private Q_SLOTS:
         const QString html = QString::fromUtf8(page.body);
         QVERIFY(html.contains(QStringLiteral("window.external.xload()")));
         QVERIFY(html.contains(QStringLiteral("window.external.xstandard()")));
+        QVERIFY(html.contains(QStringLiteral("window.external.xexport();return false;\">"
+                                             "Tipareste setul incarcat</a>")));
 
         // The set name shows as text only; the handler's arguments decode to
         // the exact JSON strings whatever the name holds.

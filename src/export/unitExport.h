@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "questionset.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class HtmlView;
+class QFrame;
+class QLabel;
+class QPrinter;
+class QTabWidget;
+class Services;
+struct PageTexts;
+struct WriteResult;
+enum class ExportKind;
+
+/// The export window ("Export"): the learning and the testing document of a
+/// set on two tabs, each under a short introduction; the document of the
+/// active tab can be saved as HTML, printed, or saved as PDF with the same
+/// pages. The documents are built once, when the window opens.
+class TfrmExport : public QDialog {
+    Q_OBJECT
+public:
+    /// Builds both documents from `set`; `services` outlives the window.
+    TfrmExport(const rec_grila& set, Services& services, QWidget* parent = nullptr);
+    ~TfrmExport() override;
+
+    void linkSalvareClick();
+    void linkTiparireClick();
+    void linkSalvarePdfClick();
+
+    /// The lines each document view was given, as saved and printed.
+    const QStringList& learningDocument() const { return m_learning; }
+    const QStringList& testingDocument() const { return m_testing; }
+
+    QTabWidget* pagina = nullptr;
+    QWidget* tabExportInvatare = nullptr;
+    QWidget* tabExportTestare = nullptr;
+    QFrame* panTitlu = nullptr;
+    HtmlView* htmlTitluInvatare = nullptr;
+    QFrame* panMain = nullptr;
+    HtmlView* htmlExportInvatare = nullptr;
+    QFrame* Panel1 = nullptr;
+    HtmlView* htmlTitluTestare = nullptr;
+    QFrame* Panel2 = nullptr;
+    HtmlView* htmlExportTestare = nullptr;
+    QWidget* panLoadSave = nullptr;
+    QLabel* linkSalvare = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* linkTiparire = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* linkSalvarePdf = nullptr;
+
+protected:
+    /// The platform's print dialog on `printer`; false when the user cancels.
+    virtual bool choosePrinter(QPrinter& printer);
+
+private:
+    void FormCreate();
+    QWidget* buildTab(QFrame*& titlePanel, HtmlView*& titleView, QFrame*& documentPanel,
+                      HtmlView*& documentView, bool documentScrollsAndSelects);
+    void buildLinks();
+    bool learningTabActive() const;
+    ExportKind activeKind() const;
+    const QStringList& activeDocument() const;
+    /// The save dialog in the export folder; empty when cancelled.
+    QString askSavePath(const QString& fileName, const QString& filter);
+    void reportSaved(const QString& path, const WriteResult& written);
+    void SaveDocument(const QStringList& document);
+    void PrintDocument(const QStringList& document);
+    void SavePdf(const QStringList& document);
+    PageTexts pageTexts() const;
+
+    QString m_name; ///< the set's name: file names and the page header
+    Services& m_services;
+    QStringList m_learning;
+    QStringList m_testing;
+};

@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ansitext.h"
+#include "exportdocuments.h"
+#include "exportwindowtest.h"
+#include "generatedset.h"
+#include "htmlview.h"
+#include "readback.h"
+#include "recordingservices.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+
+namespace {
+
+const QDate printDay(2026, 12, 13);
+
+} // namespace
+
+class TestExportWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    const rec_grila m_set = generatedSet(QStringLiteral("Drept penal"), 40);
+
+    std::unique_ptr<PdfExport> makeWindow(RecordingServices& log) {
+        log.clock = QDateTime(printDay, QTime(10, 30));
+        auto frm = std::make_unique<PdfExport>(m_set, log);
+        frm->show();
+        return frm;
+    }
+
+    static void showTab(TfrmExport& frm, bool learning) {
+        frm.pagina->setCurrentWidget(learning ? frm.tabExportInvatare : frm.tabExportTestare);
+    }
+
+    void checkCorners(const QStringList& pages) {
+        QVERIFY2(!pages.isEmpty(), "pdftotext (poppler-utils) must be installed");
+        const QString date = QLocale::system().toString(printDay, QLocale::ShortFormat);
+        for (int i = 0; i < pages.size(); ++i) {
+            const QStringList lines = pageLines(pages.at(i));
+            QCOMPARE(leftAndRight(lines.constFirst()),
+                     QStringList({"Drept penal",
+                                  QStringLiteral("Pagina %1 / %2").arg(i + 1).arg(pages.size())}));
+            QCOMPARE(leftAndRight(lines.constLast()), QStringList({"grile.quizora.test", date}));
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        qputenv("QUIZORA_SERVER_URL", "http://grile.quizora.test:8017");
+    }
+
+    void cleanupTestCase() { qunsetenv("QUIZORA_SERVER_URL"); }
+
+    void opensWithBothDocuments() {
+        RecordingServices log;
+        const auto frm = makeWindow(log);
+        QCOMPARE(frm->windowTitle(), QStringLiteral("Export"));
+        QCOMPARE(frm->size(), QSize(770, 600));
+        QVERIFY(frm->windowFlags() & Qt::WindowMaximizeButtonHint);
+        QCOMPARE(frm->pagina->currentWidget(), frm->tabExportInvatare);
+        QCOMPARE(frm->pagina->tabText(0), QStringLiteral("Export pentru invatare"));
+        QCOMPARE(frm->pagina->tabText(1), QStringLiteral("Export pentru testare"));
+        QCOMPARE(frm->linkSalvare->text().contains("Salveaza fisier"), true);
+        QCOMPARE(frm->linkTiparire->text().contains("Tipareste"), true);
+
+        QVERIFY(showsText(*frm->htmlTitluInvatare,
+                          "Exporta setul de grile in format pentru INVATARE."));
+        QVERIFY(
+            showsText(*frm->htmlTitluTestare, "Exporta setul de grile in format pentru TESTARE."));
+        for (HtmlView* view : {frm->htmlExportInvatare, frm->htmlExportTestare}) {
+            QVERIFY(showsTitle(*view, "Drept penal"));
+            QVERIFY(showsText(*view, "40. Care este raspunsul corect la intrebarea 40?"));
+        }
+        QVERIFY(showsText(*frm->htmlExportTestare, "Raspuns: A"));
+        QVERIFY(log.messages.isEmpty());
+    }
+
+    void viewRules_data() {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<bool>("scrolls");
+        QTest::addColumn<bool>("selects");
+        QTest::newRow("learning introduction") << "htmlTitluInvatare" << false << false;
+        QTest::newRow("learning document") << "htmlExportInvatare" << true << true;
+        QTest::newRow("testing introduction") << "htmlTitluTestare" << false << false;
+        QTest::newRow("testing document") << "htmlExportTestare" << false << false;
+    }
+
+    void viewRules() {
+        QFETCH(QString, view);
+        QFETCH(bool, scrolls);
+        QFETCH(bool, selects);
+        RecordingServices log;
+        const auto frm = makeWindow(log);
+        auto* html = frm->findChild<HtmlView*>(view);
+        QVERIFY(html);
+        QCOMPARE(html->page()->settings()->testAttribute(QWebEngineSettings::ShowScrollBars),
+                 scrolls);
+        QCOMPARE(html->contextMenuPolicy(), Qt::NoContextMenu);
+        // The view's no-selection rule goes in as a page script (the view's
+        // own tests check what the script does).
+        QCOMPARE(html->page()->scripts().find("quizora-no-selection").isEmpty(), selects);
+    }
+
+    void enlargingKeepsTheLinksTopRight() {
+        RecordingServices log;
+        const auto frm = makeWindow(log);
+        const QSize tabs = frm->pagina->size();
+        const QSize document = frm->panMain->size();
+        const QRect links = frm->panLoadSave->geometry();
+        QVERIFY(links.right() > frm->pagina->geometry().center().x());
+        QVERIFY(links.bottom() <= frm->pagina->geometry().top());
+
+        frm->resize(1000, 800);
+        QTRY_COMPARE(frm->pagina->size(), tabs + QSize(230, 200));
+        QCOMPARE(frm->panMain->size(), document + QSize(230, 200));
+        QCOMPARE(frm->panTitlu->height(), 78);
+        QCOMPARE(frm->panLoadSave->geometry(), links.translated(230, 0));
+    }
+
+    void saveWritesTheActiveTabsDocument_data() {
+        QTest::addColumn<bool>("learning");
+        QTest::addColumn<ExportKind>("kind");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("learning") << true << ExportKind::Learning << "Drept penal.INVATARE.html";
+        QTest::newRow("testing") << false << ExportKind::Testing << "Drept penal.TESTARE.html";
+    }
+
+    void saveWritesTheActiveTabsDocument() {
+        QFETCH(bool, learning);
+        QFETCH(ExportKind, kind);
+        QFETCH(QString, proposed);
+        RecordingServices log;
+        const auto frm = makeWindow(log);
+        showTab(*frm, learning);
+        log.fileToSave = m_dir.filePath(proposed);
+
+        frm->linkSalvareClick();
+        QCOMPARE(log.proposedNames, QStringList{proposed});
+        QCOMPARE(log.dialogs.constFirst().filter, QStringLiteral("HTML Files (*.html)"));
+        QCOMPARE(log.dialogs.constFirst().defaultSuffix, QStringLiteral("html"));
+        QVERIFY(QDir(log.dialogs.constFirst().folder).exists());
+        QCOMPARE(log.messages, QStringList{"A fost salvat fisierul: \r\n\r\n" + log.fileToSave});
+        // The document the view shows (its title is the set's name), line by line.
+        const QStringList shown = exportDocument(m_set, kind, ExportForm::Window);
+        QCOMPARE(shown.at(1), QStringLiteral("<head><title>Drept penal</title></head>"));
+        QCOMPARE(readAll(log.fileToSave), ansiLines(shown));
+        HtmlView* view = learning ? frm->htmlExportInvatare : frm->htmlExportTestare;
+        QVERIFY(showsTitle(*view, "Drept penal"));
+    }
+
+    void cancelledDialogsDoNothing() {
+        RecordingServices log;
+        const auto frm = makeWindow(log);
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+        frm->linkSalvareClick();
+        frm->linkSalvarePdfClick();
+        frm->linkTiparireClick();
+        QCOMPARE(log.dialogs.size(), 2);
+        QCOMPARE(frm->dialogs, 1);
+        QVERIFY(log.messages.isEmpty());
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+    }
+
+    void failedSaveKeepsTheOldFile() {
+        RecordingServices log;
+        const auto frm = makeWindow(log);
+        // The longest name a folder entry may have: the file exists, but the
+        // new content cannot be written beside it under a longer name.
+        log.fileToSave = m_dir.filePath(QString(250, u'x') + ".html");
+        QFile old(log.fileToSave);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old content");
+        old.close();
+
+        frm->linkSalvareClick();
+        QCOMPARE(log.messages.size(), 1);
+        const QString prefix = "Fisierul nu a putut fi salvat: " + log.fileToSave + "\r\n";
+        QVERIFY2(log.messages.constFirst().startsWith(prefix), qPrintable(log.messages.first()));
+        QVERIFY(log.messages.constFirst().size() > prefix.size()); // the system's reason
+        QCOMPARE(readAll(log.fileToSave), QByteArray("old content"));
+    }
+
+    void printPutsTheCornersOnEveryPage() {
+        RecordingServices log;
+        const auto frm = makeWindow(log);
+        frm->printTo = m_dir.filePath("print.pdf");
+        frm->linkTiparireClick();
+        QCOMPARE(frm->dialogs, 1);
+        QCOMPARE(frm->offeredPage.orientation(), QPageLayout::Portrait);
+        QCOMPARE(frm->offeredPage.margins(QPageLayout::Millimeter), QMarginsF());
+        QVERIFY(log.messages.isEmpty());
+        const QStringList pages = pdfPages(frm->printTo);
+        QVERIFY(pages.size() >= 2);
+        checkCorners(pages);
+        QVERIFY(pages.constFirst().contains("1. Care este raspunsul corect la intrebarea 1?"));
+    }
+
+    void savePdfFromTheTestingTab() {
+        RecordingServices log;
+        const auto frm = makeWindow(log);
+        showTab(*frm, false);
+        log.fileToSave = m_dir.filePath("testare.pdf");
+        frm->linkSalvarePdfClick();
+        QCOMPARE(log.proposedNames, QStringList{"Drept penal.TESTARE.pdf"});
+        QCOMPARE(log.dialogs.constFirst().filter, QStringLiteral("PDF Files (*.pdf)"));
+        QCOMPARE(log.dialogs.constFirst().defaultSuffix, QStringLiteral("pdf"));
+        QCOMPARE(log.messages, QStringList{"A fost salvat fisierul: \r\n\r\n" + log.fileToSave});
+        const QStringList pages = pdfPages(log.fileToSave);
+        checkCorners(pages);
+        QVERIFY(pageLines(pages.constFirst()).contains("Raspuns: B"));
+    }
+};
+
+static const RegisterTest registerExportWindow([] { return new TestExportWindow; });
+#include "test_exportwindow.moc"
