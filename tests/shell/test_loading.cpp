@@ -33,6 +33,12 @@ struct Published {
     QList<rec_grila> sets;
 };
 
+// Starts the load and shows the window without waiting for it to close.
+void startShown(TfrmLoading& frm) {
+    frm.start();
+    frm.open();
+}
+
 // Counts the repaints of one widget.
 class PaintCounter : public QObject {
 public:
@@ -114,8 +120,7 @@ void TestLoading::fileLoadPublishesAndCloses() {
     const QString path = writeFile("Drept penal.txt", threeQuestions());
     TfrmLoading frm(m_services, nullptr, path);
     Published published(frm);
-    frm.start();
-    frm.open();
+    startShown(frm);
 
     QTRY_COMPARE(published.sets.size(), 1);
     const rec_grila& set = published.sets.first();
@@ -142,8 +147,7 @@ void TestLoading::largeSetRepaintsOnlyNowAndThen() {
     Published published(frm);
     PaintCounter paints;
     frm.progres->installEventFilter(&paints);
-    frm.start();
-    frm.open();
+    startShown(frm);
     QTRY_COMPARE(published.sets.size(), 1);
     QCOMPARE(published.sets.first().question_count, questions);
     // Five steps a question; painting each would be 25000 paints.
@@ -190,8 +194,7 @@ void TestLoading::failedLoadStopsAtTheFailingStep() {
     const QString path = source.startsWith("HTTP") ? source : writeFile(source, content);
     TfrmLoading frm(m_services, nullptr, path);
     Published published(frm);
-    frm.start();
-    frm.open();
+    startShown(frm);
 
     QTRY_COMPARE(m_services.warnings.size(), 1);
     QCOMPARE(m_services.warningTitles, QStringList{"Eroare la incarcare"});
@@ -243,8 +246,7 @@ void TestLoading::downloadParsesEveryLineBreak() {
     const QString url = server.url("/sets/Drept+penal.txt?get=17");
     TfrmLoading frm(m_services, nullptr, url);
     Published published(frm);
-    frm.start();
-    frm.open();
+    startShown(frm);
 
     QTRY_COMPARE(published.sets.size(), 1);
     const rec_grila& set = published.sets.first();
@@ -281,8 +283,7 @@ void TestLoading::closeBoxWaitsForTheDownload() {
     };
     frm.setSource(server.url("/a.txt"));
     Published published(frm);
-    frm.start();
-    frm.open();
+    startShown(frm);
 
     QTRY_COMPARE(published.sets.size(), 1);
     QVERIFY(visibleAfterClose);
@@ -310,8 +311,7 @@ void TestLoading::failedDownloadStaysAtTheDownloadStep() {
     server.handler = [&](const QByteArray&) { return answer; };
     TfrmLoading frm(m_services, nullptr, server.url("/sets/a.txt?get=3"));
     Published published(frm);
-    frm.start();
-    frm.open();
+    startShown(frm);
 
     QTRY_COMPARE(m_services.messages.size(), 1);
     QCOMPARE(m_services.messages.first(), message);
