@@ -4,12 +4,13 @@ SHELL := /bin/bash
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev \
 	qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-httpserver-dev qt6-websockets-dev qt6-tools-dev \
 	libqt6sql6-sqlite libqt6sql6-psql qtkeychain-qt6-dev libssl-dev \
-	libbenchmark-dev xvfb xauth wrk postgresql curl poppler-utils
+	libbenchmark-dev xvfb xauth wrk postgresql curl poppler-utils \
+	dpkg-dev desktop-file-utils appstream
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build test test-asan run bench bench-server fuzz clean
+.PHONY: deps build test test-asan run bench bench-server fuzz package clean
 
 # Installs only what is missing, so a second run does nothing.
 deps:
@@ -46,6 +47,11 @@ bench: build
 # The web server under wrk: archive page, set download, result publishing.
 bench-server: build
 	bench/server/wrk.sh build/default/server/quizora-server
+
+# The Debian package (build/default/quizora_*.deb): the three programs, the
+# desktop entry with icon and AppStream metadata, the sample sets.
+package: build
+	cmake --build --preset default --target package
 
 fuzz: deps
 	cmake --preset fuzz

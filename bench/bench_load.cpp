@@ -94,16 +94,10 @@ void BM_Load(benchmark::State& state) {
 void BM_LoadLiteral(benchmark::State& state) {
     const QString& path = setFile(int(state.range(0)));
     for (auto _ : state) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            state.SkipWithError("cannot open");
-        const QStringList lines = fileLines(file.readAll());
-        rec_grila set;
-        set.answer_count = CountVariantsInLines(lines);
-        LoadOutcome outcome = parseQuestions(set, lines);
-        // parseQuestions already finished the set the fast way; finishing it
-        // again the slow way makes this at most slightly slower than a pure
-        // slow load, which only understates the gain.
+        LoadOutcome outcome = LoadFromFile(path);
+        // The load already finished the set the fast way; finishing it again
+        // the slow way makes this at most slightly slower than a pure slow
+        // load, which only understates the gain.
         FinishSetLiteral(outcome.set);
         benchmark::DoNotOptimize(outcome.set.all_exclusive_words.size());
         state.PauseTiming();

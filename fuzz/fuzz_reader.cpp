@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Arbitrary bytes through both line splitters, the parse and FinishSet.
+// Arbitrary bytes through the reader of downloaded sets and the file line
+// splitter, the parse and FinishSet.
 #include "reader.h"
 
 #include <cstddef>
@@ -7,13 +8,7 @@
 
 namespace {
 
-void parse(const QStringList& lines) {
-    rec_grila set;
-    set.answer_count = CountVariantsInLines(lines);
-    const LoadOutcome outcome = parseQuestions(set, lines, [](const LoadStep& step) {
-        if (step.position < 0 || step.position > 100)
-            __builtin_trap();
-    });
+void check(const LoadOutcome& outcome) {
     if (outcome.ok) {
         for (const rec_intrebare& q : outcome.set.questions) {
             if (q.correct < 0 || q.correct >= outcome.set.answer_count ||
@@ -29,7 +24,13 @@ void parse(const QStringList& lines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    parse(fileLines(bytes));
-    parse(bodyLines(bytes));
+    const auto inRange = [](const LoadStep& step) {
+        if (step.position < 0 || step.position > 100)
+            __builtin_trap();
+    };
+    const QString url = QStringLiteral("http://127.0.0.1/grile/Fuzz+set.txt?get=1");
+    check(readDownloadedSet(bytes, url, inRange));
+    // A file's bytes, split as a file is, served and read again as a download.
+    check(readDownloadedSet(fileLines(bytes).join(QStringLiteral("\r\n")).toUtf8(), url, inRange));
     return 0;
 }

@@ -24,11 +24,8 @@ SetCheck checkSetText(const QByteArray& fileBytes) {
     for (const QString& line : std::as_const(lines))
         check.text += line + QStringLiteral("\r\n");
 
-    // Parse exactly what a client will download, split as a client splits it.
-    const QStringList served = bodyLines(check.text.toUtf8());
-    rec_grila set;
-    set.answer_count = CountVariantsInLines(served);
-    const LoadOutcome outcome = parseQuestions(std::move(set), served);
+    // Parse exactly what a client will download, read as a client reads it.
+    const LoadOutcome outcome = readDownloadedSet(check.text.toUtf8(), QString());
     if (!outcome.ok) {
         check.error = outcome.errorText();
         return check;

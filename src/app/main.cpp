@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
     // The name files and settings are kept under; no display name, which the
     // platform would append to every window's title.
     QApplication::setApplicationName(QStringLiteral("Quizora"));
+    // Ties the windows to the installed desktop entry (its icon, its name).
+    QApplication::setDesktopFileName(QStringLiteral("ro.corvant.Quizora"));
     Services services;
     TfrmMain frmMain(services);
     frmMain.setWindowFactory(TfrmMain::Window::Export, [](TfrmMain& owner) {

@@ -2,9 +2,8 @@
 #include "unitSetariDespre.h"
 
 #include "helptexts.h"
+#include "services.h"
 
-#include <QDate>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -27,15 +26,11 @@ QLabel* label(const char* name, int x, int y, QWidget* parent) {
     return text;
 }
 
-// The label's own text is what opens, so the link is always the one shown.
-void openLink(const QLabel* link) {
-    QDesktopServices::openUrl(QUrl(link->text()));
-}
-
 } // namespace
 
-TfrmSetariDespre::TfrmSetariDespre(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+TfrmSetariDespre::TfrmSetariDespre(Services& services, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_services(services) {
     initHelpResources();
     setFixedSize(500, 360);
     QFont tahoma(QStringLiteral("Tahoma"));
@@ -103,7 +98,7 @@ QLabel* TfrmSetariDespre::addLink(const char* name, QWidget* parent) {
 void TfrmSetariDespre::FormCreate() {
     setWindowTitle(QStringLiteral("Despre ") + productTitle());
     txtTitlu->setText(productTitle());
-    lblRights->setText(rightsNotice(QDate::currentDate().year()));
+    lblRights->setText(rightsNotice(m_services.now().date().year()));
     Label3->setText(QStringLiteral("Pagina web companie:"));
     Label4->setText(QStringLiteral("Pagina web produs:"));
     lblLinkCompany->setText(companyWebSite());
@@ -126,10 +121,11 @@ bool TfrmSetariDespre::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+// The label's own text is what opens, so the link is always the one shown.
 void TfrmSetariDespre::lblLinkCompanyClick() {
-    openLink(lblLinkCompany);
+    m_services.openUrl(QUrl(lblLinkCompany->text()));
 }
 
 void TfrmSetariDespre::lblLinkProductClick() {
-    openLink(lblLinkProduct);
+    m_services.openUrl(QUrl(lblLinkProduct->text()));
 }

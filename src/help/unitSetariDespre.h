@@ -5,14 +5,16 @@
 
 class QLabel;
 class QPushButton;
+class Services;
 
 /// The about window: name and version, the maker's rights notice and links to
-/// the maker's and the product's web sites. Run it with exec().
+/// the maker's and the product's web sites. Run it with exec(). The links open
+/// and the year comes through `services`, which outlives the window.
 class TfrmSetariDespre : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmSetariDespre(QWidget* parent = nullptr);
+    explicit TfrmSetariDespre(Services& services, QWidget* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -23,6 +25,7 @@ private:
     void lblLinkCompanyClick();
     void lblLinkProductClick();
 
+    Services& m_services;
     QLabel* img = nullptr;
     QLabel* txtTitlu = nullptr;
     QLabel* lblRights = nullptr;

@@ -7,10 +7,8 @@
 
 namespace {
 
-// The 66 characters a word can hold, numbered densely; -1 for a separator.
-constexpr int kSymbols = 66;
-
-// The symbol of every ASCII character, -1 for those that separate words.
+// The symbol of every ASCII character (the symbolCount characters a word can
+// hold, numbered densely), -1 for those that separate words.
 constexpr std::array<signed char, 128> kSymbolOf = [] {
     std::array<signed char, 128> table{};
     table.fill(-1);

@@ -52,8 +52,10 @@ private:
         int firstChild = 0;
         int fail = 0;
     };
-    static std::array<int, 66> filledRoot() {
-        std::array<int, 66> none;
+    /// The characters a word can hold: ( ) * +, digits, ASCII letters.
+    static constexpr int symbolCount = 66;
+    static std::array<int, symbolCount> filledRoot() {
+        std::array<int, symbolCount> none;
         none.fill(-1);
         return none;
     }
@@ -67,7 +69,7 @@ private:
     QList<int> m_terminal; // node that ends each word
     QList<Node> m_nodes{Node{}};
     QList<Goto> m_goto;
-    std::array<int, 66> m_rootChildren = filledRoot(); // while building: the root's children
+    std::array<int, symbolCount> m_rootChildren = filledRoot(); // while building: the root's children
     QList<bool> m_reached;
     bool m_propagated = false;
 };

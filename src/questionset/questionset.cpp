@@ -24,24 +24,6 @@ rec_grila CopySet(const rec_grila& set) {
     return set;
 }
 
-QStringList exclusiveWords(const rec_grila& set, const QString& text) {
-    QStringList result;
-    for (QStringView word : answerWords(text)) {
-        bool inWrongAnswer = false;
-        for (const rec_intrebare& q : set.questions) {
-            for (qsizetype j = 0; j < q.answers.size() && !inWrongAnswer; ++j) {
-                if (j != q.correct && withoutLabel(q.answers[j]).contains(word))
-                    inWrongAnswer = true;
-            }
-            if (inWrongAnswer)
-                break;
-        }
-        if (!inWrongAnswer)
-            result.append(word.toString());
-    }
-    return result;
-}
-
 QStringList collectExclusiveWords(const rec_grila& set) {
     QStringList words;
     QSet<QString> seen; // case-folded

@@ -39,12 +39,6 @@ rec_grila CopySet(const rec_grila& set);
 /// Runs in time linear in the set's text.
 void FinishSet(rec_grila& set);
 
-/// The words of one correct answer (without its letter label) that occur in no
-/// wrong answer of the set, in the answer's order, repeats kept. Compares the
-/// word with every wrong answer of the set, so a single call costs the whole
-/// set; FinishSet computes all questions at once instead.
-QStringList exclusiveWords(const rec_grila& set, const QString& text);
-
 /// Union of the questions' exclusive words: sorted without regard to case, each
 /// word once (ignoring case, the first spelling met stays).
 QStringList collectExclusiveWords(const rec_grila& set);

@@ -2,6 +2,7 @@
 #include "reader.h"
 
 #include "text.h"
+#include "url.h"
 
 #include <QFile>
 #include <algorithm>
@@ -325,17 +326,18 @@ int CountVariantsInLines(const QStringList& lines) {
     return countVariants(viewsOf(lines));
 }
 
-int CountVariantsInFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    return countVariants(decodeFile(file.readAll()).lines);
-}
-
 QString setNameFromPath(const QString& path) {
     const qsizetype folderEnd = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     QString name = path.sliced(folderEnd + 1);
     name.remove(QStringLiteral(".txt"), Qt::CaseSensitive);
+    return name;
+}
+
+QString setNameFromUrl(const QString& url) {
+    const qsizetype query = url.indexOf(u'?');
+    QString name = UrlLastSegment(query < 0 ? url : url.first(query));
+    name.remove(QStringLiteral(".txt"), Qt::CaseSensitive);
+    name.replace(u'+', u' ');
     return name;
 }
 
@@ -362,7 +364,16 @@ LoadOutcome LoadFromFile(const QString& path, const ProgressFn& ShowProgress) {
     return parseLines(std::move(set), decoded.lines, ShowProgress);
 }
 
-LoadOutcome parseQuestions(rec_grila set, const QStringList& lines,
-                           const ProgressFn& ShowProgress) {
+LoadOutcome readDownloadedSet(QByteArrayView body, const QString& url,
+                              const ProgressFn& ShowProgress) {
+    LoadOutcome outcome;
+    Progress step(outcome, ShowProgress);
+    rec_grila set;
+    set.source = url;
+    set.name = setNameFromUrl(url);
+    set.online_id = QueryParam(url, QStringLiteral("get"));
+    const QStringList lines = bodyLines(body);
+    step(4, LoadStep::Kind::Variants);
+    set.answer_count = CountVariantsInLines(lines);
     return parseLines(std::move(set), viewsOf(lines), ShowProgress);
 }

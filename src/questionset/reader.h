@@ -62,16 +62,21 @@ QStringList bodyLines(QByteArrayView bytes);
 /// Answers per question: lines before the first blank line, minus one (-1 for
 /// no lines or a blank first line).
 int CountVariantsInLines(const QStringList& lines);
-int CountVariantsInFile(const QString& path);
 
 /// The set name of a local file: its file name with every ".txt" removed.
 QString setNameFromPath(const QString& path);
 
+/// The set name of a download URL: the last segment of its path (the query
+/// left out), every ".txt" removed, every "+" a blank.
+/// ".../Drept+penal.txt?get=17" -> "Drept penal".
+QString setNameFromUrl(const QString& url);
+
 /// Reads and parses a local file into a finished set (the steps 2 to 100).
 LoadOutcome LoadFromFile(const QString& path, const ProgressFn& ShowProgress = {});
 
-/// Parses lines already in memory into `set`, which carries source, name,
-/// online_id and answer_count: the question count (8), every question and the
-/// finishing step (100). Used after a file read and after a download.
-LoadOutcome parseQuestions(rec_grila set, const QStringList& lines,
-                           const ProgressFn& ShowProgress = {});
+/// Reads a downloaded set: `source` is the URL, `name` comes from it
+/// (setNameFromUrl) and `online_id` from its parameter "get"; the body is split
+/// into lines (bodyLines) and parsed (the steps 4, 8, every question and 100).
+/// The one reader of downloaded text, whoever downloaded it.
+LoadOutcome readDownloadedSet(QByteArrayView body, const QString& url,
+                              const ProgressFn& ShowProgress = {});

@@ -9,14 +9,15 @@
 #include <QSettings>
 #include <QTimer>
 #include <QUuid>
-#include <initializer_list>
+#include <array>
 #include <optional>
 #include <qt6keychain/keychain.h>
-#include <utility>
+#include <variant>
 
 namespace {
 
 constexpr auto keychainService = "Quizora";
+constexpr auto clientIdName = "ClientId";
 constexpr auto proxyPassName = "ProxyPass";
 // Set while the password lives in the keychain, so that a load only asks the
 // keychain (and may wait for it) when there is something to read.
@@ -140,14 +141,9 @@ const rec_setari loadDefaults;
 
 // An integer value: a number as it is (DWORDs wrap like the registry's), a
 // text only when it is a decimal number.
-bool readInt(const QSettings& store, const char* name, rec_setari& s, int rec_setari::*field) {
-    const QVariant value = store.value(QLatin1String(name));
-    if (!value.isValid()) {
-        s.*field = loadDefaults.*field;
-        return true;
-    }
+bool readInt(const QVariant& value, int& field) {
     if (isIntegerType(value)) {
-        s.*field = static_cast<qint32>(value.toLongLong());
+        field = static_cast<qint32>(value.toLongLong());
         return true;
     }
     if (value.typeId() != QMetaType::QString)
@@ -155,25 +151,22 @@ bool readInt(const QSettings& store, const char* name, rec_setari& s, int rec_se
     bool ok = false;
     const int number = value.toString().toInt(&ok, 10);
     if (ok)
-        s.*field = number;
+        field = number;
     return ok;
 }
 
 // A text value; a number is taken as its decimal text.
-void readText(const QSettings& store, const char* name, rec_setari& s, QString rec_setari::*field) {
-    const QVariant value = store.value(QLatin1String(name));
-    if (!value.isValid())
-        s.*field = loadDefaults.*field;
-    else if (value.typeId() == QMetaType::QStringList)
+void readText(const QVariant& value, QString& field) {
+    if (value.typeId() == QMetaType::QStringList)
         // the file format reads an unquoted "a, b" as a list: give back what was written
-        s.*field = value.toStringList().join(u", ");
+        field = value.toStringList().join(u", ");
     else
-        s.*field = value.toString();
+        field = value.toString();
 }
 
 void issueClientId(QSettings& store, rec_setari& s) {
     s.ClientId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    store.setValue(QStringLiteral("ClientId"), s.ClientId);
+    store.setValue(QLatin1String(clientIdName), s.ClientId);
     store.sync();
 }
 
@@ -184,7 +177,7 @@ bool proxyPassUnread = false;
 
 void readProxyPass(const QSettings& store, rec_setari& s) {
     if (store.contains(QLatin1String(proxyPassName))) {
-        readText(store, proxyPassName, s, &rec_setari::ProxyPass);
+        readText(store.value(QLatin1String(proxyPassName)), s.ProxyPass);
     } else if (store.value(QLatin1String(proxyPassInKeychainName)).toInt() == 1) {
         QString secret;
         const SecretStore::Status status = secretStore().read(secret);
@@ -211,6 +204,89 @@ void writeProxyPass(QSettings& store, const QString& pass) {
     store.setValue(QLatin1String(proxyPassName), pass); // the file is the owner's only
 }
 
+/// What ResetSettings does with a field.
+enum class OnReset {
+    LoadDefault, ///< the value a missing stored value gives
+    Keep,        ///< the installation's, not a preference
+    Off,         ///< 0, unlike at load
+};
+
+/// One stored value of the record: its name in the store, the field (its
+/// type with it) and its reset. The load default is the record's initialiser.
+struct SettingsField {
+    const char* name;
+    std::variant<int rec_setari::*, QString rec_setari::*> member;
+    OnReset reset = OnReset::LoadDefault;
+    bool secret = false; ///< kept in the keychain when there is one
+};
+
+// In the record's order, but the server address second: a load failing at a
+// later value must not leave it to be overwritten by the repair.
+const std::array<SettingsField, 13>& settingsFields() {
+    using R = rec_setari;
+    static const std::array<SettingsField, 13> fields{{
+        {clientIdName, &R::ClientId, OnReset::Keep},
+        {"ServerUrl", &R::ServerUrl, OnReset::Keep},
+        {"ProxyUse", &R::ProxyUse},
+        {"ProxyHost", &R::ProxyHost},
+        {"ProxyPort", &R::ProxyPort},
+        {"ProxyAuth", &R::ProxyAuth},
+        {"ProxyUser", &R::ProxyUser},
+        {proxyPassName, &R::ProxyPass, OnReset::LoadDefault, true},
+        {"InvatareEvidentiereCuvinteCorecte", &R::InvatareEvidentiereCuvinteCorecte, OnReset::Off},
+        {"TestareOrdineAleatoare", &R::TestareOrdineAleatoare},
+        {"ExamenDurata", &R::ExamenDurata},
+        {"ExamenNumarIntrebari", &R::ExamenNumarIntrebari},
+        {"ExamenValoareRaspuns", &R::ExamenValoareRaspuns},
+    }};
+    return fields;
+}
+
+bool readField(const QSettings& store, const SettingsField& field, rec_setari& s) {
+    if (field.secret) {
+        readProxyPass(store, s);
+        return true;
+    }
+    const QVariant value = store.value(QLatin1String(field.name));
+    if (const auto* number = std::get_if<int rec_setari::*>(&field.member)) {
+        if (!value.isValid()) {
+            s.*(*number) = loadDefaults.*(*number);
+            return true;
+        }
+        return readInt(value, s.*(*number));
+    }
+    const auto text = std::get<QString rec_setari::*>(field.member);
+    if (value.isValid())
+        readText(value, s.*text);
+    else
+        s.*text = loadDefaults.*text;
+    return true;
+}
+
+void writeField(QSettings& store, const SettingsField& field, const rec_setari& s) {
+    if (field.secret)
+        return writeProxyPass(store, s.ProxyPass);
+    std::visit([&](auto member) { store.setValue(QLatin1String(field.name), s.*member); },
+               field.member);
+}
+
+void resetField(const SettingsField& field, rec_setari& s) {
+    std::visit(
+        [&](auto member) {
+            switch (field.reset) {
+            case OnReset::Keep:
+                return;
+            case OnReset::LoadDefault:
+                s.*member = loadDefaults.*member;
+                return;
+            case OnReset::Off:
+                s.*member = {};
+                return;
+            }
+        },
+        field.member);
+}
+
 } // namespace
 
 rec_setari& setari() {
@@ -233,32 +309,15 @@ bool LoadSettings(rec_setari& s) {
     QSettings store = openStore();
     if (store.status() != QSettings::NoError)
         return false;
-
-    readText(store, "ClientId", s, &rec_setari::ClientId);
-    if (s.ClientId.isEmpty())
-        issueClientId(store, s);
-    readText(store, "ServerUrl", s, &rec_setari::ServerUrl);
-
-    using R = rec_setari;
-    const auto readInts = [&](std::initializer_list<std::pair<const char*, int R::*>> fields) {
-        for (const auto& [name, field] : fields) {
-            if (!readInt(store, name, s, field))
-                return false;
-        }
-        return true;
-    };
-    if (!readInts({{"ProxyUse", &R::ProxyUse}}))
-        return false;
-    readText(store, "ProxyHost", s, &R::ProxyHost);
-    if (!readInts({{"ProxyPort", &R::ProxyPort}, {"ProxyAuth", &R::ProxyAuth}}))
-        return false;
-    readText(store, "ProxyUser", s, &R::ProxyUser);
-    readProxyPass(store, s);
-    return readInts({{"InvatareEvidentiereCuvinteCorecte", &R::InvatareEvidentiereCuvinteCorecte},
-                     {"TestareOrdineAleatoare", &R::TestareOrdineAleatoare},
-                     {"ExamenDurata", &R::ExamenDurata},
-                     {"ExamenNumarIntrebari", &R::ExamenNumarIntrebari},
-                     {"ExamenValoareRaspuns", &R::ExamenValoareRaspuns}});
+    for (const SettingsField& field : settingsFields()) {
+        if (!readField(store, field, s))
+            return false;
+        // The identifier is issued at once, so that a load failing later
+        // still leaves the installation one.
+        if (qstrcmp(field.name, clientIdName) == 0 && s.ClientId.isEmpty())
+            issueClientId(store, s);
+    }
+    return true;
 }
 
 SettingsSaveResult SaveSettings(const rec_setari& s) {
@@ -266,20 +325,8 @@ SettingsSaveResult SaveSettings(const rec_setari& s) {
     if (!prepareFile(&error))
         return {false, error};
     QSettings store = openStore();
-    store.setValue(QStringLiteral("ClientId"), s.ClientId);
-    store.setValue(QStringLiteral("ServerUrl"), s.ServerUrl);
-    store.setValue(QStringLiteral("ProxyUse"), s.ProxyUse);
-    store.setValue(QStringLiteral("ProxyHost"), s.ProxyHost);
-    store.setValue(QStringLiteral("ProxyPort"), s.ProxyPort);
-    store.setValue(QStringLiteral("ProxyAuth"), s.ProxyAuth);
-    store.setValue(QStringLiteral("ProxyUser"), s.ProxyUser);
-    writeProxyPass(store, s.ProxyPass);
-    store.setValue(QStringLiteral("InvatareEvidentiereCuvinteCorecte"),
-                   s.InvatareEvidentiereCuvinteCorecte);
-    store.setValue(QStringLiteral("TestareOrdineAleatoare"), s.TestareOrdineAleatoare);
-    store.setValue(QStringLiteral("ExamenDurata"), s.ExamenDurata);
-    store.setValue(QStringLiteral("ExamenNumarIntrebari"), s.ExamenNumarIntrebari);
-    store.setValue(QStringLiteral("ExamenValoareRaspuns"), s.ExamenValoareRaspuns);
+    for (const SettingsField& field : settingsFields())
+        writeField(store, field, s);
     store.sync();
     if (store.status() != QSettings::NoError)
         return {false, writeErrorText()};
@@ -288,11 +335,8 @@ SettingsSaveResult SaveSettings(const rec_setari& s) {
 
 void ResetSettings(rec_setari& s) {
     proxyPassUnread = false; // the empty password of a reset is meant
-    rec_setari reset;
-    reset.ClientId = s.ClientId;
-    reset.ServerUrl = s.ServerUrl;
-    reset.InvatareEvidentiereCuvinteCorecte = 0;
-    s = reset;
+    for (const SettingsField& field : settingsFields())
+        resetField(field, s);
 }
 
 QString serverUrl(const rec_setari& s) {

@@ -13,36 +13,22 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
-const QList<PageCommand>& pageCommands() {
-    static const QList<PageCommand> commands{
-        {"xload", 1, 0},           {"xonline", 2, 0},           {"xdownload", 3, 2},
-        {"xstandard", 10, 0},      {"xexemplu1", 11, 0},        {"xexemplu2", 12, 0},
-        {"xinvatare", 21, 0},      {"xtestare", 22, 0},         {"xexamen", 23, 0},
-        {"xexport", 24, 0},        {"xoptiuniinvatare", 31, 0}, {"xoptiunitestare", 32, 0},
-        {"xoptiuniexamen", 33, 0},
-    };
-    return commands;
-}
-
 namespace {
 
-const PageCommand* findCommand(const QString& name) {
-    const QString lower = name.toLower();
-    for (const PageCommand& command : pageCommands()) {
-        if (lower == QLatin1String(command.name))
-            return &command;
-    }
-    return nullptr;
-}
-
 /// window.external: a Proxy that offers exactly the command names (in any
-/// case); any other name is undefined, so calling it is a TypeError for the
+/// case), and only to program pages and pages of the server's origin; any
+/// other name or page gets undefined, so calling it is a TypeError for the
 /// page. Calls made before the channel is up wait for it.
 constexpr auto externalScript = R"(
 (function () {
     if (typeof qt === 'undefined' || !qt.webChannelTransport)
         return;
     var commands = %1;
+    var serverOrigin = %2;
+    function trusted() {
+        return location.protocol === '%3:' ||
+               (serverOrigin !== '' && location.origin === serverOrigin);
+    }
     var bridge = null;
     var waiting = [];
     function send(name, args) {
@@ -61,7 +47,7 @@ constexpr auto externalScript = R"(
             if (typeof name !== 'string')
                 return undefined;
             var command = name.toLowerCase();
-            if (commands.indexOf(command) < 0)
+            if (commands.indexOf(command) < 0 || !trusted())
                 return undefined;
             return function () {
                 var args = [];
@@ -72,28 +58,43 @@ constexpr auto externalScript = R"(
             };
         },
         has: function (target, name) {
-            return typeof name === 'string' && commands.indexOf(name.toLowerCase()) >= 0;
+            return typeof name === 'string' && trusted() &&
+                   commands.indexOf(name.toLowerCase()) >= 0;
         }
     });
     Object.defineProperty(window, 'external', { value: external, configurable: true });
 })();
 )";
 
-QString bridgeScriptSource() {
-    QFile channelJs(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    channelJs.open(QIODevice::ReadOnly);
-    QJsonArray names;
-    for (const PageCommand& command : pageCommands())
-        names.append(QLatin1String(command.name));
-    return QString::fromUtf8(channelJs.readAll()) + QLatin1Char('\n') +
-           QString::fromLatin1(externalScript)
-               .arg(QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact)));
+QString jsonText(const QJsonValue& value) {
+    const QJsonDocument document(QJsonArray{value});
+    const QByteArray array = document.toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.sliced(1, array.size() - 2));
+}
+
+int effectivePort(const QUrl& url) {
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+/// The origin as a page's location.origin spells it; empty for no server.
+QString originOf(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    const QUrl bare(url.scheme() + QStringLiteral("://") + url.host());
+    const bool defaultPort = effectivePort(url) == effectivePort(bare);
+    return bare.toString(QUrl::RemovePath) +
+           (defaultPort ? QString() : QStringLiteral(":%1").arg(url.port()));
 }
 
 bool sameOrigin(const QUrl& a, const QUrl& b) {
     return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
-               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+           effectivePort(a) == effectivePort(b);
+}
+
+/// An error thrown in the page, as the page would see its own.
+QString throwInPage(const QString& message) {
+    return QStringLiteral("setTimeout(function () { throw new Error(%1); });")
+        .arg(jsonText(message));
 }
 
 } // namespace
@@ -116,16 +117,23 @@ private:
     QWebEnginePage* m_page;
 };
 
-int pageCommandNumber(const QString& name) {
-    const PageCommand* command = findCommand(name);
-    return command ? command->number : -1;
-}
-
 PageCommandBridge::PageCommandBridge(const QUrl& serverUrl, QObject* parent)
     : QObject(parent), m_server(serverUrl) {}
 
-void PageCommandBridge::setHandler(int number, Handler handler) {
-    m_handlers.insert(number, std::move(handler));
+void PageCommandBridge::setHandler(PageCommand command, Handler handler) {
+    m_handlers.insert(command, std::move(handler));
+}
+
+QString PageCommandBridge::scriptSource() const {
+    QFile channelJs(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    channelJs.open(QIODevice::ReadOnly);
+    QJsonArray names;
+    for (const PageCommandEntry& entry : pageCommands())
+        names.append(QLatin1String(entry.name));
+    return QString::fromUtf8(channelJs.readAll()) + QLatin1Char('\n') +
+           QString::fromLatin1(externalScript)
+               .arg(QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact)),
+                    jsonText(originOf(m_server)), QLatin1String(HtmlView::scheme));
 }
 
 void PageCommandBridge::attach(HtmlView* view) {
@@ -139,7 +147,7 @@ void PageCommandBridge::attach(HtmlView* view) {
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
-    script.setSourceCode(bridgeScriptSource());
+    script.setSourceCode(scriptSource());
     page->scripts().insert(script);
 }
 
@@ -150,20 +158,26 @@ bool PageCommandBridge::trusts(const QUrl& pageUrl) const {
 
 void PageCommandBridge::dispatch(QWebEnginePage* page, const QString& name,
                                  const QVariantList& args) {
-    if (!page || !trusts(page->url())) {
-        Q_EMIT refused(page ? page->url() : QUrl(), name);
+    if (!page)
+        return;
+    if (!trusts(page->url())) {
+        // The page's own script offers no commands to such a page; a call
+        // that still arrives (the page changed meanwhile) fails in it too.
+        page->runJavaScript(
+            throwInPage(QStringLiteral("Comanda %1 nu este permisa acestei pagini.").arg(name)));
+        Q_EMIT refused(page->url(), name);
         return;
     }
-    const PageCommand* command = findCommand(name);
+    const std::optional<PageCommand> command = findPageCommand(name);
     if (!command)
         return;
-    const auto handler = m_handlers.constFind(command->number);
+    const auto handler = m_handlers.constFind(*command);
     if (handler == m_handlers.constEnd())
         return;
     QStringList texts;
     for (const QVariant& arg : args)
         texts << arg.toString();
-    while (texts.size() < command->arguments)
+    while (texts.size() < pageCommandEntry(*command).arguments)
         texts << QString();
     QTimer::singleShot(0, this, [run = *handler, texts] { run(texts); });
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "pagecommandtable.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -12,24 +14,12 @@
 class HtmlView;
 class QWebEnginePage;
 
-/// One command that pages may call as window.external.<name>(...).
-struct PageCommand {
-    const char* name; ///< lower case
-    int number;       ///< the command's fixed dispatch number
-    int arguments;    ///< texts the command takes; missing ones arrive empty
-};
-
-/// The thirteen commands, in the order of their numbers.
-const QList<PageCommand>& pageCommands();
-
-/// The number of a command name, compared in lower case; -1 for a name that is
-/// not a command.
-int pageCommandNumber(const QString& name);
-
 /// The page command bridge of the main window's views: every view it is
 /// attached to gets window.external with the command table, and all calls
 /// reach the one handler table here. Calls are answered only for pages the
-/// program wrote and pages of the product web server's origin.
+/// program wrote and pages of the product web server's origin; any other page
+/// sees no commands, so calling one is a script error for it, as calling an
+/// unknown name is.
 class PageCommandBridge : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +28,7 @@ public:
 
     explicit PageCommandBridge(const QUrl& serverUrl, QObject* parent = nullptr);
 
-    void setHandler(int number, Handler handler);
+    void setHandler(PageCommand command, Handler handler);
 
     /// Gives the view's pages window.external.
     void attach(HtmlView* view);
@@ -52,10 +42,13 @@ public:
     void dispatch(QWebEnginePage* page, const QString& name, const QVariantList& args);
 
 Q_SIGNALS:
-    /// A call was refused because its page is neither the program's nor the server's.
+    /// A call was refused because its page is neither the program's nor the
+    /// server's; the page gets a script error too.
     void refused(const QUrl& pageUrl, const QString& name);
 
 private:
+    QString scriptSource() const;
+
     QUrl m_server;
-    QHash<int, Handler> m_handlers;
+    QHash<PageCommand, Handler> m_handlers;
 };

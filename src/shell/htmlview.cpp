@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "htmlview.h"
 
+#include "pagecommandtable.h"
 #include "questionpage.h"
 
 #include <QBuffer>
@@ -30,13 +31,9 @@ namespace {
 /// run as inline handlers; a set that brings its own handler gets nothing.
 QStringList programHandlers() {
     QStringList handlers;
-    // The main window's pages (start, loaded set) and pages of the server.
-    for (const char* command :
-         {"xload", "xonline", "xinvatare", "xtestare", "xexamen", "xexport", "xoptiuniinvatare",
-          "xoptiunitestare", "xoptiuniexamen", "xstandard", "xexemplu1", "xexemplu2"}) {
-        const QString call = QStringLiteral("window.external.%1()").arg(QLatin1String(command));
-        handlers << QStringLiteral("javascript:") + call << call;
-    }
+    // Every page command, as a link and as a handler.
+    for (const PageCommandEntry& entry : pageCommands())
+        handlers << pageCommandHref(entry.command) << pageCommandCall(entry.command);
     // Question pages: the answer links and their click markers.
     return handlers + answerLinkHandlers();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainpages.h"
 
+#include "pagecommandtable.h"
 #include "statistics.h"
 
 QStringList startPageLines() {
@@ -45,9 +46,9 @@ QStringList loadedSetPageLines(const rec_grila& set, int examQuestions, int answ
         QStringLiteral("<body>"),
         QStringLiteral("<table width=100%>"),
         QStringLiteral("<tr><td><span class=\"incarcat\">Setul grila a fost incarcat fara "
-                       "erori.</span></td><td align=\"right\"><a "
-                       "href=\"javascript:window.external.xonline()\"><b>Intoarcere la baza de "
-                       "date de grile rezolvate</b></a></td></tr>"),
+                       "erori.</span></td><td align=\"right\"><a href=\"%1\"><b>Intoarcere la "
+                       "baza de date de grile rezolvate</b></a></td></tr>")
+            .arg(pageCommandHref(PageCommand::Online)),
         QStringLiteral("</table>"),
         QStringLiteral("<hr><span style=\"font-size:14px\"><b>") + set.name.toHtmlEscaped() +
             QStringLiteral("</b></span>"),
@@ -56,20 +57,19 @@ QStringList loadedSetPageLines(const rec_grila& set, int examQuestions, int answ
         QStringLiteral("<table>"),
         QStringLiteral("<tr>"),
     };
+    using C = PageCommand;
     for (const auto& [caption, command] :
-         {std::pair{"Invata", "xinvatare"}, {"Testeaza-te", "xtestare"}, {"Examen", "xexamen"}}) {
-        lines << QStringLiteral("<td><input type=\"button\" value=\"%1\" "
-                                "onClick=\"javascript:window.external.%2()\"/></td>")
-                     .arg(QLatin1String(caption), QLatin1String(command));
+         {std::pair{"Invata", C::Invatare}, {"Testeaza-te", C::Testare}, {"Examen", C::Examen}}) {
+        lines << QStringLiteral("<td><input type=\"button\" value=\"%1\" onClick=\"%2\"/></td>")
+                     .arg(QLatin1String(caption), pageCommandHref(command));
     }
     lines << QStringLiteral("</tr>") << QStringLiteral("<tr>");
     for (const auto& [command, caption] :
-         {std::pair{"xoptiuniinvatare", "Schimba optiuni invatare"},
-          {"xoptiunitestare", "Schimba optiuni testare"},
-          {"xoptiuniexamen", "Schimba optiuni examen"}}) {
-        lines << QStringLiteral("<td align=\"center\"><a "
-                                "href=\"javascript:window.external.%1()\">%2</a></td>")
-                     .arg(QLatin1String(command), QLatin1String(caption));
+         {std::pair{C::OptiuniInvatare, "Schimba optiuni invatare"},
+          {C::OptiuniTestare, "Schimba optiuni testare"},
+          {C::OptiuniExamen, "Schimba optiuni examen"}}) {
+        lines << QStringLiteral("<td align=\"center\"><a href=\"%1\">%2</a></td>")
+                     .arg(pageCommandHref(command), QLatin1String(caption));
     }
     lines << QStringLiteral("<td>&nbsp;</td>") << QStringLiteral("<td>&nbsp;</td>")
           << QStringLiteral("</tr>") << QStringLiteral("</table>") << QStringLiteral("</body>")

@@ -10,6 +10,9 @@
 /// which the about window shows too.
 inline constexpr auto programVersion = QUIZORA_VERSION;
 
+/// The outside forum the link under the main view opens (and names by its host).
+inline constexpr auto forumWebSite = "https://forum.corvant.ro/";
+
 /// The start page of the title view, line by line.
 QStringList startPageLines();
 

@@ -37,16 +37,24 @@ bool Services::isOnline() {
     return !info || info->reachability() != QNetworkInformation::Reachability::Disconnected;
 }
 
+int Services::showBox(QWidget* parent, int icon, const QString& text, const QString& title,
+                      int buttons) {
+    QMessageBox box(QMessageBox::Icon(icon), title.isEmpty() ? applicationTitle() : title, text,
+                    QMessageBox::StandardButtons(buttons), parent);
+    return box.exec();
+}
+
 void Services::message(QWidget* parent, const QString& text, const QString& title) {
-    QMessageBox box(QMessageBox::Information, title.isEmpty() ? applicationTitle() : title, text,
-                    QMessageBox::Ok, parent);
-    box.exec();
+    showBox(parent, QMessageBox::Information, text, title, QMessageBox::Ok);
+}
+
+void Services::warning(QWidget* parent, const QString& text, const QString& title) {
+    showBox(parent, QMessageBox::Warning, text, title, QMessageBox::Ok);
 }
 
 bool Services::ask(QWidget* parent, const QString& text, const QString& title) {
-    QMessageBox box(QMessageBox::Question, title.isEmpty() ? applicationTitle() : title, text,
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    return box.exec() == QMessageBox::Yes;
+    return showBox(parent, QMessageBox::Question, text, title,
+                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString Services::askText(QWidget* parent, const QString& title, const QString& label,

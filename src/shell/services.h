@@ -29,6 +29,8 @@ public:
     virtual bool isOnline();
     /// An information box with OK; `title` empty gives the program's name.
     virtual void message(QWidget* parent, const QString& text, const QString& title = {});
+    /// The same as a warning box.
+    virtual void warning(QWidget* parent, const QString& text, const QString& title = {});
     /// A question box with "Yes" and "No"; true for "Yes".
     virtual bool ask(QWidget* parent, const QString& text, const QString& title = {});
     /// A line of text from the user (for instance a name); empty when cancelled.
@@ -52,5 +54,8 @@ public:
     const QString& applicationTitle() const { return m_applicationTitle; }
 
 private:
+    /// A modal QMessageBox with the program's title when `title` is empty.
+    int showBox(QWidget* parent, int icon, const QString& text, const QString& title, int buttons);
+
     QString m_applicationTitle = QStringLiteral("Quizora");
 };

@@ -2,9 +2,9 @@
 #include "unitLoading.h"
 
 #include "net.h"
+#include "services.h"
 #include "url.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -19,22 +19,7 @@ namespace {
 constexpr qint64 kRepaintIntervalMs = 16;
 constexpr int kTimerIntervalMs = 250;
 
-void modalMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                     const QString& text) {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    box.exec();
-}
-
-QString setNameFromUrl(const QString& url) {
-    QString name = UrlLastSegment(url);
-    name.remove(QStringLiteral(".txt"), Qt::CaseSensitive);
-    name.replace(u'+', u' ');
-    return name;
-}
-
 } // namespace
-
-TfrmLoading::MessageBoxFn TfrmLoading::showMessage = modalMessageBox;
 
 QString TfrmLoading::loadFailedTitle() {
     return QStringLiteral("Eroare la incarcare");
@@ -58,10 +43,10 @@ QString TfrmLoading::tooLargeText() {
         .arg(kMaxSetBytes / (1024 * 1024));
 }
 
-TfrmLoading::TfrmLoading(QWidget* owner, const QString& source)
+TfrmLoading::TfrmLoading(Services& services, QWidget* owner, const QString& source)
     : QDialog(owner,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      source_(source) {
+      m_services(services), m_source(source) {
     setWindowTitle(QStringLiteral(" Incarcare..."));
     setFixedSize(420, 200);
 
@@ -122,11 +107,11 @@ void TfrmLoading::ShowProgress(int position, const QString& text) {
     lblStatus->setText(text);
     // The load runs on this thread without handling events: paint right now.
     repaint();
-    sincePaint_.restart();
+    m_sincePaint.restart();
 }
 
 void TfrmLoading::showStep(const LoadStep& step, bool now) {
-    if (now || !sincePaint_.isValid() || sincePaint_.elapsed() >= kRepaintIntervalMs)
+    if (now || !m_sincePaint.isValid() || m_sincePaint.elapsed() >= kRepaintIntervalMs)
         ShowProgress(step.position, step.text());
 }
 
@@ -136,15 +121,15 @@ ProgressFn TfrmLoading::progressFn() {
 
 void TfrmLoading::timpPornireTimer() {
     timpPornire->stop();
-    loading_ = true;
-    if (source_.startsWith(QStringLiteral("http"), Qt::CaseSensitive))
-        LoadFromUrl(source_);
+    m_loading = true;
+    if (m_source.startsWith(QStringLiteral("http"), Qt::CaseSensitive))
+        LoadFromUrl(m_source);
     else
-        LoadFromFile(source_);
-    loading_ = false;
+        LoadFromFile(m_source);
+    m_loading = false;
     // A close asked for while the download was waiting takes effect now; after
     // a success the close timer is already running.
-    if (closeRequested_ && !timpInchidere->isActive())
+    if (m_closeRequested && !timpInchidere->isActive())
         QDialog::reject();
 }
 
@@ -153,12 +138,7 @@ void TfrmLoading::LoadFromFile(const QString& path) {
 }
 
 void TfrmLoading::LoadFromUrl(const QString& url) {
-    rec_grila set;
-    set.source = url;
     showStep(LoadStep{2, LoadStep::Kind::Name}, false);
-    set.name = setNameFromUrl(url);
-    set.online_id = QueryParam(url, QStringLiteral("get"));
-
     // The window waits here for the network: show the step before waiting.
     showStep(LoadStep{6, LoadStep::Kind::Download}, true);
     RequestOptions options;
@@ -168,11 +148,7 @@ void TfrmLoading::LoadFromUrl(const QString& url) {
         downloadFailed(result);
         return;
     }
-    const QStringList lines = bodyLines(result.body);
-
-    showStep(LoadStep{4, LoadStep::Kind::Variants}, false);
-    set.answer_count = CountVariantsInLines(lines);
-    finishLoad(parseQuestions(std::move(set), lines, progressFn()));
+    finishLoad(readDownloadedSet(result.body, url, progressFn()));
 }
 
 void TfrmLoading::finishLoad(const LoadOutcome& outcome) {
@@ -187,13 +163,12 @@ void TfrmLoading::finishLoad(const LoadOutcome& outcome) {
     mmEroare->setPlainText(outcome.errorText());
     mmEroare->show();
     butRenunta->setEnabled(true);
-    showMessage(this, QMessageBox::Warning, loadFailedTitle(), loadFailedText());
+    m_services.warning(this, loadFailedText(), loadFailedTitle());
 }
 
 void TfrmLoading::downloadFailed(const HttpResult& result) {
     butRenunta->setEnabled(true);
-    showMessage(this, QMessageBox::Information, QGuiApplication::applicationDisplayName(),
-                result.tooLarge ? tooLargeText() : downloadFailedText());
+    m_services.message(this, result.tooLarge ? tooLargeText() : downloadFailedText());
 }
 
 void TfrmLoading::timpInchidereTimer() {
@@ -206,8 +181,8 @@ void TfrmLoading::butRenuntaClick() {
 }
 
 void TfrmLoading::reject() {
-    if (loading_) {
-        closeRequested_ = true;
+    if (m_loading) {
+        m_closeRequested = true;
         return;
     }
     timpPornire->stop();

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QMessageBox>
 
 class QLabel;
 class QPlainTextEdit;
@@ -14,6 +13,7 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 struct HttpResult;
+class Services;
 
 /// The loading window: loads one question set from a local file or from an
 /// "http..." URL, shows the progress, and on success hands the finished set to
@@ -22,20 +22,20 @@ struct HttpResult;
 /// waits for "Renunta" (or Esc, or the close box).
 ///
 /// Typical use by the opener:
-///     TfrmLoading frm(this);
-///     frm.setSource(current_source);
+///     TfrmLoading frm(services(), this, current_source);
 ///     connect(&frm, &TfrmLoading::setLoaded, this, &TfrmMain::publishSet);
 ///     frm.run();
 class TfrmLoading : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmLoading(QWidget* owner = nullptr, const QString& source = {});
+    /// Message boxes go through `services`, which outlives the window.
+    explicit TfrmLoading(Services& services, QWidget* owner = nullptr, const QString& source = {});
     ~TfrmLoading() override;
 
     /// The path or URL to load; set before the window runs.
-    void setSource(const QString& source) { source_ = source; }
-    const QString& source() const { return source_; }
+    void setSource(const QString& source) { m_source = source; }
+    const QString& source() const { return m_source; }
 
     /// Starts timpPornire and shows the window modally; returns when it closes
     /// (QDialog::Accepted after a successful load).
@@ -45,12 +45,6 @@ public:
 
     /// Sets the bar and the status text and repaints the window at once.
     void ShowProgress(int position, const QString& text);
-
-    /// Shows every message box of the window. Replaceable so that tests never
-    /// wait on a modal box; the default opens a modal QMessageBox with OK.
-    using MessageBoxFn = void (*)(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                                  const QString& text);
-    static MessageBoxFn showMessage;
 
     /// Texts of the window's message boxes.
     static QString loadFailedTitle();    ///< "Eroare la incarcare"
@@ -90,8 +84,9 @@ private:
     ProgressFn progressFn();
     void showStep(const LoadStep& step, bool now);
 
-    QString source_;
-    bool loading_ = false;
-    bool closeRequested_ = false;
-    QElapsedTimer sincePaint_;
+    Services& m_services;
+    QString m_source;
+    bool m_loading = false;
+    bool m_closeRequested = false;
+    QElapsedTimer m_sincePaint;
 };

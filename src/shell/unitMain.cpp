@@ -7,6 +7,7 @@
 #include "htmlview.h"
 #include "mainpages.h"
 #include "net.h"
+#include "pagecommandtable.h"
 #include "settings.h"
 #include "unitHelpExemple.h"
 #include "unitLoading.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScopeGuard>
@@ -193,7 +195,7 @@ void TfrmMain::buildLayout() {
     }
 
     Label1 = linkLabel(client, QStringLiteral("Incarca o grila din calculator"), {8, 435});
-    Label3 = linkLabel(client, QUrl(m_server).host(), {273, 435});
+    Label3 = linkLabel(client, QUrl(QLatin1String(forumWebSite)).host(), {273, 435});
     Label2 = textLabel(client, bracketAround(Label3), {145, 435});
     Label5 = linkLabel(client, QStringLiteral("Termeni si conditii"), {522, 436});
     Label4 = linkLabel(client, QStringLiteral("Recomanda si altora"), {622, 436}, true);
@@ -281,13 +283,13 @@ void TfrmMain::connectCommands() {
                 [this, path = QLatin1String(path)] { openSitePage(path); });
     }
     connect(mnAjutorDespre, &QAction::triggered, this, [this] {
-        TfrmSetariDespre about(this);
+        TfrmSetariDespre about(m_services, this);
         about.exec();
     });
 
     connect(Label1, &QLabel::linkActivated, this, &TfrmMain::LoadFromComputer);
     connect(Label3, &QLabel::linkActivated, this,
-            [this] { openSitePage(QStringLiteral("/forum")); });
+            [this] { m_services.openUrl(QUrl(QLatin1String(forumWebSite))); });
     connect(Label5, &QLabel::linkActivated, this,
             [this] { openSitePage(QStringLiteral("/termeni-si-conditii")); });
     connect(Label4, &QLabel::linkActivated, this,
@@ -295,28 +297,45 @@ void TfrmMain::connectCommands() {
     connect(linkFooter, &QLabel::linkActivated, this,
             [this] { openSitePage(QStringLiteral("/")); });
 
-    const std::pair<int, PageCommandBridge::Handler> handlers[] = {
-        {1, [this](const QStringList&) { LoadFromComputer(); }},
-        {2, [this](const QStringList&) { ShowOnlineArchive(); }},
-        {3,
-         [this](const QStringList& args) {
-             if (!args.at(1).isEmpty())
-                 archive_url = args.at(1);
-             DownloadSet(args.at(0));
-         }},
-        {10, [this](const QStringList&) { OpenFormatHelp(0); }},
-        {11, [this](const QStringList&) { OpenFormatHelp(1); }},
-        {12, [this](const QStringList&) { OpenFormatHelp(2); }},
-        {21, [this](const QStringList&) { OpenLearning(); }},
-        {22, [this](const QStringList&) { OpenSelfTest(); }},
-        {23, [this](const QStringList&) { OpenExam(); }},
-        {24, [this](const QStringList&) { OpenExport(); }},
-        {31, [this](const QStringList&) { OpenOptions(TfrmOptiuni::tabInvatare); }},
-        {32, [this](const QStringList&) { OpenOptions(TfrmOptiuni::tabTestare); }},
-        {33, [this](const QStringList&) { OpenOptions(TfrmOptiuni::tabExamen); }},
-    };
-    for (const auto& [number, handler] : handlers)
-        m_bridge->setHandler(number, handler);
+    for (const PageCommandEntry& entry : pageCommands()) {
+        m_bridge->setHandler(entry.command,
+                             [this, command = entry.command](const QStringList& args) {
+                                 runPageCommand(command, args);
+                             });
+    }
+}
+
+void TfrmMain::runPageCommand(PageCommand command, const QStringList& args) {
+    switch (command) {
+    case PageCommand::Load:
+        return LoadFromComputer();
+    case PageCommand::Online:
+        return ShowOnlineArchive();
+    case PageCommand::Download:
+        if (!args.at(1).isEmpty())
+            archive_url = args.at(1);
+        return DownloadSet(args.at(0));
+    case PageCommand::Standard:
+        return OpenFormatHelp(0);
+    case PageCommand::Exemplu1:
+        return OpenFormatHelp(1);
+    case PageCommand::Exemplu2:
+        return OpenFormatHelp(2);
+    case PageCommand::Invatare:
+        return OpenLearning();
+    case PageCommand::Testare:
+        return OpenSelfTest();
+    case PageCommand::Examen:
+        return OpenExam();
+    case PageCommand::Export:
+        return OpenExport();
+    case PageCommand::OptiuniInvatare:
+        return OpenOptions(TfrmOptiuni::tabInvatare);
+    case PageCommand::OptiuniTestare:
+        return OpenOptions(TfrmOptiuni::tabTestare);
+    case PageCommand::OptiuniExamen:
+        return OpenOptions(TfrmOptiuni::tabExamen);
+    }
 }
 
 void TfrmMain::setSetCommandsEnabled(bool enabled) {
@@ -397,16 +416,25 @@ void TfrmMain::ShowOnlineArchive() {
 }
 
 void TfrmMain::DownloadSet(const QString& url) {
-    if (url.isEmpty())
+    // A double click on a set link sends the command twice; the second one
+    // arrives while the first still waits.
+    if (url.isEmpty() || m_downloading)
         return;
+    m_downloading = true;
+    const auto done = qScopeGuard([this] { m_downloading = false; });
     // Only asks whether the server answers; the loading window downloads the
-    // set again by itself.
+    // set again by itself. The window takes no input meanwhile.
     RequestOptions check;
     check.maxBodyBytes = kMaxSetBytes;
-    if (!HttpGet(url, check).ok) {
-        m_services.message(
-            this,
-            QStringLiteral("Nu s-a putut contacta serverul pentru descarcarea setului grila."));
+    check.excludeUserInput = true;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    const HttpResult answer = HttpGet(url, check);
+    QGuiApplication::restoreOverrideCursor();
+    if (!answer.ok) {
+        m_services.message(this, answer.tooLarge
+                                     ? TfrmLoading::tooLargeText()
+                                     : QStringLiteral("Nu s-a putut contacta serverul pentru "
+                                                      "descarcarea setului grila."));
         return;
     }
     current_source = url;
@@ -430,7 +458,7 @@ void TfrmMain::LoadFromComputer() {
 }
 
 void TfrmMain::openLoadingWindow(const QString& source) {
-    TfrmLoading loading(this, source);
+    TfrmLoading loading(m_services, this, source);
     connect(&loading, &TfrmLoading::setLoaded, this, &TfrmMain::publishSet);
     loading.run();
 }

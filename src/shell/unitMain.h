@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "pagecommandtable.h"
 #include "questionset.h"
 #include "services.h"
 
@@ -118,9 +119,12 @@ private:
     void openSitePage(const QString& path);
     void showScriptError(const QString& text);
     void timer_actualizareTimer();
+    /// Runs one page command of the bridge.
+    void runPageCommand(PageCommand command, const QStringList& args);
 
     Services& m_services;
     PageCommandBridge* m_bridge = nullptr;
     QString m_server; ///< the product web server, without a trailing "/"
     std::map<Window, WindowFactory> m_factories;
+    bool m_downloading = false; ///< DownloadSet is running
 };

@@ -2,9 +2,7 @@
 #include "net.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QHttpMultiPart>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
@@ -32,24 +30,6 @@ QNetworkCookieJar* sharedCookieJar() {
         jar = new QNetworkCookieJar(QCoreApplication::instance());
     return jar;
 }
-
-class BusyCursor {
-public:
-    explicit BusyCursor(bool wanted)
-        : active_(wanted && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (active_)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~BusyCursor() {
-        if (active_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool active_;
-};
 
 QNetworkProxy proxyFor(const ProxySettings& settings) {
     if (settings.ProxyUse != 1)
@@ -110,7 +90,6 @@ QNetworkReply* send(QNetworkAccessManager& manager, Verb verb, const QNetworkReq
 
 HttpResult perform(Verb verb, const QString& url, const RequestOptions& options,
                    std::unique_ptr<QHttpMultiPart> form = {}) {
-    const BusyCursor cursor(options.busyCursor);
     const ProxySettings& proxy = options.proxy;
     if (proxy.ProxyUse == 1 && (proxy.ProxyPort < 1 || proxy.ProxyPort > 65535))
         return failure(
@@ -167,7 +146,8 @@ HttpResult perform(Verb verb, const QString& url, const RequestOptions& options,
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
-        loop.exec();
+        loop.exec(options.excludeUserInput ? QEventLoop::ExcludeUserInputEvents
+                                           : QEventLoop::AllEvents);
     connectTimer.stop();
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -254,7 +234,6 @@ QString PostForm(const QString& url, const QString& fields, const ProxySettings&
     options.connectTimeoutMs = connectTimeoutMs;
     options.readTimeoutMs = readTimeoutMs;
     options.maxBodyBytes = kMaxSetBytes;
-    options.busyCursor = true;
     const HttpResult result = perform(Verb::Post, url, options, formFrom(fields));
     return result.ok ? QString::fromUtf8(result.body) : result.failureText();
 }

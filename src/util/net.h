@@ -5,7 +5,8 @@
 // sends the user agent kUserAgent and the header Accept kAccept, and keeps its
 // cookies in one cookie jar shared by the whole program. A request blocks its
 // caller but runs a local event loop, so windows keep painting meanwhile.
-// Use from the user-interface thread only.
+// Use from the user-interface thread only. No windows here: a caller that
+// wants the busy cursor shows it around the call.
 
 #include <QByteArray>
 #include <QString>
@@ -36,7 +37,9 @@ struct RequestOptions {
     int connectTimeoutMs = kConnectTimeoutMs; ///< no connection by then: failure; 0: none
     int readTimeoutMs = kReadTimeoutMs;       ///< this long without data: failure; 0: none
     qint64 maxBodyBytes = -1; ///< a larger body (or Content-Length) aborts; -1: no cap
-    bool busyCursor = false;  ///< show the hourglass while waiting
+    /// Keyboard and mouse wait until the answer is in: the windows still
+    /// paint, but nothing can be clicked twice meanwhile.
+    bool excludeUserInput = false;
 };
 
 /// The outcome of one request. HTTP error statuses (4xx, 5xx) are failures.
@@ -61,7 +64,7 @@ HttpResult HttpHead(const QString& url, const RequestOptions& options = {});
 
 /// Posts `fields` ("name=value&name2=value2", each item split at its first
 /// "=") as a multipart form through the proxy settings, with the 5000 ms
-/// connect and 20000 ms read time-outs, showing the busy cursor meanwhile.
+/// connect and 20000 ms read time-outs.
 /// Returns the answer's body as text, or on any failure "Internet:" + the
 /// kind of failure + " - " + its message: it never fails towards the caller.
 QString PostForm(const QString& url, const QString& fields, const ProxySettings& proxy);

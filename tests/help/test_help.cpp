@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "recordingservices.h"
 #include "unitHelpExemple.h"
 #include "unitSetariDespre.h"
 
-#include <QDate>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,16 +37,7 @@ QList<bool> allButThe(int page) {
 class TestHelp : public QObject {
     Q_OBJECT
 
-public Q_SLOTS:
-    // Stands in for the default browser.
-    void openUrl(const QUrl& url) { m_opened << url; }
-
 private Q_SLOTS:
-    void initTestCase() {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
-    }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-
     void helpOpensOnEachPage_data() {
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("caption");
@@ -96,7 +86,8 @@ private Q_SLOTS:
         child<QPushButton>(help, "Inchide")->click();
         QVERIFY(!help.isVisible());
 
-        TfrmSetariDespre about;
+        RecordingServices services;
+        TfrmSetariDespre about(services);
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QTest::keyClick(&about, Qt::Key_Escape);
@@ -104,13 +95,14 @@ private Q_SLOTS:
     }
 
     void aboutShowsVersionYearAndPicture() {
-        TfrmSetariDespre about;
+        RecordingServices services;
+        services.clock = QDateTime(QDate(2031, 5, 4), QTime(10, 0));
+        TfrmSetariDespre about(services);
         QCOMPARE(about.windowTitle(), QStringLiteral("Despre Quizora 10.0.16"));
         QCOMPARE(child<QLabel>(about, "txtTitlu")->text(), QStringLiteral("Quizora 10.0.16"));
-        const QString year = QString::number(QDate::currentDate().year());
         QVERIFY(child<QLabel>(about, "lblRights")
                     ->text()
-                    .contains(QStringLiteral("2009-") + year + QStringLiteral(" Corvant")));
+                    .contains(QStringLiteral("2009-2031 Corvant")));
         QVERIFY(!child<QLabel>(about, "img")->pixmap().isNull());
     }
 
@@ -121,18 +113,15 @@ private Q_SLOTS:
     }
     void linkOpensTheTextShown() {
         QFETCH(QString, link);
-        TfrmSetariDespre about;
+        RecordingServices services;
+        TfrmSetariDespre about(services);
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         auto* label = child<QLabel>(about, qPrintable(link));
-        m_opened.clear();
         QTest::mouseClick(label, Qt::LeftButton);
-        QCOMPARE(m_opened, QList<QUrl>{QUrl(label->text())});
-        QCOMPARE(m_opened.first().toString(), label->text());
+        QCOMPARE(services.browsed, QList<QUrl>{QUrl(label->text())});
+        QCOMPARE(services.browsed.first().toString(), label->text());
     }
-
-private:
-    QList<QUrl> m_opened;
 };
 
 QTEST_MAIN(TestHelp)

@@ -27,11 +27,11 @@ private Q_SLOTS:
         for (int blank : {4, 6, 11, 13, 18, 20})
             QVERIFY2(lines[blank].isEmpty(), qPrintable(QString::number(blank)));
 
-        QCOMPARE(CountVariantsInLines(lines), 3);
-        rec_grila set;
-        set.answer_count = 3;
-        const LoadOutcome outcome = parseQuestions(set, lines);
+        const QByteArray text =
+            (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+        const LoadOutcome outcome = readDownloadedSet(text, QString());
         QVERIFY(outcome.ok);
+        QCOMPARE(outcome.set.answer_count, 3);
         QCOMPARE(outcome.set.question_count, 3);
         QCOMPARE(outcome.set.questions[0].correct, 0);
         QCOMPARE(outcome.set.questions[1].correct, 2);

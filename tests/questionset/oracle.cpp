@@ -1,9 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "oracle.h"
 
+#include "exclusivewords.h"
+#include "reader.h"
 #include "text.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+
+QStringList exclusiveWords(const rec_grila& set, const QString& text) {
+    QStringList result;
+    for (QStringView word : answerWords(text)) {
+        bool inWrongAnswer = false;
+        for (const rec_intrebare& q : set.questions) {
+            for (qsizetype j = 0; j < q.answers.size() && !inWrongAnswer; ++j) {
+                if (j != q.correct && withoutLabel(q.answers[j]).contains(word))
+                    inWrongAnswer = true;
+            }
+            if (inWrongAnswer)
+                break;
+        }
+        if (!inWrongAnswer)
+            result.append(word.toString());
+    }
+    return result;
+}
 
 void FinishSetLiteral(rec_grila& set) {
     for (rec_intrebare& q : set.questions) {
@@ -53,4 +74,11 @@ rec_grila randomSet(quint32 seed) {
         set.questions.append(q);
     }
     return set;
+}
+
+int CountVariantsInFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return CountVariantsInLines(fileLines(file.readAll()));
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "oracle.h"
 #include "reader.h"
 
 #include <QRandomGenerator>
@@ -346,18 +347,54 @@ private Q_SLOTS:
                  QStringLiteral("Se proceseaza intrebarea numarul 2, raspunsul numarul 2..."));
     }
 
-    void parseQuestionsFromDownloadedLines() {
-        rec_grila set;
-        set.source = QStringLiteral("http://127.0.0.1/grile/Drept+penal.txt?get=17");
-        set.online_id = QStringLiteral("17");
-        const QStringList lines = ::bodyLines("1. Q\r\na. x\r\nb. y\r\n\r\nANS: b\r\n\r\n");
-        set.answer_count = CountVariantsInLines(lines);
-        const LoadOutcome outcome = parseQuestions(set, lines);
+    // The name is the path's last segment: a query never reaches the heading
+    // or the export file names.
+    void setNameFromUrl_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("onlineId");
+        QTest::newRow("query dropped") << "http://h/grile/Drept+penal.txt?get=17"
+                                       << "Drept penal"
+                                       << "17";
+        QTest::newRow("no .txt") << "http://h/sets?get=17&x=1"
+                                 << "sets"
+                                 << "17";
+        QTest::newRow("slash inside the query") << "http://h/d/Biologie.txt?get=1&r=a/b"
+                                                << "Biologie"
+                                                << "1";
+        QTest::newRow("no query") << "http://h/a/Istoria+Romaniei.txt"
+                                  << "Istoria Romaniei"
+                                  << "";
+        QTest::newRow("Get is not get") << "http://h/a.txt?Get=17"
+                                        << "a"
+                                        << "";
+    }
+    void setNameFromUrl() {
+        QFETCH(QString, url);
+        QFETCH(QString, name);
+        QFETCH(QString, onlineId);
+        QCOMPARE(::setNameFromUrl(url), name);
+        const LoadOutcome outcome = readDownloadedSet("1. Q\r\na. x\r\n\r\nANS: a\r\n\r\n", url);
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.set.name, name);
+        QCOMPARE(outcome.set.online_id, onlineId);
+        QCOMPARE(outcome.set.source, url);
+    }
+
+    void readDownloadedSetReportsItsSteps() {
+        QList<int> positions;
+        const LoadOutcome outcome =
+            readDownloadedSet("1. Q\r\na. x\r\nb. y\r\n\r\nANS: b\r\n\r\n",
+                              QStringLiteral("http://127.0.0.1/grile/Drept+penal.txt?get=17"),
+                              [&](const LoadStep& step) { positions << step.position; });
         QVERIFY(outcome.ok);
         QCOMPARE(outcome.set.question_count, 1);
+        QCOMPARE(outcome.set.answer_count, 2);
         QCOMPARE(outcome.set.questions[0].correct, 1);
-        QCOMPARE(outcome.set.online_id, QStringLiteral("17"));
         QCOMPARE(outcome.set.all_exclusive_words, QStringList{"y"});
+        QCOMPARE(positions.first(), 4);
+        QCOMPARE(positions.at(1), 8);
+        QCOMPARE(positions.last(), 100);
     }
 };
 

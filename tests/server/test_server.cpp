@@ -298,11 +298,10 @@ private Q_SLOTS:
         QCOMPARE(body.body.count('\n'), body.body.count("\r\n"));
         QVERIFY(body.body.endsWith("\r\n\r\n"));
 
-        rec_grila set;
-        const QStringList lines = bodyLines(body.body);
-        set.answer_count = CountVariantsInLines(lines);
-        const LoadOutcome outcome = parseQuestions(set, lines);
+        const LoadOutcome outcome = readDownloadedSet(body.body, setUrl);
         QVERIFY(outcome.ok);
+        QCOMPARE(outcome.set.name, name);
+        QCOMPARE(outcome.set.online_id, QString::number(id));
         QCOMPARE(outcome.set.question_count, questions);
         QCOMPARE(outcome.set.answer_count, answers);
         QCOMPARE(outcome.set.questions[0].correct, 1);

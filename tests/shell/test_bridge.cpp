@@ -9,7 +9,7 @@
 namespace {
 
 struct Call {
-    int number;
+    PageCommand command;
     QStringList args;
 };
 
@@ -17,10 +17,10 @@ struct Call {
 class RecordingBridge {
 public:
     explicit RecordingBridge(const QUrl& server) : bridge(server) {
-        for (const PageCommand& command : pageCommands()) {
-            bridge.setHandler(command.number,
-                              [this, number = command.number](const QStringList& args) {
-                                  calls.push_back({number, args});
+        for (const PageCommandEntry& entry : pageCommands()) {
+            bridge.setHandler(entry.command,
+                              [this, command = entry.command](const QStringList& args) {
+                                  calls.push_back({command, args});
                               });
         }
     }
@@ -37,51 +37,33 @@ const QString programPage =
 
 } // namespace
 
+Q_DECLARE_METATYPE(PageCommand)
+
 class TestBridge : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void namesAreComparedInLowerCase_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("number");
-        QTest::newRow("xload") << "xload" << 1;
-        QTest::newRow("XLoad") << "XLoad" << 1;
-        QTest::newRow("XDOWNLOAD") << "XDOWNLOAD" << 3;
-        QTest::newRow("xexemplu2") << "xexemplu2" << 12;
-        QTest::newRow("xexport") << "xexport" << 24;
-        QTest::newRow("xoptiuniexamen") << "xoptiuniexamen" << 33;
-        QTest::newRow("unknown") << "xfoo" << -1;
-        QTest::newRow("prefix only") << "xopt" << -1;
-        QTest::newRow("empty") << "" << -1;
-    }
-
-    void namesAreComparedInLowerCase() {
-        QFETCH(QString, name);
-        QFETCH(int, number);
-        QCOMPARE(pageCommandNumber(name), number);
-    }
-
     void programPagesReachTheCommands_data() {
         QTest::addColumn<QString>("script");
-        QTest::addColumn<int>("number");
+        QTest::addColumn<PageCommand>("command");
         QTest::addColumn<QStringList>("args");
         QTest::newRow("XDOWNLOAD, empty archive")
-            << "window.external.XDOWNLOAD('http://h/a.txt?get=1', '')" << 3
+            << "window.external.XDOWNLOAD('http://h/a.txt?get=1', '')" << PageCommand::Download
             << QStringList{"http://h/a.txt?get=1", ""};
         QTest::newRow("xdownload, one argument")
-            << "window.external.xdownload('u')" << 3 << QStringList{"u", ""};
+            << "window.external.xdownload('u')" << PageCommand::Download << QStringList{"u", ""};
         QTest::newRow("xdownload, none")
-            << "window.external.xdownload()" << 3 << QStringList{"", ""};
-        QTest::newRow("XLoad") << "window.external.XLoad()" << 1 << QStringList{};
+            << "window.external.xdownload()" << PageCommand::Download << QStringList{"", ""};
+        QTest::newRow("XLoad") << "window.external.XLoad()" << PageCommand::Load << QStringList{};
         QTest::newRow("link of the page")
-            << "document.getElementById('online').click()" << 2 << QStringList{};
+            << "document.getElementById('online').click()" << PageCommand::Online << QStringList{};
         QTest::newRow("button of the page")
-            << "document.getElementById('learn').click()" << 21 << QStringList{};
+            << "document.getElementById('learn').click()" << PageCommand::Invatare << QStringList{};
     }
 
     void programPagesReachTheCommands() {
         QFETCH(QString, script);
-        QFETCH(int, number);
+        QFETCH(PageCommand, command);
         QFETCH(QStringList, args);
         RecordingBridge recorder(QUrl(QStringLiteral("http://127.0.0.1:1")));
         HtmlView view;
@@ -91,8 +73,37 @@ private Q_SLOTS:
         QVERIFY(waitForLoad(loaded));
         runScript(view, script);
         QTRY_COMPARE(recorder.calls.size(), size_t(1));
-        QCOMPARE(recorder.calls[0].number, number);
+        QCOMPARE(recorder.calls[0].command, command);
         QCOMPARE(recorder.calls[0].args, args);
+    }
+
+    // The handlers the program writes for every command, as a link and as a
+    // button, get past the pages' script policy and reach their command.
+    void everyCommandsHandlersPassThePolicy() {
+        RecordingBridge recorder(QUrl(QStringLiteral("http://127.0.0.1:1")));
+        HtmlView view;
+        recorder.bridge.attach(&view);
+        QString page = QStringLiteral("<html><body>");
+        for (const PageCommandEntry& entry : pageCommands()) {
+            page += QStringLiteral("<a id=\"a%1\" href=\"%2\">x</a>"
+                                   "<input id=\"b%1\" type=\"button\" onClick=\"%2\"/>"
+                                   "<input id=\"c%1\" type=\"button\" onClick=\"%3\"/>")
+                        .arg(int(entry.command))
+                        .arg(pageCommandHref(entry.command), pageCommandCall(entry.command));
+        }
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.writeHtml(page + QStringLiteral("</body></html>"));
+        QVERIFY(waitForLoad(loaded));
+        for (const PageCommandEntry& entry : pageCommands()) {
+            for (const char* kind : {"a", "b", "c"}) {
+                const size_t before = recorder.calls.size();
+                runScript(view, QStringLiteral("document.getElementById('%1%2').click()")
+                                    .arg(QLatin1String(kind))
+                                    .arg(int(entry.command)));
+                QTRY_COMPARE(recorder.calls.size(), before + 1);
+                QCOMPARE(recorder.calls.back().command, entry.command);
+            }
+        }
     }
 
     void unknownCommandIsAScriptError() {
@@ -111,12 +122,16 @@ private Q_SLOTS:
         QTRY_COMPARE(errors.count(), 1);
         QVERIFY(errors.first().first().toString().contains(QLatin1String("TypeError")));
         QCOMPARE(runScript(view, QStringLiteral("window.after === true")), QVariant(false));
-        QTest::qWait(100);
-        QVERIFY(recorder.calls.empty());
+        // A later call arrives alone: the unknown one never reached the program.
+        runScript(view, QStringLiteral("window.external.xload()"));
+        QTRY_COMPARE(recorder.calls.size(), size_t(1));
+        QCOMPARE(recorder.calls[0].command, PageCommand::Load);
     }
 
     // A page of the server's origin may call; the same page seen from a bridge
-    // that knows another server is a foreign page and gets no answer.
+    // that knows another server is a foreign page: it sees no commands, so its
+    // call is a script error, and a call that still reaches the bridge is
+    // refused and becomes a script error in the page too.
     void onlyTheServersOriginIsAnswered_data() {
         QTest::addColumn<bool>("sameServer");
         QTest::newRow("product server") << true;
@@ -135,19 +150,27 @@ private Q_SLOTS:
         const QUrl server(QStringLiteral("http://127.0.0.1:%1").arg(sameServer ? port : port + 1));
         RecordingBridge recorder(server);
         QSignalSpy refused(&recorder.bridge, &PageCommandBridge::refused);
-        HtmlView view;
+        HtmlView::Options options;
+        options.reportScriptErrors = true;
+        HtmlView view(options);
+        QSignalSpy errors(&view, &HtmlView::scriptError);
         recorder.bridge.attach(&view);
         QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
         view.load(QUrl(QStringLiteral("http://127.0.0.1:%1/page").arg(port)));
         QVERIFY(waitForLoad(loaded));
         if (sameServer) {
             QTRY_COMPARE(recorder.calls.size(), size_t(1));
-            QCOMPARE(recorder.calls[0].number, 1);
-        } else {
-            QTRY_COMPARE(refused.count(), 1);
-            QTest::qWait(100);
-            QVERIFY(recorder.calls.empty());
+            QCOMPARE(recorder.calls[0].command, PageCommand::Load);
+            QVERIFY(errors.isEmpty());
+            return;
         }
+        QTRY_COMPARE(errors.count(), 1);
+        QVERIFY(errors.first().first().toString().contains(QLatin1String("TypeError")));
+        recorder.bridge.dispatch(view.page(), QStringLiteral("xload"), {});
+        QCOMPARE(refused.count(), 1);
+        QTRY_COMPARE(errors.count(), 2);
+        QVERIFY(errors.last().first().toString().contains(QLatin1String("xload")));
+        QVERIFY(recorder.calls.empty());
     }
 };
 

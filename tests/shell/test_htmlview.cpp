@@ -89,14 +89,19 @@ private Q_SLOTS:
                 "<svg><script>window.setSvgScript = true;</script></svg>"
                 "<meta http-equiv=\"refresh\" content=\"0; url=http://127.0.0.1:1/\">"
                 "<a id=\"link\" href=\"javascript:window.setUrl = true\">x</a>"
-                "<script nonce=\"%1\">window.programScript = true;</script></body></html>")
+                "<script nonce=\"%1\">window.programScript = true; window.refusals = 0;"
+                "document.addEventListener('securitypolicyviolation',"
+                " function () { ++window.refusals; });</script></body></html>")
                 .arg(HtmlView::scriptNonce()));
         QVERIFY(waitForLoad(loaded));
+        QVERIFY(waitForScript(view, QStringLiteral("document.readyState === 'complete'")));
         QCOMPARE(runScript(view, QStringLiteral("document.getElementById('markup').tagName")),
                  QVariant(QStringLiteral("B")));
         QCOMPARE(runScript(view, QStringLiteral("window.programScript === true")), QVariant(true));
+        // The link's refusal is the sign that its click has been handled.
+        const int refusals = runScript(view, QStringLiteral("window.refusals")).toInt();
         runScript(view, QStringLiteral("document.getElementById('link').click()"));
-        QTest::qWait(200);
+        QVERIFY(waitForScript(view, QStringLiteral("window.refusals > %1").arg(refusals)));
         QCOMPARE(runScript(view, QStringLiteral("!!(window.setScript || window.setHandler || "
                                                 "window.setSvgScript || window.setUrl)")),
                  QVariant(false));
@@ -166,11 +171,13 @@ private Q_SLOTS:
         HtmlView view(options);
         QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
         QSignalSpy errors(&view, &HtmlView::scriptError);
+        // The page reports every error; the view passes it on or not at once.
+        QSignalSpy pageErrors(view.htmlPage(), &HtmlPage::scriptError);
         view.writeHtml(QStringLiteral("<html><body><script nonce=\"%1\">null.missing();</script>"
                                       "</body></html>")
                            .arg(HtmlView::scriptNonce()));
         QVERIFY(waitForLoad(loaded));
-        QTest::qWait(100);
+        QTRY_COMPARE(pageErrors.count(), 1);
         QCOMPARE(errors.count(), reports ? 1 : 0);
         if (reports)
             QVERIFY(errors.first().first().toString().contains(QLatin1String("TypeError")));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "../util/test_net_server.h"
+#include "recordingservices.h"
 #include "unitLoading.h"
 
 #include <QLabel>
@@ -12,18 +13,6 @@
 #include <QTimer>
 
 namespace {
-
-struct ShownMessage {
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
-
-QList<ShownMessage> shownMessages;
-
-void recordMessage(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) {
-    shownMessages.append({icon, title, text});
-}
 
 // One block of the standard format with three answers, the key given.
 QByteArray block(int number, const QByteArray& key, const QByteArray& answerB = "b. doi") {
@@ -43,6 +32,12 @@ struct Published {
     }
     QList<rec_grila> sets;
 };
+
+// Starts the load and shows the window without waiting for it to close.
+void startShown(TfrmLoading& frm) {
+    frm.start();
+    frm.open();
+}
 
 // Counts the repaints of one widget.
 class PaintCounter : public QObject {
@@ -80,20 +75,26 @@ private Q_SLOTS:
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
-    QTemporaryDir dir_;
+    /// Nothing is left that could close the window by itself.
+    static bool waitsForTheUser(const TfrmLoading& frm);
+    QTemporaryDir m_dir;
+    RecordingServices m_services;
 };
 
 void TestLoading::initTestCase() {
-    QVERIFY(dir_.isValid());
-    TfrmLoading::showMessage = recordMessage;
+    QVERIFY(m_dir.isValid());
 }
 
 void TestLoading::init() {
-    shownMessages.clear();
+    m_services = RecordingServices();
+}
+
+bool TestLoading::waitsForTheUser(const TfrmLoading& frm) {
+    return frm.isVisible() && !frm.timpPornire->isActive() && !frm.timpInchidere->isActive();
 }
 
 QString TestLoading::writeFile(const QString& name, const QByteArray& bytes) {
-    const QString path = dir_.filePath(name);
+    const QString path = m_dir.filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return {};
@@ -101,7 +102,7 @@ QString TestLoading::writeFile(const QString& name, const QByteArray& bytes) {
 }
 
 void TestLoading::startsWithTheLayoutTexts() {
-    TfrmLoading frm;
+    TfrmLoading frm(m_services);
     QCOMPARE(frm.windowTitle(), QString(" Incarcare..."));
     QCOMPARE(frm.size(), QSize(420, 200));
     QCOMPARE(frm.lblStatus->text(), QString("Progresul incarcarii setului grila"));
@@ -117,10 +118,9 @@ void TestLoading::startsWithTheLayoutTexts() {
 
 void TestLoading::fileLoadPublishesAndCloses() {
     const QString path = writeFile("Drept penal.txt", threeQuestions());
-    TfrmLoading frm(nullptr, path);
+    TfrmLoading frm(m_services, nullptr, path);
     Published published(frm);
-    frm.start();
-    frm.open();
+    startShown(frm);
 
     QTRY_COMPARE(published.sets.size(), 1);
     const rec_grila& set = published.sets.first();
@@ -135,7 +135,7 @@ void TestLoading::fileLoadPublishesAndCloses() {
     QTRY_VERIFY(!frm.isVisible());
     QCOMPARE(frm.result(), int(QDialog::Accepted));
     QCOMPARE(published.sets.size(), 1);
-    QVERIFY(shownMessages.isEmpty());
+    QVERIFY(m_services.messages.isEmpty() && m_services.warnings.isEmpty());
 }
 
 void TestLoading::largeSetRepaintsOnlyNowAndThen() {
@@ -143,12 +143,11 @@ void TestLoading::largeSetRepaintsOnlyNowAndThen() {
     const int questions = 5000;
     for (int i = 1; i <= questions; ++i)
         text += block(i, "C");
-    TfrmLoading frm(nullptr, writeFile("mare.txt", text));
+    TfrmLoading frm(m_services, nullptr, writeFile("mare.txt", text));
     Published published(frm);
     PaintCounter paints;
     frm.progres->installEventFilter(&paints);
-    frm.start();
-    frm.open();
+    startShown(frm);
     QTRY_COMPARE(published.sets.size(), 1);
     QCOMPARE(published.sets.first().question_count, questions);
     // Five steps a question; painting each would be 25000 paints.
@@ -193,15 +192,13 @@ void TestLoading::failedLoadStopsAtTheFailingStep() {
     QFETCH(QString, status);
     QFETCH(QString, error);
     const QString path = source.startsWith("HTTP") ? source : writeFile(source, content);
-    TfrmLoading frm(nullptr, path);
+    TfrmLoading frm(m_services, nullptr, path);
     Published published(frm);
-    frm.start();
-    frm.open();
+    startShown(frm);
 
-    QTRY_COMPARE(shownMessages.size(), 1);
-    QCOMPARE(shownMessages[0].icon, QMessageBox::Warning);
-    QCOMPARE(shownMessages[0].title, QString("Eroare la incarcare"));
-    QCOMPARE(shownMessages[0].text,
+    QTRY_COMPARE(m_services.warnings.size(), 1);
+    QCOMPARE(m_services.warningTitles, QStringList{"Eroare la incarcare"});
+    QCOMPARE(m_services.warnings.first(),
              QString("A aparut o eroare la incarcarea setului de grile.\n\nVerificati progresul "
                      "incarcarii si identificati locul unde a aparut eroarea, apoi incercati din "
                      "nou sa incarcati setul de grile."));
@@ -214,17 +211,17 @@ void TestLoading::failedLoadStopsAtTheFailingStep() {
     QVERIFY(published.sets.isEmpty());
 
     // The window waits for the user, and nothing else closes it.
-    QTest::qWait(400);
-    QVERIFY(frm.isVisible());
+    QVERIFY(waitsForTheUser(frm));
     QTest::mouseClick(frm.butRenunta, Qt::LeftButton);
     QVERIFY(!frm.isVisible());
     QCOMPARE(frm.result(), int(QDialog::Rejected));
     QVERIFY(published.sets.isEmpty());
-    QCOMPARE(shownMessages.size(), 1);
+    QCOMPARE(m_services.warnings.size(), 1);
+    QVERIFY(m_services.messages.isEmpty());
 }
 
 void TestLoading::escapeClosesOnlyWhenRenuntaIsEnabled() {
-    TfrmLoading frm(nullptr, writeFile("gol.txt", ""));
+    TfrmLoading frm(m_services, nullptr, writeFile("gol.txt", ""));
     frm.open();
     QTest::keyClick(&frm, Qt::Key_Escape);
     QVERIFY(frm.isVisible());
@@ -247,15 +244,14 @@ void TestLoading::downloadParsesEveryLineBreak() {
     const QByteArray body = threeQuestions().replace("\r\n", lineBreak);
     server.handler = [&](const QByteArray&) { return TinyHttpServer::response(200, body); };
     const QString url = server.url("/sets/Drept+penal.txt?get=17");
-    TfrmLoading frm(nullptr, url);
+    TfrmLoading frm(m_services, nullptr, url);
     Published published(frm);
-    frm.start();
-    frm.open();
+    startShown(frm);
 
     QTRY_COMPARE(published.sets.size(), 1);
     const rec_grila& set = published.sets.first();
     QCOMPARE(set.source, url);
-    QCOMPARE(set.name, QString("Drept penal?get=17"));
+    QCOMPARE(set.name, QString("Drept penal"));
     QCOMPARE(set.online_id, QString("17"));
     QCOMPARE(set.question_count, 3);
     QCOMPARE(set.answer_count, 3);
@@ -263,7 +259,7 @@ void TestLoading::downloadParsesEveryLineBreak() {
     QCOMPARE(set.questions[2].answers[2], QString("C) trei"));
     QCOMPARE(set.questions[1].correct, 1);
     QTRY_VERIFY(!frm.isVisible());
-    QVERIFY(shownMessages.isEmpty());
+    QVERIFY(m_services.messages.isEmpty());
 
     const QByteArray request = server.requests.value(0);
     QCOMPARE(TinyHttpServer::requestLine(request),
@@ -274,7 +270,7 @@ void TestLoading::downloadParsesEveryLineBreak() {
 
 void TestLoading::closeBoxWaitsForTheDownload() {
     TinyHttpServer server;
-    TfrmLoading frm(nullptr);
+    TfrmLoading frm(m_services);
     bool visibleAfterClose = false;
     // Runs while the window waits for the answer, inside its download.
     server.handler = [&](const QByteArray&) {
@@ -287,8 +283,7 @@ void TestLoading::closeBoxWaitsForTheDownload() {
     };
     frm.setSource(server.url("/a.txt"));
     Published published(frm);
-    frm.start();
-    frm.open();
+    startShown(frm);
 
     QTRY_COMPARE(published.sets.size(), 1);
     QVERIFY(visibleAfterClose);
@@ -314,22 +309,21 @@ void TestLoading::failedDownloadStaysAtTheDownloadStep() {
     QFETCH(QString, message);
     TinyHttpServer server;
     server.handler = [&](const QByteArray&) { return answer; };
-    TfrmLoading frm(nullptr, server.url("/sets/a.txt?get=3"));
+    TfrmLoading frm(m_services, nullptr, server.url("/sets/a.txt?get=3"));
     Published published(frm);
-    frm.start();
-    frm.open();
+    startShown(frm);
 
-    QTRY_COMPARE(shownMessages.size(), 1);
-    QCOMPARE(shownMessages[0].text, message);
+    QTRY_COMPARE(m_services.messages.size(), 1);
+    QCOMPARE(m_services.messages.first(), message);
+    QCOMPARE(m_services.messageTitles.first(), QString()); // the program's title
     QCOMPARE(frm.progres->value(), 6);
     QCOMPARE(frm.lblStatus->text(), QString("Se descarca fisierul de pe internet..."));
     QVERIFY(frm.butRenunta->isEnabled());
     QVERIFY(!frm.lblEroare->isVisible());
     QVERIFY(!frm.mmEroare->isVisible());
     QVERIFY(published.sets.isEmpty());
-    QTest::qWait(400);
-    QVERIFY(frm.isVisible());
-    QCOMPARE(shownMessages.size(), 1);
+    QVERIFY(waitsForTheUser(frm));
+    QVERIFY(m_services.warnings.isEmpty());
     frm.butRenunta->click();
     QVERIFY(!frm.isVisible());
 }

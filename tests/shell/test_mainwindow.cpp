@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "../util/test_net_server.h"
 #include "bridge.h"
 #include "htmlview.h"
+#include "mainpages.h"
 #include "recordingservices.h"
 #include "settings.h"
 #include "testsupport.h"
@@ -12,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,12 +52,6 @@ private:
 
 /// What the main window asked of the system during a test.
 using SystemLog = RecordingServices;
-
-QStringList loadingMessages; // titles and texts of the loading window's boxes
-
-void recordLoadingMessage(QWidget*, QMessageBox::Icon, const QString& title, const QString& text) {
-    loadingMessages << title + QLatin1Char('|') + text;
-}
 
 /// Hands the first modal window of type T that appears to `inspect`.
 template <typename T> void whenModal(QObject* context, std::function<void(T*)> inspect) {
@@ -125,7 +122,6 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         setSecretStore(&m_secrets);
-        TfrmLoading::showMessage = recordLoadingMessage;
         const quint16 port = freePort();
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.start(QStringLiteral(QUIZORA_SERVER_BINARY),
@@ -144,8 +140,6 @@ private Q_SLOTS:
         m_server.waitForFinished();
         setSecretStore(nullptr);
     }
-
-    void init() { loadingMessages.clear(); }
 
     void startSequence_data() {
         QTest::addColumn<bool>("online");
@@ -276,10 +270,11 @@ private Q_SLOTS:
         QVERIFY(waitForMainPage(*frm, QStringLiteral("Setul grila a fost incarcat fara erori.")));
         QVERIFY(waitForMainPage(*frm, QStringLiteral("Drept constitutional")));
         QVERIFY(waitForMainPage(*frm, QStringLiteral("Rezultatul statistic:")));
-        QVERIFY(loadingMessages.isEmpty());
+        QVERIFY(log.warnings.isEmpty());
         // QUIZORA_SCREENSHOT=file.png keeps a picture of the window for a look by eye.
         if (const QString shot = qEnvironmentVariable("QUIZORA_SCREENSHOT"); !shot.isEmpty()) {
-            QTest::qWait(1500);
+            QVERIFY(waitForScript(*frm->browser, "document.readyState === 'complete' && "
+                                                 "document.fonts.status === 'loaded'"));
             QVERIFY(frm->grab().save(shot));
         }
     }
@@ -314,8 +309,7 @@ private Q_SLOTS:
         QCOMPARE(status,
                  QStringLiteral("Se proceseaza intrebarea numarul 2, raspunsul numarul 1..."));
         QCOMPARE(position, 55);
-        QCOMPARE(loadingMessages.size(), 1);
-        QVERIFY(loadingMessages.first().startsWith(QLatin1String("Eroare la incarcare|")));
+        QCOMPARE(log.warningTitles, QStringList{QStringLiteral("Eroare la incarcare")});
         QCOMPARE(frm->current_set.name, QStringLiteral("Drept constitutional"));
         QCOMPARE(frm->current_set.question_count, questions);
         QVERIFY(waitForMainPage(*frm, QStringLiteral("Drept constitutional")));
@@ -448,6 +442,66 @@ private Q_SLOTS:
         QVERIFY(shown);
         frm->mnAjutorForum->trigger();
         QCOMPARE(log.browsed, QList<QUrl>{QUrl(m_serverUrl + "/forum")});
+
+        // The link beside "pentru instructiuni vizitati" names the site it opens.
+        const QUrl forum(QString::fromLatin1(forumWebSite));
+        QVERIFY(frm->Label3->text().contains(forum.host()));
+        QVERIFY(!frm->Label3->text().contains(QUrl(m_serverUrl).host()));
+        Q_EMIT frm->Label3->linkActivated(QStringLiteral("#"));
+        QCOMPARE(log.browsed.last(), forum);
+    }
+
+    // A double click on a set link sends the command again while the first
+    // one waits for the server: the second one is dropped, and the wait
+    // shows the busy cursor.
+    void downloadTakesNoSecondCommandWhileItWaits() {
+        SystemLog log;
+        const auto frm = makeMain(log);
+        QFile sample(sampleSet());
+        QVERIFY(sample.open(QIODevice::ReadOnly));
+        const QByteArray text = sample.readAll();
+        TinyHttpServer sets;
+        const QString url = sets.url(QStringLiteral("/grile/Drept+constitutional.txt?get=17"));
+        bool busyWhileChecking = false;
+        sets.handler = [&](const QByteArray&) {
+            if (sets.requests.size() == 1) {
+                const QCursor* cursor = QGuiApplication::overrideCursor();
+                busyWhileChecking = cursor && cursor->shape() == Qt::WaitCursor;
+                frm->DownloadSet(url);
+            }
+            return TinyHttpServer::response(200, text);
+        };
+        frm->DownloadSet(url);
+        QCOMPARE(sets.requests.size(), 2); // the check and the loading window's download
+        QVERIFY(busyWhileChecking);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QCOMPARE(frm->current_set.name, QStringLiteral("Drept constitutional"));
+        QCOMPARE(frm->current_set.online_id, QStringLiteral("17"));
+        QVERIFY(log.messages.isEmpty());
+    }
+
+    void failedCheckRequestSaysWhy_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no answer") << TinyHttpServer::response(500, "eroare")
+                                   << "Nu s-a putut contacta serverul pentru descarcarea setului "
+                                      "grila.";
+        QTest::newRow("over 64 MiB")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 67108865\r\n\r\n1. Q\r\n")
+            << TfrmLoading::tooLargeText();
+    }
+
+    void failedCheckRequestSaysWhy() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, message);
+        SystemLog log;
+        const auto frm = makeMain(log);
+        TinyHttpServer sets;
+        sets.handler = [&](const QByteArray&) { return answer; };
+        frm->DownloadSet(sets.url(QStringLiteral("/grile/Mare.txt?get=5")));
+        QCOMPARE(log.messages, QStringList{message});
+        QCOMPARE(sets.requests.size(), 1); // no loading window
+        QVERIFY(frm->current_source.isEmpty());
     }
 };
 

@@ -14,6 +14,8 @@ public:
     bool online = true;
     QStringList messages;      ///< texts of the information boxes, in order
     QStringList messageTitles; ///< their titles as the program passed them
+    QStringList warnings;      ///< texts of the warning boxes, in order
+    QStringList warningTitles; ///< their titles as the program passed them
     QStringList questions;     ///< texts of the question boxes
     bool answer = true;        ///< what every question box answers ("Yes")
     QString textToEnter;       ///< what askText answers
@@ -29,6 +31,10 @@ public:
     void message(QWidget*, const QString& text, const QString& title = {}) override {
         messages << text;
         messageTitles << title;
+    }
+    void warning(QWidget*, const QString& text, const QString& title = {}) override {
+        warnings << text;
+        warningTitles << title;
     }
     bool ask(QWidget*, const QString& text, const QString& = {}) override {
         questions << text;

@@ -3,8 +3,6 @@
 #include "test_net_server.h"
 #include "url.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -38,7 +36,6 @@ private Q_SLOTS:
     void encodedUrlReachesTheServerAsItIs();
     void cookiesAreSharedBetweenRequests();
     void postFormSendsMultipartFields();
-    void postFormShowsBusyCursorOnlyWhileWaiting();
     void postFormFailuresBecomeText_data();
     void postFormFailuresBecomeText();
     void slowAnswerIsNoConnectTimeout();
@@ -122,19 +119,6 @@ void TestNet::postFormSendsMultipartFields() {
     QCOMPARE(multipartField(request, "url"), QByteArray("http://h/a?b=c"));
     QCOMPARE(multipartField(request, "empty"), QByteArray(""));
     QCOMPARE(multipartField(request, "bare"), QByteArray(""));
-}
-
-void TestNet::postFormShowsBusyCursorOnlyWhileWaiting() {
-    TinyHttpServer server;
-    bool busyWhileWaiting = false;
-    server.handler = [&](const QByteArray&) {
-        const QCursor* cursor = QGuiApplication::overrideCursor();
-        busyWhileWaiting = cursor && cursor->shape() == Qt::WaitCursor;
-        return TinyHttpServer::response(500, "no");
-    };
-    QVERIFY(PostForm(server.url(), "a=1", {}).startsWith("Internet:"));
-    QVERIFY(busyWhileWaiting);
-    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 void TestNet::postFormFailuresBecomeText_data() {
@@ -248,5 +232,5 @@ void TestNet::postFormThroughProxyWithBasicAuth() {
              qPrintable(refused));
 }
 
-QTEST_MAIN(TestNet)
+QTEST_GUILESS_MAIN(TestNet)
 #include "test_net.moc"

@@ -21,15 +21,15 @@ public:
     using Handler = std::function<QByteArray(const QByteArray& request)>;
 
     TinyHttpServer() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { accept(); });
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
     }
 
     /// http://127.0.0.1:<port> + path.
     QString url(const QString& path = QStringLiteral("/")) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
     }
-    quint16 port() const { return server_.serverPort(); }
+    quint16 port() const { return m_server.serverPort(); }
 
     /// A complete answer that closes the connection.
     static QByteArray response(int status, const QByteArray& body,
@@ -58,7 +58,7 @@ public:
 
     /// Answers the requests the handler left waiting.
     void answerWaiting(const QByteArray& answer) {
-        for (const QPointer<QTcpSocket>& socket : std::exchange(waiting_, {}))
+        for (const QPointer<QTcpSocket>& socket : std::exchange(m_waiting, {}))
             if (socket)
                 send(socket, answer);
     }
@@ -73,7 +73,7 @@ private:
     }
 
     void accept() {
-        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
             auto buffer = std::make_shared<QByteArray>();
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
                 *buffer += socket->readAll();
@@ -83,7 +83,7 @@ private:
                 const QByteArray answer = handler(*buffer);
                 buffer->clear();
                 if (answer.isEmpty())
-                    waiting_.append(socket);
+                    m_waiting.append(socket);
                 else
                     send(socket, answer);
             });
@@ -99,6 +99,6 @@ private:
         return request.size() - (end + 4) >= (length.isEmpty() ? 0 : length.toLongLong());
     }
 
-    QTcpServer server_;
-    QList<QPointer<QTcpSocket>> waiting_;
+    QTcpServer m_server;
+    QList<QPointer<QTcpSocket>> m_waiting;
 };

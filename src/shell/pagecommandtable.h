@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <optional>
+
+/// The commands that pages may call as window.external.<name>(...); the value
+/// is the command's fixed dispatch number.
+enum class PageCommand {
+    Load = 1,
+    Online = 2,
+    Download = 3,
+    Standard = 10,
+    Exemplu1 = 11,
+    Exemplu2 = 12,
+    Invatare = 21,
+    Testare = 22,
+    Examen = 23,
+    Export = 24,
+    OptiuniInvatare = 31,
+    OptiuniTestare = 32,
+    OptiuniExamen = 33,
+};
+
+/// One row of the command table.
+struct PageCommandEntry {
+    PageCommand command;
+    const char* name; ///< lower case, as pages call it
+    int arguments;    ///< texts the command takes; missing ones arrive empty
+};
+
+/// The thirteen commands, in the order of their numbers: the one table that
+/// the bridge, the pages' script policy, the pages and the main window use.
+const std::array<PageCommandEntry, 13>& pageCommands();
+
+/// The command of a name, compared in lower case; nothing for another name.
+std::optional<PageCommand> findPageCommand(QStringView name);
+
+/// The row of a command.
+const PageCommandEntry& pageCommandEntry(PageCommand command);
+
+/// The command's name, e.g. "xload".
+QString pageCommandName(PageCommand command);
+
+/// The handler text a page carries for a command without arguments:
+/// "window.external.xload()".
+QString pageCommandCall(PageCommand command);
+
+/// The same as a link target: "javascript:window.external.xload()".
+QString pageCommandHref(PageCommand command);

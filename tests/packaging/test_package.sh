@@ -1,0 +1,48 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the Debian package from the build tree, unpacks it into a temporary
+# root with dpkg -x and checks that everything lies where the desktop looks
+# for it: the programs on the path, the desktop entry naming one of them and
+# an installed icon, valid AppStream metadata, the sample sets.
+# Usage: test_package.sh BUILD_DIR
+set -eu
+build=$1
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cd "$build"
+cpack -G DEB -B "$root/out" >"$root/cpack.log" 2>&1 || { cat "$root/cpack.log"; fail "cpack"; }
+deb=$(ls "$root"/out/quizora_*.deb) || fail "no package"
+dpkg-deb --field "$deb" Package | grep -qx quizora || fail "package name"
+dpkg-deb --field "$deb" Depends | grep -q libqt6 || fail "no Qt libraries in Depends"
+
+entry=usr/share/applications/ro.corvant.Quizora.desktop
+dpkg-deb --contents "$deb" | grep -q "\./$entry\$" || fail "the package does not list $entry"
+
+tree=$root/tree
+dpkg -x "$deb" "$tree"
+for program in quizora quizora-cli quizora-server; do
+    [ -x "$tree/usr/bin/$program" ] || fail "usr/bin/$program"
+done
+
+desktop-file-validate "$tree/$entry" || fail "desktop entry"
+exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$tree/$entry")
+[ -x "$tree/usr/bin/$exec" ] || fail "Exec=$exec is not an installed program"
+icon=$(sed -n 's/^Icon=//p' "$tree/$entry")
+[ -f "$tree/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon not installed"
+
+metainfo=$tree/usr/share/metainfo/ro.corvant.Quizora.metainfo.xml
+appstreamcli validate --no-net --explain "$metainfo" || fail "AppStream metadata"
+grep -q "<launchable type=\"desktop-id\">ro.corvant.Quizora.desktop</launchable>" "$metainfo" ||
+    fail "metadata does not launch the desktop entry"
+
+sets=$tree/usr/share/quizora/sets
+[ "$(ls "$sets"/*.txt | wc -l)" -eq 3 ] || fail "sample sets"
+# The installed tool reads an installed set.
+"$tree/usr/bin/quizora-cli" check "$sets/Drept constitutional.txt" >/dev/null || fail "quizora-cli check"
+echo "package ok: $(basename "$deb")"
