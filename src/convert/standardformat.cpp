@@ -52,11 +52,9 @@ int failedLine(const LoadOutcome& outcome, int variants) {
 ParsedBank readStandard(QByteArrayView bytes) {
     ParsedBank bank;
     const QStringList lines = fileLines(bytes);
-    rec_grila read;
-    read.answer_count = CountVariantsInLines(lines);
-    const LoadOutcome outcome = parseQuestions(read, lines);
+    const LoadOutcome outcome = readSetText(bytes);
     if (!outcome.ok) {
-        bank.fail(failedLine(outcome, read.answer_count),
+        bank.fail(failedLine(outcome, CountVariantsInLines(lines)),
                   outcome.errorText() + u' ' + outcome.lastStep.text());
         return bank;
     }

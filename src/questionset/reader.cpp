@@ -260,6 +260,12 @@ LoadOutcome parseLines(rec_grila set, const QList<QStringView>& lines,
     return outcome;
 }
 
+LoadOutcome parseFileBytes(rec_grila set, QByteArrayView bytes, const ProgressFn& ShowProgress) {
+    const DecodedFile decoded = decodeFile(bytes);
+    set.answer_count = countVariants(decoded.lines);
+    return parseLines(std::move(set), decoded.lines, ShowProgress);
+}
+
 } // namespace
 
 QString LoadStep::text() const {
@@ -357,11 +363,15 @@ LoadOutcome LoadFromFile(const QString& path, const ProgressFn& ShowProgress) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return failedAt(std::move(outcome), 1);
-    const DecodedFile decoded = decodeFile(bytes);
-    set.answer_count = countVariants(decoded.lines);
-
     step(6, LoadStep::Kind::ReadFile);
-    return parseLines(std::move(set), decoded.lines, ShowProgress);
+    return parseFileBytes(std::move(set), bytes, ShowProgress);
+}
+
+LoadOutcome readSetText(QByteArrayView bytes, const QString& path) {
+    rec_grila set;
+    set.source = path;
+    set.name = setNameFromPath(path);
+    return parseFileBytes(std::move(set), bytes, {});
 }
 
 LoadOutcome readDownloadedSet(QByteArrayView body, const QString& url,
