@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services.h"
+#include "unitInvatare.h"
 #include "unitMain.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quizora"));
     Services services;
     TfrmMain frmMain(services);
+    frmMain.setWindowFactory(TfrmMain::Window::Learning, TfrmInvatare::createFor<TfrmMain>);
     frmMain.show();
     return app.exec();
 }
