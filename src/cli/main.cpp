@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quizora-cli: checks and inspects question sets the way the program reads them.
 #include "pagecommands.h"
+#include "questionpagecommand.h"
 #include "setcommands.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,12 @@ const QList<Command>& commands() {
          "export learn|test FILE OUT\n"
          "                      scrie documentul pentru invatare sau testare in fisierul OUT",
          runExport},
+        {"page",
+         "page KIND FILE N [--chosen I] [--words W1,W2,...]\n"
+         "                      afiseaza intrebarea N ca pagina de tipul KIND: qpChoice,\n"
+         "                      qpReview, qpListed, qpSummary, qpTestChoice, qpTestReview\n"
+         "                      sau qpExamChoice",
+         runPage},
     };
     return table;
 }
