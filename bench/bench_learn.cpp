@@ -5,6 +5,7 @@
 // `quizora-bench-learn --open-window=N` instead opens the learning window on
 // a generated set of N questions (offscreen) and prints how long it took.
 #include "learning.h"
+#include "runbenchmarks.h"
 #include "search.h"
 #include "services.h"
 #include "statistics.h"
@@ -17,7 +18,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
-#include <malloc.h>
 
 namespace {
 
@@ -163,15 +163,20 @@ int measureWindowOpening(int questions, int argc, char** argv) {
         TfrmInvatare window(services, set);
         const qint64 built = clock.elapsed();
         window.show();
-        bool loaded = false;
-        QObject::connect(window.findChild<QWebEngineView*>(QStringLiteral("browserQuestion")),
-                         &QWebEngineView::loadFinished, &window, [&] { loaded = true; });
-        while (!loaded)
+        qint64 questionShown = 0;
+        qint64 statisticsShown = 0;
+        const auto whenLoaded = [&](const char* name, qint64& at) {
+            QObject::connect(window.findChild<QWebEngineView*>(QLatin1String(name)),
+                             &QWebEngineView::loadFinished, &window, [&] { at = clock.elapsed(); });
+        };
+        whenLoaded("browserQuestion", questionShown);
+        whenLoaded("browserStatistica", statisticsShown);
+        while (questionShown == 0 || statisticsShown == 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        std::printf("%s opening, %d questions: window built in %lld ms, first page shown "
-                    "after %lld ms\n",
+        std::printf("%s opening, %d questions: window built in %lld ms, first question shown "
+                    "after %lld ms, statistics after %lld ms\n",
                     round == 0 ? "first" : "second", questions, static_cast<long long>(built),
-                    static_cast<long long>(clock.elapsed()));
+                    static_cast<long long>(questionShown), static_cast<long long>(statisticsShown));
     }
     return 0;
 }
@@ -183,13 +188,5 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--open-window=", 14) == 0)
             return measureWindowOpening(std::atoi(argv[i] + 14), argc, argv);
     }
-    // Freed memory stays in the process, so page faults do not swing the figures.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
@@ -151,8 +152,12 @@ void TfrmInvatare::FormCreate() {
     connectCommands();
 
     pagina->setCurrentWidget(tabIntrebari);
-    browserStatistica->writeHtml(statisticsPage(
-        m_session.set(), true, setari().ExamenNumarIntrebari, setari().ExamenValoareRaspuns));
+    // The statistics of a large set take a moment: the first question is
+    // shown first, the statistics tab is filled as soon as the window runs.
+    QTimer::singleShot(0, this, [this] {
+        browserStatistica->writeHtml(statisticsPage(
+            m_session.set(), true, setari().ExamenNumarIntrebari, setari().ExamenValoareRaspuns));
+    });
     progresBar->setRange(1, std::max(m_session.questionCount(), 1));
     updateCounters();
     showQuestion(m_session.current());
