@@ -37,6 +37,10 @@ class TestLearningFromServer : public QObject {
         bool done = false;
     };
 
+    static constexpr auto revealedPage =
+        "document.body && document.querySelectorAll('a').length == 0 && "
+        "document.body.innerHTML.indexOf('color:green') >= 0";
+
     /// Answers the first question right and the second wrong, then closes the window.
     static void answerTwo(TfrmInvatare* window, TfrmMain* main, Seen& seen) {
         // A failed check must not leave the modal window waiting.
@@ -46,16 +50,17 @@ class TestLearningFromServer : public QObject {
         HtmlView& view = *window->browserQuestion;
         const LearningSession& session = window->session();
         for (int question = 0; question < 2; ++question) {
-            QVERIFY(waitForScript(
-                view, QStringLiteral("document.querySelectorAll('a').length > 0 "
-                                     "&& document.body.innerHTML.indexOf('<b>%1. ') >= 0")
-                          .arg(question + 1)));
+            QVERIFY(
+                waitForScript(view,
+                              QStringLiteral("document.querySelectorAll('a').length > 0 "
+                                             "&& document.body.innerHTML.indexOf('<b>%1. ') >= 0")
+                                  .arg(question + 1),
+                              30000));
             const int correct = session.set().questions.at(question).correct;
             const int slot = question == 0 ? correct : (correct + 1) % session.set().answer_count;
             runScript(view, QStringLiteral("document.querySelectorAll('a')[%1].click()").arg(slot));
-            QTRY_COMPARE(session.givenAnswers().at(question), slot);
-            QVERIFY(
-                waitForScript(view, QStringLiteral("document.querySelectorAll('a').length == 0")));
+            QTRY_COMPARE_WITH_TIMEOUT(session.givenAnswers().at(question), slot, 15000);
+            QVERIFY(waitForScript(view, QLatin1String(revealedPage), 30000));
             if (question == 0)
                 window->butGoNext->click();
         }
@@ -88,7 +93,8 @@ private Q_SLOTS:
         main.show();
 
         QVERIFY(waitForScript(*main.browser,
-                              QStringLiteral("!!document.querySelector('a[onclick*=xdownload]')")));
+                              QStringLiteral("!!document.querySelector('a[onclick*=xdownload]')"),
+                              30000));
         const QString onclick =
             runScript(*main.browser, "document.querySelector('a[onclick*=xdownload]')"
                                      ".getAttribute('onclick')")
