@@ -6,6 +6,7 @@
 // resident memory.
 #include "oracle.h"
 #include "reader.h"
+#include "runbenchmarks.h"
 #include "text.h"
 
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <sys/resource.h>
@@ -147,15 +147,5 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--load-file=", 12) == 0)
             return measurePeakMemory(QString::fromLocal8Bit(argv[i] + 12));
     }
-    // Keep freed memory in the process: otherwise every large buffer comes
-    // fresh from the kernel and page faults, whose cost on a virtual machine
-    // swings from run to run, drown what is measured.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

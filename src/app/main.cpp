@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services.h"
 #include "unitExport.h"
+#include "unitInvatare.h"
 #include "unitMain.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     frmMain.setWindowFactory(TfrmMain::Window::Export, [](TfrmMain& owner) {
         return std::make_unique<TfrmExport>(owner.current_set, owner.services(), &owner);
     });
+    frmMain.setWindowFactory(TfrmMain::Window::Learning, TfrmInvatare::createFor<TfrmMain>);
     frmMain.show();
     return app.exec();
 }

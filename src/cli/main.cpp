@@ -2,6 +2,7 @@
 // quizora-cli: checks and inspects question sets the way the program reads them.
 #include "convertcommand.h"
 #include "pagecommands.h"
+#include "questionpagecommand.h"
 #include "setcommands.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,12 @@ const QList<Command>& commands() {
          "                      converteste grilele cu un singur raspuns corect intre formatele\n"
          "                      standard, aiken, gift si moodle-xml (--from ghicit din continut)",
          runConvert},
+        {"page",
+         "page KIND FILE N [--chosen I] [--words W1,W2,...]\n"
+         "                      afiseaza intrebarea N ca pagina de tipul KIND: qpChoice,\n"
+         "                      qpReview, qpListed, qpSummary, qpTestChoice, qpTestReview\n"
+         "                      sau qpExamChoice",
+         runPage},
     };
     return table;
 }

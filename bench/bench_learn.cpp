@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Learning on a generated 100,000-question set: the search (hit list and its
+// page) against a plain case-insensitive scan of the same texts, the window's
+// logic at opening, and the next question.
+// `quizora-bench-learn --open-window=N` instead opens the learning window on
+// a generated set of N questions (offscreen) and prints how long it took.
+#include "learning.h"
+#include "runbenchmarks.h"
+#include "search.h"
+#include "services.h"
+#include "statistics.h"
+#include "unitInvatare.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QWebEngineView>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int setSize = 100000;
+
+// Words of two to four syllables; "ra" stands in most texts, "zugravit
+// xilofon" only in every 10,000th question.
+const QStringList& vocabulary() {
+    static const QStringList words = [] {
+        static const char* const syllables[] = {"ra", "ta", "le", "gi", "po", "lu", "me",
+                                                "ni", "co", "de", "st", "pe", "na", "tu"};
+        QRandomGenerator random(20261213);
+        QStringList list;
+        for (int i = 0; i < 5000; ++i) {
+            QString word;
+            for (int s = random.bounded(2, 5); s > 0; --s)
+                word += QLatin1String(syllables[random.bounded(int(std::size(syllables)))]);
+            list << word;
+        }
+        return list;
+    }();
+    return words;
+}
+
+QString sentence(QRandomGenerator& random, int length) {
+    const QStringList& words = vocabulary();
+    QStringList picked;
+    for (int i = 0; i < length; ++i)
+        picked << words.at(random.bounded(int(words.size())));
+    picked.first()[0] = picked.first().at(0).toUpper();
+    return picked.join(u' ');
+}
+
+rec_grila generatedSet(int questions) {
+    QRandomGenerator random(42);
+    rec_grila set;
+    set.answer_count = 4;
+    set.questions.reserve(questions);
+    for (int i = 0; i < questions; ++i) {
+        rec_intrebare q;
+        q.text = QString::number(i + 1) + QStringLiteral(". ") + sentence(random, 12) + u'?';
+        if (i % 10000 == 0)
+            q.text += QStringLiteral(" Zugravit XILOFON?");
+        for (char letter : {'A', 'B', 'C', 'D'})
+            q.answers << QLatin1Char(letter) + QStringLiteral(") ") +
+                             sentence(random, random.bounded(3, 9));
+        q.reserved_answers = QStringList(4, QString());
+        q.correct = random.bounded(4);
+        set.questions << q;
+    }
+    set.question_count = questions;
+    FinishSet(set);
+    return set;
+}
+
+const rec_grila& bigSet() {
+    static const rec_grila set = generatedSet(setSize);
+    return set;
+}
+
+// The search texts: a common and a rare one, each of two words.
+const char* const searchTexts[] = {"RA le", "zugravit xilofon"};
+
+SearchOptions options(bool exact, bool marked = true) {
+    SearchOptions o;
+    o.exactText = exact;
+    o.markFound = marked;
+    return o;
+}
+
+void BM_Search(benchmark::State& state) {
+    const rec_grila& set = bigSet();
+    const QList<int> states(set.questions.size(), stNeasimilata);
+    const QString text = QLatin1String(searchTexts[state.range(0)]);
+    const SearchOptions chosen = options(state.range(1) != 0, state.range(2) != 0);
+    qsizetype hits = 0;
+    qsizetype pageSize = 0;
+    for (auto _ : state) {
+        const QuestionList found = searchQuestions(set, states, text, chosen);
+        hits = found.questions.size();
+        pageSize = found.html.size();
+        benchmark::DoNotOptimize(pageSize);
+    }
+    state.counters["hits"] = double(hits);
+    state.counters["page_chars"] = double(pageSize);
+}
+
+// What the search is measured against: every searched text compared with
+// every term, case-insensitively, and nothing built.
+void BM_PlainScan(benchmark::State& state) {
+    const rec_grila& set = bigSet();
+    const QStringList terms =
+        searchTerms(QLatin1String(searchTexts[state.range(0)]), state.range(1) != 0);
+    for (auto _ : state) {
+        qsizetype found = 0;
+        for (const rec_intrebare& q : set.questions) {
+            for (const QString& term : terms) {
+                found += q.text.contains(term, Qt::CaseInsensitive);
+                for (const QString& answer : q.answers)
+                    found += answer.contains(term, Qt::CaseInsensitive);
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+// The window's logic at opening: its copy, the statistics tab, the first page.
+void BM_OpenLogic(benchmark::State& state) {
+    const rec_grila& set = bigSet();
+    for (auto _ : state) {
+        LearningSession session(CopySet(set));
+        benchmark::DoNotOptimize(statisticsPage(session.set(), true, 20, 5).size());
+        benchmark::DoNotOptimize(session.page(revealAnswered, true).size());
+    }
+}
+
+void BM_NextQuestion(benchmark::State& state) {
+    LearningSession session(CopySet(bigSet()));
+    for (auto _ : state) {
+        session.goNext();
+        benchmark::DoNotOptimize(session.page(revealAnswered, true).size());
+    }
+}
+
+// Arguments: search text (0 common, 1 rare), "Cauta textul exact" (0 off, 1 on)
+// and, for the search, "Evidentiaza aparitiile gasite" (0 off, 1 on).
+BENCHMARK(BM_Search)->ArgsProduct({{0, 1}, {0, 1}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainScan)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLogic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextQuestion)->Unit(benchmark::kMicrosecond);
+
+/// Opens the window twice (the first opening also starts the HTML engine)
+/// and prints the second opening's time until its first page has loaded.
+int measureWindowOpening(int questions, int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    QApplication app(argc, argv);
+    const rec_grila set = generatedSet(questions);
+    Services services;
+    for (int round = 0; round < 2; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        TfrmInvatare window(services, set);
+        const qint64 built = clock.elapsed();
+        window.show();
+        qint64 questionShown = 0;
+        qint64 statisticsShown = 0;
+        const auto whenLoaded = [&](const char* name, qint64& at) {
+            QObject::connect(window.findChild<QWebEngineView*>(QLatin1String(name)),
+                             &QWebEngineView::loadFinished, &window, [&] { at = clock.elapsed(); });
+        };
+        whenLoaded("browserQuestion", questionShown);
+        whenLoaded("browserStatistica", statisticsShown);
+        while (questionShown == 0 || statisticsShown == 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        std::printf("%s opening, %d questions: window built in %lld ms, first question shown "
+                    "after %lld ms, statistics after %lld ms\n",
+                    round == 0 ? "first" : "second", questions, static_cast<long long>(built),
+                    static_cast<long long>(questionShown), static_cast<long long>(statisticsShown));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--open-window=", 14) == 0)
+            return measureWindowOpening(std::atoi(argv[i] + 14), argc, argv);
+    }
+    return runBenchmarks(argc, argv);
+}

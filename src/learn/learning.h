@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "questionpage.h"
+#include "questionset.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+
+/// Learning state of a question; the values are the indices of the state
+/// buttons, counters and reports.
+enum LearningState : int { stAsimilata = 0, stDeRevizuit = 1, stNeasimilata = 2 };
+inline constexpr int learningStateCount = 3;
+
+/// When the learning page shows the correct answer (the items of the
+/// window's policy list, in order).
+enum RevealPolicy : int {
+    revealNever = 0,
+    revealAnswered = 1,
+    revealAssimilated = 2,
+    revealAlways = 3,
+};
+
+/// The kind of page a question is shown in and the answer it shows as chosen.
+struct QuestionPageChoice {
+    QuestionPageKind kind = QuestionPageKind::qpChoice;
+    int chosen = -1;
+    bool operator==(const QuestionPageChoice&) const = default;
+};
+
+/// The page for a question in learning state `state` whose last given answer
+/// is `given` (-1: none) under `policy`; `correct` is its correct index. An
+/// unknown policy hides the answer.
+QuestionPageChoice learningPageChoice(int policy, int state, int given, int correct);
+
+/// "N intrebari", the text of a state counter.
+QString counterText(int count);
+
+/// The learning window's state without its widgets: its own copy of the set,
+/// the question on screen, each question's state and last given answer.
+/// Every question starts not assimilated and unanswered on question 0.
+class LearningSession {
+public:
+    explicit LearningSession(rec_grila copy);
+
+    const rec_grila& set() const { return m_set; }
+    int questionCount() const { return int(m_set.questions.size()); }
+    int current() const { return m_current; }
+    const QList<int>& questionStates() const { return m_questionStates; }
+    const QList<int>& givenAnswers() const { return m_givenAnswers; }
+
+    // The six navigation commands; each stays within the set.
+    void goFirst();
+    void goPreviousFast();
+    void goPrevious();
+    void goNext();
+    void goNextFast();
+    void goLast();
+
+    /// Puts the current question in `state` (0 to 2; anything else is ignored).
+    void setState(int state);
+
+    /// Records a click on answer `index` of the current question and
+    /// classifies it: assimilated when correct, to be reviewed when wrong.
+    /// False (nothing changes) for an index outside the question's answers.
+    bool answerClicked(int index);
+
+    /// How many questions are in `state`.
+    int count(int state) const;
+
+    /// The progress bar's position: the assimilated questions, within 1 to N.
+    int progressValue() const;
+
+    /// How the current question is shown under `policy`.
+    QuestionPageChoice pageChoice(int policy) const;
+
+    /// The current question's page under `policy`; its exclusive words are
+    /// marked once it has been answered, when `markExclusiveWords`.
+    QString page(int policy, bool markExclusiveWords) const;
+
+private:
+    void moveTo(int index);
+
+    rec_grila m_set;
+    int m_current = 0;
+    QList<int> m_questionStates;
+    QList<int> m_givenAnswers;
+    std::array<int, learningStateCount> m_counts{};
+};

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "learning.h"
+#include "questionset.h"
+
+#include <QDialog>
+#include <memory>
+
+class HtmlView;
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class Services;
+struct SearchOptions;
+
+/// The learning window ("Invata"): one question at a time with navigation, a
+/// reveal policy and a learning state per question, plus the search, the
+/// reports by state and the set's statistics. It works on its own copy of the
+/// set; nothing learned survives its closing. Run it with exec().
+class TfrmInvatare : public QDialog {
+    Q_OBJECT
+
+public:
+    /// Copies `set` (which must hold at least one question) and shows its first question.
+    TfrmInvatare(Services& services, const rec_grila& set, QWidget* parent = nullptr);
+    ~TfrmInvatare() override;
+
+    /// The main window's factory for this window: the owner's services and a
+    /// copy of its loaded set, centred over the owner.
+    template <typename Owner> static std::unique_ptr<QDialog> createFor(Owner& owner) {
+        return std::make_unique<TfrmInvatare>(owner.services(), owner.current_set, &owner);
+    }
+
+    const LearningSession& session() const { return m_session; }
+
+    QTabWidget* pagina = nullptr;
+    QWidget* tabIntrebari = nullptr;
+    QWidget* tabCautare = nullptr;
+    QWidget* tabRaport = nullptr;
+    QWidget* tabStatistica = nullptr;
+
+    QLabel* lblInstructaj = nullptr;
+    QFrame* panColor = nullptr;
+    HtmlView* browserQuestion = nullptr;
+    QPushButton* butGoFirst = nullptr;
+    QPushButton* butGoPreviousFast = nullptr;
+    QPushButton* butGoPrevious = nullptr;
+    QPushButton* butGoNext = nullptr;
+    QPushButton* butGoNextFast = nullptr;
+    QPushButton* butGoLast = nullptr;
+    QLabel* lblTipRaspuns = nullptr;
+    QComboBox* lstTipRaspuns = nullptr;
+    QPushButton* but0 = nullptr;
+    QPushButton* but1 = nullptr;
+    QPushButton* but2 = nullptr;
+    QLabel* txtRaspunsuriCorecte = nullptr;
+    QLabel* txtRaspunsuriIntermediare = nullptr;
+    QLabel* txtRaspunsuriGresite = nullptr;
+    QProgressBar* progresBar = nullptr;
+
+    QLabel* Label3 = nullptr;
+    QLineEdit* txtCauta = nullptr;
+    QPushButton* butCauta = nullptr;
+    QPushButton* butRaportGoleste = nullptr;
+    QLabel* Label9 = nullptr;
+    QCheckBox* chkRaportCautaAsimilate = nullptr;
+    QCheckBox* chkRaportCautaRevizuit = nullptr;
+    QCheckBox* chkRaportCautaNeasimilate = nullptr;
+    QLabel* Label7 = nullptr;
+    QCheckBox* chkRaportCautaIntrebari = nullptr;
+    QCheckBox* chkRaportCautaRaspunsuriCorecte = nullptr;
+    QCheckBox* chkRaportCautaRaspunsuriIncorecte = nullptr;
+    QLabel* Label8 = nullptr;
+    QCheckBox* chkRaportCautaIntreg = nullptr;
+    QCheckBox* chkRaportEvidentiaza = nullptr;
+    HtmlView* browserCautare = nullptr;
+    QLabel* lblCautareNumar = nullptr;
+
+    QLabel* lblRaportAsimilate = nullptr;
+    QLabel* lblRaportRevizuit = nullptr;
+    QLabel* lblRaportNeasimilate = nullptr;
+    QLabel* lblRaportTitlu = nullptr;
+    HtmlView* browserRaport = nullptr;
+    QLabel* lblRaportNumar = nullptr;
+
+    HtmlView* browserStatistica = nullptr;
+
+    QMenu* popup = nullptr;
+    QAction* xAsimilata1 = nullptr;
+    QAction* xDeRezivuit1 = nullptr;
+    QAction* xIncaNeasimilata1 = nullptr;
+    QAction* GoFirst1 = nullptr;
+    QAction* Mergiinapoi101 = nullptr;
+    QAction* GoPrevious1 = nullptr;
+    QAction* GoNext1 = nullptr;
+    QAction* Mergiinainte101 = nullptr;
+    QAction* GoLast1 = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormCreate();
+    void buildQuestionTab();
+    void buildNavigation(QWidget* tab);
+    void buildStateButtons(QWidget* tab);
+    void buildSearchTab();
+    void buildReportTab();
+    void buildStatisticsTab();
+    void buildPopup();
+    void connectCommands();
+
+    void showQuestion(int row);
+    void setState(int state);
+    void updateCounters();
+    void answerClicked(int index);
+    void navigate(void (LearningSession::*command)());
+    void stateClick(int state);
+
+    void search(const QString& text);
+    SearchOptions searchOptions() const;
+    void butRaportGolesteClick();
+    void showReport(int state);
+
+    Services& m_services;
+    LearningSession m_session;
+    QButtonGroup* m_stateButtons = nullptr;
+    QList<QLabel*> m_counterLabels; ///< by state
+    QList<QLabel*> m_reportLabels;  ///< by state
+};

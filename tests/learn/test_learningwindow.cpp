@@ -1,0 +1,345 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "htmlview.h"
+#include "pagebody.h"
+#include "recordingservices.h"
+#include "testsupport.h"
+#include "unitInvatare.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int questionCount = 12;
+
+/// Twelve questions of three answers; question i (0-based) is "i+1. Cat
+/// face i+1 plus unu?" with its correct answer at i % 3, the only one that
+/// holds "exact" (its exclusive word).
+rec_grila fixture() {
+    rec_grila set;
+    set.answer_count = 3;
+    set.name = QStringLiteral("Aritmetica");
+    for (int i = 0; i < questionCount; ++i) {
+        rec_intrebare q;
+        q.text = QStringLiteral("%1. Cat face %1 plus unu?").arg(i + 1);
+        q.answers = {QStringLiteral("A) mai mult"), QStringLiteral("B) mai putin"),
+                     QStringLiteral("C) nimic")};
+        q.reserved_answers = QStringList(3, QString());
+        q.correct = i % 3;
+        q.answers[q.correct] =
+            QString(QChar(u'A' + q.correct)) + QStringLiteral(") exact %1").arg(i + 2);
+        set.questions << q;
+    }
+    set.question_count = questionCount;
+    FinishSet(set);
+    return set;
+}
+
+QColor panelColour(const TfrmInvatare& window) {
+    return window.panColor->palette().color(QPalette::Window);
+}
+
+int answerLinks(HtmlView& view) {
+    return runScript(view, QStringLiteral("document.querySelectorAll('a').length")).toInt();
+}
+
+/// Clicks the answer in slot `slot` of the question page, as the user would.
+void clickAnswer(HtmlView& view, int slot) {
+    runScript(
+        view,
+        QStringLiteral("document.querySelector(\"a[onclick*=\\\"qvx%1'\\\"]\").click()").arg(slot));
+}
+
+QStringList counters(const TfrmInvatare& window) {
+    return {window.txtRaspunsuriCorecte->text(), window.txtRaspunsuriIntermediare->text(),
+            window.txtRaspunsuriGresite->text()};
+}
+
+const QColor green(0, 128, 0);
+const QColor olive(128, 128, 0);
+const QColor maroon(128, 0, 0);
+
+} // namespace
+
+class TestLearningWindow : public QObject {
+    Q_OBJECT
+
+    RecordingServices m_services;
+
+    /// The window on the fixture, shown and active, its first page loaded.
+    std::unique_ptr<TfrmInvatare> open() {
+        auto window = std::make_unique<TfrmInvatare>(m_services, fixture());
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()) ||
+            !waitForText(*window->browserQuestion, QStringLiteral("1. Cat face 1 plus unu?")))
+            return nullptr;
+        return window;
+    }
+
+private Q_SLOTS:
+    void opensOnTheFirstQuestion() {
+        const auto window = open();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Invata"));
+        QCOMPARE(window->size(), QSize(842, 642));
+        QCOMPARE(window->pagina->currentWidget(), window->tabIntrebari);
+        QCOMPARE(window->pagina->count(), 4);
+        const QStringList tabs{"Intrebari/Navigare", "Cautari", "Raport", "Date statistice"};
+        for (int tab = 0; tab < tabs.size(); ++tab)
+            QCOMPARE(window->pagina->tabText(tab), tabs.at(tab));
+
+        QCOMPARE(answerLinks(*window->browserQuestion), 3);
+        QCOMPARE(panelColour(*window), maroon);
+        QVERIFY(window->but2->isChecked() && !window->but0->isChecked() &&
+                !window->but1->isChecked());
+        QCOMPARE(counters(*window), (QStringList{"0 intrebari", "0 intrebari", "12 intrebari"}));
+        QCOMPARE(window->progresBar->minimum(), 1);
+        QCOMPARE(window->progresBar->maximum(), questionCount);
+        QCOMPARE(window->progresBar->value(), 1);
+        QCOMPARE(window->lstTipRaspuns->currentIndex(), 1);
+        QCOMPARE(window->lstTipRaspuns->count(), 4);
+        QCOMPARE(window->lstTipRaspuns->itemText(2),
+                 QStringLiteral("Doar pentru intrebarile asimilate"));
+        QCOMPARE(window->txtRaspunsuriIntermediare->palette().color(QPalette::WindowText), olive);
+        QVERIFY(window->txtRaspunsuriGresite->font().bold() &&
+                window->txtRaspunsuriGresite->font().underline());
+
+        // Search and report tabs wait for their first use.
+        QVERIFY(!window->browserCautare->isVisibleTo(window.get()));
+        QVERIFY(!window->lblCautareNumar->isVisibleTo(window.get()));
+        QVERIFY(!window->butRaportGoleste->isEnabled());
+        for (QCheckBox* box : window->tabCautare->findChildren<QCheckBox*>())
+            QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
+        QCOMPARE(window->tabCautare->findChildren<QCheckBox*>().size(), 8);
+        QVERIFY(!window->browserRaport->isVisibleTo(window.get()));
+        QVERIFY(!window->lblRaportTitlu->isVisibleTo(window.get()));
+        QVERIFY(waitForText(*window->browserStatistica, QStringLiteral("Au fost identificate:")));
+    }
+
+    void controlsCarryTheirCaptionsAndHints_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("first") << "butGoFirst"
+                               << "|<<"
+                               << "Prima intrebare";
+        QTest::newRow("back 10") << "butGoPreviousFast"
+                                 << "<<"
+                                 << "Inapoi cu 10 intrebari";
+        QTest::newRow("previous") << "butGoPrevious"
+                                  << "<"
+                                  << "Intrebarea precedenta";
+        QTest::newRow("next") << "butGoNext"
+                              << ">"
+                              << "Intrebarea urmatoare";
+        QTest::newRow("forward 10") << "butGoNextFast"
+                                    << ">>"
+                                    << "Inainte cu 10 intrebari";
+        QTest::newRow("last") << "butGoLast"
+                              << ">>|"
+                              << "Ultima intrebare";
+        QTest::newRow("state 0") << "but0"
+                                 << "ASIMILATA"
+                                 << "";
+        QTest::newRow("state 1") << "but1"
+                                 << "DE REVIZUIT"
+                                 << "";
+        QTest::newRow("state 2") << "but2"
+                                 << "NEASIMILATA"
+                                 << "";
+        QTest::newRow("search") << "butCauta"
+                                << "Cauta"
+                                << "";
+        QTest::newRow("clear") << "butRaportGoleste"
+                               << "Goleste"
+                               << "";
+    }
+
+    void controlsCarryTheirCaptionsAndHints() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        TfrmInvatare window(m_services, fixture());
+        const auto* found = window.findChild<QPushButton*>(name);
+        QVERIFY(found);
+        QCOMPARE(found->text(), caption);
+        QCOMPARE(found->toolTip(), hint);
+    }
+
+    void popupHoldsTheShortcuts() {
+        TfrmInvatare window(m_services, fixture());
+        QStringList items;
+        for (const QAction* action : window.popup->actions())
+            items << action->text() + u'|' + action->shortcut().toString();
+        QCOMPARE(items, (QStringList{"Asimilata|F1", "De Rezivuit|F2", "Inca Neasimilata|F3", "|",
+                                     "Mergi la prima|Ctrl+Left", "Mergi inapoi 10|Alt+Left",
+                                     "Mergi la precedenta|Left", "Mergi la urmatoarea|Right",
+                                     "Mergi inainte 10|Alt+Right", "Mergi la ultima|Ctrl+Right"}));
+    }
+
+    void answerClickClassifiesAndRedraws_data() {
+        QTest::addColumn<int>("slot"); // question 1's correct answer is slot 0
+        QTest::addColumn<QColor>("panel");
+        QTest::addColumn<QStringList>("counts");
+        QTest::addColumn<QString>("clickedShown");
+        QTest::newRow("correct")
+            << 0 << green << QStringList{"1 intrebari", "0 intrebari", "11 intrebari"}
+            << "<span style=\"color:green\">A) <span style=\"background-color:pink";
+        QTest::newRow("wrong") << 2 << olive
+                               << QStringList{"0 intrebari", "1 intrebari", "11 intrebari"}
+                               << "color:red\">C) nimic</span>";
+    }
+
+    void answerClickClassifiesAndRedraws() {
+        QFETCH(int, slot);
+        QFETCH(QColor, panel);
+        QFETCH(QStringList, counts);
+        QFETCH(QString, clickedShown);
+        const auto window = open();
+        QVERIFY(window);
+        clickAnswer(*window->browserQuestion, slot);
+        QTRY_COMPARE(window->session().givenAnswers().first(), slot);
+        QCOMPARE(panelColour(*window), panel);
+        QCOMPARE(counters(*window), counts);
+        QCOMPARE(window->but0->isChecked(), slot == 0);
+        QCOMPARE(window->but1->isChecked(), slot != 0);
+        // The page comes back revealed, the exclusive word marked in the answer.
+        QVERIFY(waitForText(*window->browserQuestion, clickedShown));
+        const QString page = bodyHtml(*window->browserQuestion);
+        QCOMPARE(answerLinks(*window->browserQuestion), 0);
+        QVERIFY(page.contains(QStringLiteral("background-color:pink")));
+        QVERIFY(page.contains(QStringLiteral("<span style=\"color:green\">A) ")));
+    }
+
+    void shortcutsActWhileTheQuestionViewHasFocus_data() {
+        QTest::addColumn<bool>("fromLast");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QColor>("panel");
+        const int last = questionCount - 1;
+        const int ctrl = Qt::ControlModifier;
+        const int alt = Qt::AltModifier;
+        QTest::newRow("Right") << false << int(Qt::Key_Right) << 0 << 1 << maroon;
+        QTest::newRow("Ctrl+Right") << false << int(Qt::Key_Right) << ctrl << last << maroon;
+        QTest::newRow("Alt+Right") << false << int(Qt::Key_Right) << alt << 10 << maroon;
+        QTest::newRow("Left") << true << int(Qt::Key_Left) << 0 << last - 1 << maroon;
+        QTest::newRow("Alt+Left") << true << int(Qt::Key_Left) << alt << last - 10 << maroon;
+        QTest::newRow("Ctrl+Left") << true << int(Qt::Key_Left) << ctrl << 0 << maroon;
+        QTest::newRow("F1") << false << int(Qt::Key_F1) << 0 << 0 << green;
+        QTest::newRow("F2") << false << int(Qt::Key_F2) << 0 << 0 << olive;
+    }
+
+    void shortcutsActWhileTheQuestionViewHasFocus() {
+        QFETCH(bool, fromLast);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, current);
+        QFETCH(QColor, panel);
+        const auto window = open();
+        QVERIFY(window);
+        if (fromLast)
+            window->butGoLast->click();
+        window->browserQuestion->setFocus();
+        QTRY_VERIFY(window->browserQuestion->focusProxy());
+        QWidget* focused = window->browserQuestion->focusProxy();
+        QTRY_VERIFY(focused->hasFocus());
+        QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(window->session().current(), current);
+        QTRY_COMPARE(panelColour(*window), panel);
+        QVERIFY(waitForText(*window->browserQuestion,
+                            QStringLiteral("<b>%1. Cat face").arg(current + 1)));
+    }
+
+    void searchShowsHitsAndSelectsTheTrimmedText() {
+        const auto window = open();
+        QVERIFY(window);
+        window->pagina->setCurrentWidget(window->tabCautare);
+        window->txtCauta->setText(QStringLiteral("  PLUS UNU?  "));
+        window->chkRaportCautaIntreg->setChecked(false); // two terms: "plus", "unu?"
+        QTest::keyClick(window->txtCauta, Qt::Key_Return);
+        QCOMPARE(window->lblCautareNumar->text(), QStringLiteral("Au fost gasite 12 intrebari."));
+        QVERIFY(window->browserCautare->isVisible() && window->lblCautareNumar->isVisible());
+        QCOMPARE(window->txtCauta->text(), QStringLiteral("PLUS UNU?"));
+        QCOMPARE(window->txtCauta->selectedText(), QStringLiteral("PLUS UNU?"));
+        QVERIFY(window->txtCauta->hasFocus());
+        QVERIFY(window->butRaportGoleste->isEnabled());
+        QVERIFY(waitForText(*window->browserCautare, QStringLiteral("12. Cat face")));
+        const QString hits = bodyHtml(*window->browserCautare);
+        QCOMPARE(hits.count(QStringLiteral("background-color:yellow")), 2 * questionCount);
+        QVERIFY(hits.contains(QStringLiteral("<b>plus</b>")));
+
+        // The results can be selected and copied.
+        window->browserCautare->setFocus();
+        QTRY_VERIFY(window->browserCautare->focusProxy());
+        runScript(*window->browserCautare,
+                  QStringLiteral("window.getSelection().selectAllChildren(document.body)"));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(window->browserCautare->focusProxy(), Qt::Key_C, Qt::ControlModifier);
+        QTRY_VERIFY(QApplication::clipboard()->text().contains(QStringLiteral("7. Cat face 7")));
+
+        window->butRaportGoleste->click();
+        QCOMPARE(window->lblCautareNumar->text(), QStringLiteral("Raportul este gol."));
+        QVERIFY(!window->butRaportGoleste->isEnabled());
+        QVERIFY(window->browserCautare->isVisible());
+        QVERIFY(waitForBody(*window->browserCautare,
+                            [](const QString& body) { return body.isEmpty(); }));
+
+        window->txtCauta->setText(QStringLiteral("nicaieri"));
+        window->butCauta->click();
+        QCOMPARE(window->lblCautareNumar->text(), QStringLiteral("Nu s-a gasit nicio intrebare."));
+        QVERIFY(!window->butRaportGoleste->isEnabled());
+    }
+
+    void countersOpenTheirReports() {
+        const auto window = open();
+        QVERIFY(window);
+        window->but1->click();
+        QCOMPARE(window->session().questionStates().first(), 1);
+        QTest::mouseClick(window->txtRaspunsuriIntermediare, Qt::LeftButton);
+        QCOMPARE(window->pagina->currentWidget(), window->tabRaport);
+        QCOMPARE(window->lblRaportTitlu->text(), QStringLiteral("Lista intrebarilor de revizuit:"));
+        QCOMPARE(window->lblRaportNumar->text(), QStringLiteral("Total: 1 intrebari de revizuit."));
+        QVERIFY(waitForText(*window->browserRaport, QStringLiteral("1. Cat face 1 plus unu?")));
+        QVERIFY(!bodyHtml(*window->browserRaport).contains(QStringLiteral("2. Cat face")));
+
+        QTest::mouseClick(window->lblRaportAsimilate, Qt::LeftButton);
+        QCOMPARE(window->lblRaportTitlu->text(), QStringLiteral("Lista intrebarilor asimilate:"));
+        QCOMPARE(window->lblRaportNumar->text(), QStringLiteral("Nicio intrebare."));
+        QTest::mouseClick(window->lblRaportNeasimilate, Qt::LeftButton);
+        QCOMPARE(window->lblRaportNumar->text(),
+                 QStringLiteral("Total: 11 intrebari neasimilate."));
+    }
+
+    void policyChangeRedrawsTheQuestion() {
+        const auto window = open();
+        QVERIFY(window);
+        window->lstTipRaspuns->setCurrentIndex(3);
+        QVERIFY(waitForText(*window->browserQuestion, QStringLiteral("color:gray")));
+        QCOMPARE(answerLinks(*window->browserQuestion), 0);
+    }
+
+    void escapeKeepsTheWindowOpen() {
+        const auto window = open();
+        QVERIFY(window);
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QTest::keyClick(window.get(), Qt::Key_Right);
+        QTRY_COMPARE(window->session().current(), 1);
+        QVERIFY(window->isVisible());
+    }
+};
+
+static RegisterTest registerLearningWindow([] { return new TestLearningWindow; });
+
+#include "test_learningwindow.moc"
