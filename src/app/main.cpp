@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services.h"
+#include "unitExamen.h"
 #include "unitMain.h"
+#include "unitTestare.h"
 
 #include <QApplication>
 
@@ -11,6 +13,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quizora"));
     Services services;
     TfrmMain frmMain(services);
+    frmMain.setWindowFactory(TfrmMain::Window::SelfTest, [](TfrmMain& owner) {
+        return std::make_unique<TfrmTestare>(owner.current_set, &owner);
+    });
+    frmMain.setWindowFactory(TfrmMain::Window::Exam, [](TfrmMain& owner) {
+        return TfrmExamen::create(owner.current_set, owner.archive_url, owner.services(), &owner);
+    });
     frmMain.show();
     return app.exec();
 }
