@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "random.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 
 namespace {
 constexpr quint32 multiplier = 134775813u;
 }
 
 quint32 counterSeed() {
-    // The counter's origin does not matter, only that it moves every nanosecond.
-    static const QElapsedTimer counter = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
-    return quint32(counter.nsecsElapsed());
+    // The monotonic clock QElapsedTimer reads, counted from the system's start
+    // rather than from the first call, so that the first seed of a run of the
+    // program differs from that of the previous run.
+    return quint32(QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs());
 }
 
 RandomGenerator::RandomGenerator() : RandomGenerator(counterSeed) {}

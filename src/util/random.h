@@ -32,5 +32,6 @@ private:
     quint32 m_state = 0;
 };
 
-/// The low 32 bits of a monotonic nanosecond counter.
+/// The low 32 bits of the monotonic nanosecond counter (time since the
+/// system started).
 quint32 counterSeed();
