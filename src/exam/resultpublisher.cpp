@@ -22,17 +22,14 @@ void ResultPublisher::publish(const QString& address) {
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         --m_pending;
-        Q_EMIT done();
         if (m_orphan && m_pending == 0)
             deleteLater();
     });
 }
 
 void ResultPublisher::outliveOwner() {
-    if (m_pending == 0) {
-        deleteLater();
-        return;
-    }
+    if (m_pending == 0)
+        return; // the owner deletes it with itself
     m_orphan = true;
     setParent(QCoreApplication::instance());
 }

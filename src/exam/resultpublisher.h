@@ -21,13 +21,9 @@ public:
     /// Requests still on their way.
     int pending() const { return m_pending; }
 
-    /// Lets the requests on their way finish after the owner has gone: the
-    /// publisher then belongs to the application and deletes itself when done.
+    /// Called by the owner as it goes: requests still on their way then
+    /// finish, the publisher belonging to the application until they have.
     void outliveOwner();
-
-Q_SIGNALS:
-    /// A request has ended, whatever its outcome.
-    void done();
 
 private:
     QNetworkAccessManager m_manager;
