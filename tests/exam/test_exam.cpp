@@ -5,6 +5,8 @@
 #include "random.h"
 
 #include <QTest>
+#include <algorithm>
+#include <numeric>
 
 namespace {
 

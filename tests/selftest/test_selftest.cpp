@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
