@@ -180,6 +180,7 @@ private Q_SLOTS:
         frm.show();
         Pages pages(frm);
         QVERIFY(!pages.answer(QStringLiteral("r")));
+        QVERIFY(pages.waitForLast()); // the second question's page, before the time ends
         *time.ms = 60000;
         QTRY_COMPARE(frm.windowTitle(), QStringLiteral("Examenul s-a incheiat."));
         pages.written();
