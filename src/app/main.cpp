@@ -2,7 +2,9 @@
 #include "services.h"
 #include "unitExport.h"
 #include "unitInvatare.h"
+#include "unitExamen.h"
 #include "unitMain.h"
+#include "unitTestare.h"
 
 #include <QApplication>
 
@@ -19,6 +21,12 @@ int main(int argc, char** argv) {
         return std::make_unique<TfrmExport>(owner.current_set, owner.services(), &owner);
     });
     frmMain.setWindowFactory(TfrmMain::Window::Learning, TfrmInvatare::createFor<TfrmMain>);
+    frmMain.setWindowFactory(TfrmMain::Window::SelfTest, [](TfrmMain& owner) {
+        return std::make_unique<TfrmTestare>(owner.current_set, &owner);
+    });
+    frmMain.setWindowFactory(TfrmMain::Window::Exam, [](TfrmMain& owner) {
+        return TfrmExamen::create(owner.current_set, owner.archive_url, owner.services(), &owner);
+    });
     frmMain.show();
     return app.exec();
 }

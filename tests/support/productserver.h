@@ -54,3 +54,15 @@ private:
     QProcess m_process;
     QString m_url;
 };
+
+/// Starts the product web server (QUIZORA_SERVER_BINARY) on `port` with its
+/// database in `database` and the sample sets, and waits until it answers.
+inline bool startProductServer(QProcess& server, quint16 port, const QString& database) {
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral(QUIZORA_SERVER_BINARY),
+                 {QStringLiteral("serve"), QStringLiteral("--listen"),
+                  QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--db"), database,
+                  QStringLiteral("--sets"), QStringLiteral(QUIZORA_SOURCE_DIR "/data/sets")});
+    return server.waitForStarted() &&
+           QTest::qWaitFor([port] { return serverAnswers(port); }, 15000);
+}

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "exam.h"
+#include "random.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HtmlView;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTimer;
+class ResultPublisher;
+class Services;
+
+/// The exam window: runs of distinct questions drawn at random, the question
+/// number and elapsed time in the caption, the result page, and the result
+/// sent to the product web server after every finished run.
+class TfrmExamen : public QDialog {
+    Q_OBJECT
+
+public:
+    /// Milliseconds on a monotonic clock (tests give their own).
+    using Clock = std::function<qint64()>;
+
+    /// The window, or nothing after telling the user why the exam settings
+    /// allow no run.
+    static std::unique_ptr<QDialog> create(const rec_grila& set, const QString& archiveUrl,
+                                           Services& services, QWidget* owner = nullptr);
+
+    /// `archiveUrl` is the online archive's address, the base of the results.
+    TfrmExamen(const rec_grila& set, const QString& archiveUrl, QWidget* owner = nullptr,
+               Clock clock = {});
+    ~TfrmExamen() override;
+
+    const ExamRun& run() const { return *m_run; }
+    const ResultPublisher& publisher() const { return *m_publisher; }
+
+    QLabel* lblInstructaj = nullptr;
+    QFrame* panColor = nullptr;
+    HtmlView* browserQuestion = nullptr;
+    QFrame* panButoane = nullptr;
+    QPushButton* butRepeta = nullptr;
+    QPushButton* butInchide = nullptr;
+    QTimer* timp = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void StartExam();
+    void ShowExamQuestion();
+    void UpdateExamCaption();
+    void AnswerExamQuestion(int a);
+    void FinishExam(bool timeUp);
+    void PublishResult();
+    void placeControls();
+    void setClientHeight(int height);
+    qint64 elapsedMs() const { return m_clock() - m_startMs; }
+
+    rec_grila m_set;
+    QString m_archiveUrl;
+    Clock m_clock;
+    RandomGenerator m_random;
+    std::optional<ExamRun> m_run;
+    qint64 m_startMs = 0;
+    ResultPublisher* m_publisher = nullptr;
+};

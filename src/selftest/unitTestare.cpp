@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "unitTestare.h"
+
+#include "htmlview.h"
+#include "settings.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+constexpr int clientWidth = 801;
+constexpr int clientHeight = 560;
+constexpr int summaryWindowHeight = 650;
+
+QLabel* label(QWidget* parent, const QString& text, const QRect& geometry) {
+    auto* lbl = new QLabel(text, parent);
+    lbl->setGeometry(geometry);
+    return lbl;
+}
+
+QLabel* boldLabel(QWidget* parent, const QRect& geometry, const QColor& colour = {}) {
+    QLabel* lbl = label(parent, {}, geometry);
+    QFont font = lbl->font();
+    font.setBold(true);
+    lbl->setFont(font);
+    if (colour.isValid()) {
+        QPalette palette = lbl->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        lbl->setPalette(palette);
+    }
+    return lbl;
+}
+
+QFrame* panel(QWidget* parent, const QRect& geometry, QFrame::Shadow shadow = QFrame::Raised) {
+    auto* pan = new QFrame(parent);
+    pan->setFrameStyle(QFrame::Panel | shadow);
+    pan->setGeometry(geometry);
+    return pan;
+}
+
+} // namespace
+
+TfrmTestare::TfrmTestare(const rec_grila& set, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint),
+      m_run(set, setari().TestareOrdineAleatoare != 0, m_random) {
+    setWindowTitle(QStringLiteral("Test"));
+    setFixedSize(clientWidth, clientHeight);
+    createControls();
+    createFigures();
+    ShowQuestion();
+    chkDetaliiClick();
+}
+
+TfrmTestare::~TfrmTestare() = default;
+
+void TfrmTestare::createControls() {
+    lblInstructaj =
+        label(this, QStringLiteral("Click pe raspunsul pe care il consideri a fi corect."),
+              QRect(12, 4, 560, 16));
+    chkDetalii = new QCheckBox(QStringLiteral("Afiseaza statistici"), this);
+    chkDetalii->setGeometry(640, 2, 148, 18);
+    chkDetalii->setChecked(true);
+    connect(chkDetalii, &QCheckBox::clicked, this, &TfrmTestare::chkDetaliiClick);
+
+    panColor = new QFrame(this);
+    panColor->setGeometry(12, 22, 776, 430);
+    panColor->setAutoFillBackground(true);
+    QPalette desktop = panColor->palette();
+    desktop.setColor(QPalette::Window, QColor(0x3a, 0x6e, 0xa5));
+    panColor->setPalette(desktop);
+    HtmlView::Options options;
+    options.textSelection = false;
+    browserQuestion = new HtmlView(options, panColor);
+    browserQuestion->setGeometry(1, 1, 774, 428);
+    connect(browserQuestion, &HtmlView::answerClicked, this, &TfrmTestare::AnswerQuestion);
+
+    butInainte = new QPushButton(QStringLiteral("Inainte >>"), this);
+    butInainte->setGeometry(608, 462, 180, 40);
+    QFont bold = butInainte->font();
+    bold.setBold(true);
+    bold.setPixelSize(13);
+    butInainte->setFont(bold);
+    butInainte->setEnabled(false);
+    connect(butInainte, &QPushButton::clicked, this, &TfrmTestare::butInainteClick);
+
+    progresBar = new QProgressBar(this);
+    progresBar->setGeometry(12, 532, 776, 18);
+    progresBar->setTextVisible(false);
+}
+
+void TfrmTestare::createFigures() {
+    panPP = panel(this, QRect(12, 462, 120, 62));
+    Label5 = label(panPP, QStringLiteral("INTREBAREA"), QRect(2, 6, 116, 16));
+    Label5->setAlignment(Qt::AlignCenter);
+    QPalette gray = Label5->palette();
+    gray.setColor(QPalette::WindowText, Qt::gray);
+    Label5->setPalette(gray);
+    lblTotal = boldLabel(panPP, QRect(2, 26, 116, 24));
+    lblTotal->setAlignment(Qt::AlignCenter);
+    QFont big = lblTotal->font();
+    big.setPixelSize(15);
+    lblTotal->setFont(big);
+
+    panRR = panel(this, QRect(140, 462, 460, 62));
+    Label2 = label(panRR, QStringLiteral("Raspunsuri corecte:"), QRect(8, 10, 120, 16));
+    lblRaspunsuriCorecte = boldLabel(panRR, QRect(130, 10, 50, 16), Qt::darkGreen);
+    Label3 = label(panRR, QStringLiteral("Raspunsuri gresite:"), QRect(8, 36, 120, 16));
+    lblRaspunsuriGresite = boldLabel(panRR, QRect(130, 36, 50, 16), QColor(0x80, 0, 0));
+    panDetalii = panel(panRR, QRect(186, 4, 268, 54), QFrame::Sunken);
+    Label1 = label(panDetalii, QStringLiteral("Nota curenta:"), QRect(8, 6, 150, 16));
+    lblRaspunsuriCorecteProcent = boldLabel(panDetalii, QRect(170, 6, 90, 16));
+    Label4 = label(panDetalii, QStringLiteral("Timp mediu de raspuns:"), QRect(8, 30, 150, 16));
+    lblRaspunsuriTimpMediu = boldLabel(panDetalii, QRect(170, 30, 90, 16));
+
+    progresBar->setRange(1, qMax(1, m_run.questionCount()));
+    showFigures();
+}
+
+void TfrmTestare::showFigures() {
+    lblTotal->setText(m_run.counterText());
+    lblRaspunsuriCorecte->setNum(m_run.correctCount());
+    lblRaspunsuriGresite->setNum(m_run.wrongCount());
+    lblRaspunsuriCorecteProcent->setText(m_run.gradeText());
+    lblRaspunsuriTimpMediu->setText(m_run.averageTimeText());
+}
+
+void TfrmTestare::ShowQuestion() {
+    browserQuestion->writeHtml(m_run.questionPage());
+    butInainte->setEnabled(false);
+    progresBar->setValue(m_run.position() + 1);
+    m_shownAt.start();
+}
+
+void TfrmTestare::AnswerQuestion(int a) {
+    if (m_run.isAnswered())
+        return;
+    const QString review = m_run.AnswerQuestion(a, m_shownAt.elapsed());
+    browserQuestion->writeHtml(review);
+    butInainte->setEnabled(true);
+    showFigures();
+}
+
+void TfrmTestare::butInainteClick() {
+    if (m_run.next())
+        ShowQuestion();
+    else
+        ShowSummary();
+}
+
+void TfrmTestare::chkDetaliiClick() {
+    panDetalii->setVisible(chkDetalii->isChecked());
+}
+
+void TfrmTestare::ShowSummary() {
+    const int frameExtra = frameGeometry().height() - height();
+    setFixedSize(clientWidth, summaryWindowHeight - frameExtra);
+    if (const QScreen* screen = this->screen()) {
+        const QRect available = screen->geometry();
+        move(x(), available.top() + (available.height() - summaryWindowHeight) / 2);
+    }
+    browserQuestion->writeHtml(m_run.summaryPage());
+    browserQuestion->resize(browserQuestion->width(), height() - 40);
+    panColor->resize(panColor->width(), browserQuestion->height() + 2);
+    for (QWidget* widget : {static_cast<QWidget*>(progresBar), static_cast<QWidget*>(butInainte),
+                            static_cast<QWidget*>(panRR), static_cast<QWidget*>(panPP)})
+        widget->hide();
+}

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "random.h"
+#include "selftest.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+
+class HtmlView;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+/// The self-test window: every question of its copy of the set once, in
+/// shuffled order (or the set's order when the settings say so), with the
+/// running counts, grade and average response time, then the end page.
+class TfrmTestare : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TfrmTestare(const rec_grila& set, QWidget* owner = nullptr);
+    ~TfrmTestare() override;
+
+    const SelfTest& run() const { return m_run; }
+
+    QLabel* lblInstructaj = nullptr;
+    QFrame* panColor = nullptr;
+    HtmlView* browserQuestion = nullptr;
+    QPushButton* butInainte = nullptr;
+    QFrame* panRR = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lblRaspunsuriCorecte = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* lblRaspunsuriGresite = nullptr;
+    QFrame* panDetalii = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* lblRaspunsuriCorecteProcent = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* lblRaspunsuriTimpMediu = nullptr;
+    QFrame* panPP = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* lblTotal = nullptr;
+    QCheckBox* chkDetalii = nullptr;
+    QProgressBar* progresBar = nullptr;
+
+private:
+    void createControls();
+    void createFigures();
+    void ShowQuestion();
+    void AnswerQuestion(int a);
+    void butInainteClick();
+    void chkDetaliiClick();
+    void ShowSummary();
+    void showFigures();
+
+    RandomGenerator m_random;
+    SelfTest m_run;
+    QElapsedTimer m_shownAt; ///< monotonic: the clock may jump meanwhile
+};

@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "htmlview.h"
+#include "net.h"
+#include "numberedset.h"
+#include "productserver.h"
+#include "recordingservices.h"
+#include "resultpublisher.h"
+#include "settings.h"
+#include "testsupport.h"
+#include "unitExamen.h"
+#include "unitLoading.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString clientId = QStringLiteral("0123456789abcdef0123456789abcdef0123");
+
+/// A monotonic clock the test moves by hand.
+struct ManualClock {
+    std::shared_ptr<qint64> ms = std::make_shared<qint64>(0);
+    TfrmExamen::Clock clock() const {
+        return [ms = ms] { return *ms; };
+    }
+};
+
+QString pageText(HtmlView& view) {
+    return runScript(view, QStringLiteral("document.body ? document.body.innerText : ''"))
+        .toString();
+}
+
+QString caption(int question, const QString& duration) {
+    return QStringLiteral("Intrebarea numarul %1").arg(question) + QString(16, u' ') +
+           QStringLiteral("Durata: ") + duration;
+}
+
+/// Drives the window's pages: waits for the page the window wrote last
+/// (every shown question and the result page write one) before clicking.
+class Pages {
+public:
+    explicit Pages(TfrmExamen& frm)
+        : m_frm(frm), m_loads(frm.browserQuestion, &QWebEngineView::loadFinished) {}
+
+    bool waitForLast() {
+        return QTest::qWaitFor([&] { return m_loads.count() >= m_written; }, 15000);
+    }
+
+    /// Clicks answer `slot` of the question on screen.
+    bool click(int slot) {
+        if (!waitForLast())
+            return false;
+        const int asked = m_frm.run().drawnCount();
+        runScript(*m_frm.browserQuestion,
+                  QStringLiteral("document.querySelectorAll('a')[%1].click()").arg(slot));
+        ++m_written;
+        return QTest::qWaitFor(
+            [&] { return m_frm.run().finished() || m_frm.run().drawnCount() > asked; }, 10000);
+    }
+
+    /// Answers the rest of the run: right for 'r' in `pattern`, wrong for 'w'.
+    bool answer(const QString& pattern) {
+        for (const QChar c : pattern) {
+            const rec_grila& set = m_frm.run().set();
+            const int correct = set.questions.at(m_frm.run().current()).correct;
+            if (!click(c == u'r' ? correct : (correct + 1) % set.answer_count))
+                return false;
+        }
+        return m_frm.run().finished();
+    }
+
+    /// The window wrote a page on its own (a new run, the end of the time).
+    void written() { ++m_written; }
+
+private:
+    TfrmExamen& m_frm;
+    QSignalSpy m_loads;
+    int m_written = 1;
+};
+
+void setExam(int questions, int points, int minutes) {
+    setari().ExamenNumarIntrebari = questions;
+    setari().ExamenValoareRaspuns = points;
+    setari().ExamenDurata = minutes;
+}
+
+} // namespace
+
+class TestExamenWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    static QString archiveAt(const QString& server) {
+        return server + QStringLiteral("/app_tests.php?versiune=3&app_clnt=") + clientId;
+    }
+
+    /// An archive address where nothing listens.
+    static QString unreachableArchive() {
+        return archiveAt(QStringLiteral("http://127.0.0.1:%1").arg(freePort()));
+    }
+
+    static void checkResultLayout(TfrmExamen& frm) {
+        QCOMPARE(frm.windowTitle(), QStringLiteral("Examenul s-a incheiat."));
+        QVERIFY(!frm.lblInstructaj->isVisible());
+        QVERIFY(frm.panButoane->isVisible());
+        QCOMPARE(frm.height(), 600 - (frm.frameGeometry().height() - frm.height()));
+        QCOMPARE(frm.browserQuestion->geometry().top(), 13);
+        QCOMPARE(frm.browserQuestion->height(), frm.height() - 74);
+        QCOMPARE(frm.panColor->geometry().top(), 12);
+        QCOMPARE(frm.panColor->height(), frm.browserQuestion->height() + 2);
+        QCOMPARE(frm.panButoane->geometry().top(), frm.panColor->geometry().bottom() + 1 + 8);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        // A failed download must fail the test, not wait on a box.
+        TfrmLoading::showMessage = [](QWidget*, QMessageBox::Icon, const QString&,
+                                      const QString& text) { qWarning() << text; };
+    }
+
+    void aRunThroughThePagesWhileTheServerIsDown() {
+        setExam(3, 5, 0);
+        ManualClock time;
+        TfrmExamen frm(numberedSet(5), unreachableArchive(), nullptr, time.clock());
+        frm.show();
+        Pages pages(frm);
+        QCOMPARE(frm.size(), QSize(800, 438));
+        QCOMPARE(frm.windowTitle(), caption(1, "00m00s"));
+        QVERIFY(frm.lblInstructaj->isVisible());
+        QVERIFY(!frm.panButoane->isVisible());
+        QCOMPARE(frm.browserQuestion->geometry(), QRect(13, 25, 774, 400));
+
+        *time.ms = 65000;
+        QTRY_COMPARE(frm.windowTitle(), caption(1, "01m05s"));
+        QVERIFY(pages.answer(QStringLiteral("rw")) == false);
+        QCOMPARE(frm.windowTitle(), caption(3, "01m05s"));
+        QVERIFY(pages.answer(QStringLiteral("r")));
+        QList<int> drawn = frm.run().drawn();
+        std::sort(drawn.begin(), drawn.end());
+        QVERIFY(std::adjacent_find(drawn.begin(), drawn.end()) == drawn.end());
+
+        checkResultLayout(frm);
+        QVERIFY(pages.waitForLast());
+        const QString result = pageText(*frm.browserQuestion);
+        QVERIFY2(result.contains("Rezultat: 10 puncte din 15"), qPrintable(result));
+        QVERIFY(result.contains("Durata: 01m05s"));
+        QVERIFY(result.contains("RASPUNSURI GRESITE:"));
+        // The failed report changes nothing on screen.
+        QTRY_COMPARE_WITH_TIMEOUT(frm.publisher().pending(), 0, 15000);
+        QCOMPARE(frm.windowTitle(), QStringLiteral("Examenul s-a incheiat."));
+        QVERIFY(frm.panButoane->isVisible());
+        if (const QString shot = qEnvironmentVariable("QUIZORA_SCREENSHOT"); !shot.isEmpty())
+            QVERIFY(frm.grab().save(shot));
+
+        QTest::mouseClick(frm.butRepeta, Qt::LeftButton);
+        pages.written();
+        QCOMPARE(frm.windowTitle(), caption(1, "00m00s"));
+        QCOMPARE(frm.run().score(), 0);
+        QCOMPARE(frm.run().drawnCount(), 1);
+        QVERIFY(!frm.panButoane->isVisible());
+        QVERIFY(frm.lblInstructaj->isVisible());
+        QCOMPARE(frm.height(), 438);
+        QVERIFY(pages.answer(QStringLiteral("rrr")));
+        QVERIFY(pages.waitForLast());
+        QVERIFY(pageText(*frm.browserQuestion)
+                    .contains("Bravo, ai raspuns corect la toate intrebarile !"));
+    }
+
+    void theTimeLimitEndsTheRun() {
+        setExam(5, 5, 1);
+        ManualClock time;
+        TfrmExamen frm(numberedSet(8), unreachableArchive(), nullptr, time.clock());
+        frm.show();
+        Pages pages(frm);
+        QVERIFY(!pages.answer(QStringLiteral("r")));
+        QVERIFY(pages.waitForLast()); // the second question's page, before the time ends
+        *time.ms = 60000;
+        QTRY_COMPARE(frm.windowTitle(), QStringLiteral("Examenul s-a incheiat."));
+        pages.written();
+        checkResultLayout(frm);
+        QCOMPARE(frm.run().durationText(), QStringLiteral("01m00s"));
+        QVERIFY(pages.waitForLast());
+        const QString result = pageText(*frm.browserQuestion);
+        QVERIFY2(result.contains("Timpul alocat examenului s-a terminat."), qPrintable(result));
+        QVERIFY(result.contains("Rezultat: 5 puncte din 25"));
+        // A click on the result page answers nothing.
+        QCOMPARE(frm.run().drawnCount(), 2);
+    }
+
+    void noQuestionsToAskOpensNothing() {
+        setExam(0, 5, 0);
+        RecordingServices services;
+        QVERIFY(!TfrmExamen::create(numberedSet(3), unreachableArchive(), services));
+        QCOMPARE(services.messages,
+                 QStringList{"Numarul de intrebari pentru examen trebuie sa fie cel putin 1."});
+        setExam(1, 5, 0);
+        QVERIFY(TfrmExamen::create(numberedSet(3), unreachableArchive(), services));
+        QCOMPARE(services.messages.size(), 1);
+    }
+
+    void aFinishedRunOnADownloadedSetIsStoredByTheServer() {
+        const quint16 port = freePort();
+        const QString database = m_dir.filePath(QStringLiteral("server.sqlite"));
+        QProcess server;
+        QVERIFY(startProductServer(server, port, database));
+        const QString archive = archiveAt(QStringLiteral("http://127.0.0.1:%1").arg(port));
+
+        // A set from the archive page, downloaded as the program downloads it.
+        const HttpResult page = HttpGet(archive);
+        QVERIFY(page.ok);
+        const QRegularExpressionMatch link =
+            QRegularExpression(QStringLiteral("(http[^&\"]+get=(\\d+))"))
+                .match(QString::fromUtf8(page.body));
+        QVERIFY(link.hasMatch());
+        rec_grila set;
+        TfrmLoading loading(nullptr, link.captured(1));
+        connect(&loading, &TfrmLoading::setLoaded, this,
+                [&set](const rec_grila& loaded) { set = loaded; });
+        loading.run();
+        QCOMPARE(set.online_id, link.captured(2));
+        QVERIFY(set.question_count >= 3);
+
+        setExam(3, 5, 0);
+        TfrmExamen frm(set, archive);
+        frm.show();
+        Pages pages(frm);
+        QVERIFY(pages.answer(QStringLiteral("rrw")));
+        QTRY_COMPARE_WITH_TIMEOUT(frm.publisher().pending(), 0, 15000);
+
+        QProcess results;
+        results.start(QStringLiteral(QUIZORA_SERVER_BINARY),
+                      {QStringLiteral("results"), QStringLiteral("--db"), database});
+        QVERIFY(results.waitForFinished(15000));
+        const QString listed = QString::fromUtf8(results.readAllStandardOutput());
+        // The server names the set itself; the row carries its number, the points and the time.
+        const QRegularExpression row(QStringLiteral("^\\d+\t[^\t]+\t%1\t%2 [^\t]+\t10\t%3$")
+                                         .arg(clientId, set.online_id, frm.run().durationText()),
+                                     QRegularExpression::MultilineOption);
+        QVERIFY2(row.match(listed).hasMatch(), qPrintable(listed));
+        QVERIFY(listed.contains(QStringLiteral("1 rezultate")));
+
+        // The same run with the server gone ends just as well.
+        server.kill();
+        server.waitForFinished();
+        QVERIFY(pages.waitForLast());
+        QTest::mouseClick(frm.butRepeta, Qt::LeftButton);
+        pages.written();
+        QVERIFY(pages.answer(QStringLiteral("rrw")));
+        checkResultLayout(frm);
+        QTRY_COMPARE_WITH_TIMEOUT(frm.publisher().pending(), 0, 15000);
+        QVERIFY(frm.panButoane->isVisible());
+    }
+};
+
+QTEST_MAIN(TestExamenWindow)
+#include "test_examen_window.moc"
