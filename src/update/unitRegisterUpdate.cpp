@@ -63,8 +63,9 @@ QLabel* styledLabel(const QString& text, const TextStyle& style) {
     return label;
 }
 
-QPushButton* button(const QString& text, bool bold = false) {
+QPushButton* button(const char* name, const QString& text, bool bold = false) {
     auto* result = new QPushButton(text);
+    result->setObjectName(QLatin1String(name));
     QFont font = result->font();
     font.setBold(bold);
     result->setFont(font);
@@ -173,9 +174,15 @@ void TfrmRegisterUpdate::buildPages() {
     tabNuExistaUpdate = buildNuExistaUpdate();
     tabDownloadProgress = buildDownloadProgress();
     tabEroareConectare = buildEroareConectare();
-    for (QWidget* page :
-         {tabStart, tabExistaUpdate, tabNuExistaUpdate, tabDownloadProgress, tabEroareConectare})
+    const std::pair<QWidget*, const char*> pages[] = {{tabStart, "tabStart"},
+                                                      {tabExistaUpdate, "tabExistaUpdate"},
+                                                      {tabNuExistaUpdate, "tabNuExistaUpdate"},
+                                                      {tabDownloadProgress, "tabDownloadProgress"},
+                                                      {tabEroareConectare, "tabEroareConectare"}};
+    for (const auto& [page, name] : pages) {
+        page->setObjectName(QLatin1String(name));
         pagina->addWidget(page);
+    }
 }
 
 QWidget* TfrmRegisterUpdate::buildStart() {
@@ -197,8 +204,8 @@ QWidget* TfrmRegisterUpdate::buildStart() {
               {false, maroon});
     page.text(QStringLiteral(
         "Daca sunteti gata sa actualizati programul, apasati butonul \"Continua\"."));
-    butRenunta1 = button(QStringLiteral("Renunta"));
-    butContinua1 = button(QStringLiteral("Continua"), true);
+    butRenunta1 = button("butRenunta1", QStringLiteral("Renunta"));
+    butContinua1 = button("butContinua1", QStringLiteral("Continua"), true);
     page.finish({butRenunta1, butContinua1});
     connect(butRenunta1, &QPushButton::clicked, this, &TfrmRegisterUpdate::butRenunta1Click);
     connect(butContinua1, &QPushButton::clicked, this, &TfrmRegisterUpdate::butContinua1Click);
@@ -213,8 +220,8 @@ QWidget* TfrmRegisterUpdate::buildExistaUpdate() {
     lblVersiuneServer =
         page.pair(QStringLiteral("Cea mai noua versiune disponibila:"), {true, green});
     page.text(QStringLiteral("Pentru a actualiza programul, apasati butonul \"Continua\"."));
-    butRenunta2 = button(QStringLiteral("Renunta"));
-    butContinua2 = button(QStringLiteral("Continua"), true);
+    butRenunta2 = button("butRenunta2", QStringLiteral("Renunta"));
+    butContinua2 = button("butContinua2", QStringLiteral("Continua"), true);
     page.finish({butRenunta2, butContinua2});
     connect(butRenunta2, &QPushButton::clicked, this, &TfrmRegisterUpdate::butRenunta2Click);
     connect(butContinua2, &QPushButton::clicked, this, &TfrmRegisterUpdate::butContinua2Click);
@@ -230,7 +237,7 @@ QWidget* TfrmRegisterUpdate::buildNuExistaUpdate() {
     page.text(QStringLiteral("Este bine ca periodic sa verificati existenta unei versiuni noi a "
                              "programului, aceasta putand fi lansata oricand datele din program "
                              "vor necesita actualizari."));
-    butInchide = button(QStringLiteral("Inchide"));
+    butInchide = button("butInchide", QStringLiteral("Inchide"));
     page.finish({butInchide});
     connect(butInchide, &QPushButton::clicked, this, &TfrmRegisterUpdate::butRenunta2Click);
     return page.widget;
@@ -247,7 +254,7 @@ QWidget* TfrmRegisterUpdate::buildDownloadProgress() {
     progres->setValue(0);
     progres->setTextVisible(false);
     page.texts->addWidget(progres);
-    butRenuntaDescarcare = button(QStringLiteral("Renunta"));
+    butRenuntaDescarcare = button("butRenuntaDescarcare", QStringLiteral("Renunta"));
     page.finish({butRenuntaDescarcare});
     connect(butRenuntaDescarcare, &QPushButton::clicked, this,
             &TfrmRegisterUpdate::butRenunta2Click);
@@ -276,8 +283,8 @@ QWidget* TfrmRegisterUpdate::buildEroareConectare() {
               {true, maroon});
     page.text(
         QStringLiteral("Daca doriti sa incercati din nou, apasati butonul \"Incearca din nou\"."));
-    butRenunta5 = button(QStringLiteral("Renunta"));
-    Button2 = button(QStringLiteral("Incearca din nou"), true);
+    butRenunta5 = button("butRenunta5", QStringLiteral("Renunta"));
+    Button2 = button("Button2", QStringLiteral("Incearca din nou"), true);
     page.finish({butRenunta5, Button2});
     connect(butRenunta5, &QPushButton::clicked, this, &TfrmRegisterUpdate::butRenunta5Click);
     connect(Button2, &QPushButton::clicked, this, &TfrmRegisterUpdate::Button2Click);

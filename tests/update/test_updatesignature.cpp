@@ -1,15 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "updatesignature.h"
+#include "updatetestsupport.h"
 
-#include <QFile>
 #include <QTest>
 
 namespace {
-
-QByteArray fixture(const char* name) {
-    QFile file(QStringLiteral(QUIZORA_SOURCE_DIR "/tests/update/data/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray flipped(QByteArray bytes, qsizetype at) {
     bytes[at] = char(bytes.at(at) ^ 0x01);
@@ -69,10 +64,8 @@ private Q_SLOTS:
         const QByteArray testKey = fixture("test-update.pub");
         QTest::newRow("not set") << QString() << builtInUpdateKey();
         QTest::newRow("the key itself") << QString::fromLatin1(testKey) << testKey;
-        QTest::newRow("a key file")
-            << QStringLiteral(QUIZORA_SOURCE_DIR "/tests/update/data/test-update.pub") << testKey;
-        QTest::newRow("a missing file: no key")
-            << QStringLiteral(QUIZORA_SOURCE_DIR "/tests/update/data/missing.pub") << QByteArray();
+        QTest::newRow("a key file") << fixturePath("test-update.pub") << testKey;
+        QTest::newRow("a missing file: no key") << fixturePath("missing.pub") << QByteArray();
     }
     void keyFromSetting() {
         QFETCH(QString, setting);
