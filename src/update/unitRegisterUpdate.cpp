@@ -69,7 +69,7 @@ QPushButton* button(const char* name, const QString& text, bool bold = false) {
     QFont font = result->font();
     font.setBold(bold);
     result->setFont(font);
-    result->setMinimumWidth(90);
+    result->setMinimumWidth(std::max(90, result->sizeHint().width() + 12));
     return result;
 }
 
@@ -88,7 +88,9 @@ struct Page {
     /// A text with its value beside it.
     QLabel* pair(const QString& line, const TextStyle& valueStyle) const {
         auto* row = new QHBoxLayout;
-        row->addWidget(styledLabel(line, {}));
+        QLabel* caption = styledLabel(line, {});
+        caption->setWordWrap(false);
+        row->addWidget(caption);
         QLabel* value = styledLabel(QString(), valueStyle);
         row->addWidget(value, 1);
         texts->addLayout(row);
