@@ -26,8 +26,13 @@ qint32 RunProgram(const QString& file, const QString& parameters, int flags) {
     QString program = file;
     QStringList arguments = QProcess::splitCommand(parameters);
     if ((flags & runElevated) && IsUacEnabled()) {
-        arguments.prepend(file);
-        program = QStringLiteral("pkexec");
+        // pkexec refuses to run for a process whose parent has gone, and a
+        // detached start leaves it without one: a shell stays its parent.
+        // The arguments reach pkexec as "$@", never as shell text.
+        arguments = QStringList{QStringLiteral("-c"), QStringLiteral("pkexec \"$@\""),
+                                QStringLiteral("sh"), file} +
+                    arguments;
+        program = QStringLiteral("/bin/sh");
     }
     if (!(flags & runWait))
         return QProcess::startDetached(program, arguments) ? 0 : -1;

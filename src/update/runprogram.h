@@ -15,8 +15,8 @@ enum RunFlag {
 /// the application ends.
 inline constexpr qint32 stillRunning = 259;
 
-/// Starts `file` with `parameters` (split like a command line, never through
-/// a shell). Gives -1 when it cannot start; without runWait 0 once started;
+/// Starts `file` with `parameters` (split like a command line; never parsed
+/// by a shell). Gives -1 when it cannot start; without runWait 0 once started;
 /// with runWait its exit code, or stillRunning when the application ends first.
 qint32 RunProgram(const QString& file, const QString& parameters, int flags);
 
