@@ -347,6 +347,34 @@ private Q_SLOTS:
         expectNothingApplied(*frm);
     }
 
+    void unknownLengthLeavesTheBarAtZeroUntilTheEnd() {
+        TinyHttpServer server;
+        serveRelease(server, fixture("release.bin"), fixture("release.bin.sig"));
+        const TinyHttpServer::Handler release = server.handler;
+        server.handler = [release](const QByteArray& request) {
+            return request.startsWith("HEAD") ? QByteArray("HTTP/1.0 200 OK\r\n\r\n")
+                                              : release(request);
+        };
+        RecordingServices log;
+        const auto frm = offering(log, server.url(releasePath));
+        QList<int> percents;
+        QStringList texts;
+        connect(frm->client, &UpdateClient::work, frm.get(), [&] {
+            percents << frm->progres->value();
+            texts << frm->txtMesaj->text();
+        });
+
+        frm->butContinua2->click();
+        QVERIFY2(log.messages.isEmpty(), qPrintable(log.messages.join(u'\n')));
+        QCOMPARE(frm->UpdateSize, 0);
+        QVERIFY(!percents.isEmpty());
+        QCOMPARE(percents, QList<int>(percents.size(), 0));
+        QCOMPARE(texts.constFirst(), QStringLiteral("Descarcare fisiere de actualizare... 0%"));
+        QCOMPARE(frm->progres->value(), 100);
+        QCOMPARE(readFile(downloadedFile()), fixture("release.bin"));
+        QCOMPARE(m_programEnds, 1);
+    }
+
     void renuntaDuringADownloadLeavesNoFile() {
         SlowReleaseServer server;
         QVERIFY(writeFile(downloadedFile(), "left from an earlier download"));
