@@ -410,13 +410,7 @@ private Q_SLOTS:
     void updateFromTheProductServer() {
         useServer(m_product.url());
         useUpdateKey(m_product.publicKey());
-        QVERIFY(QDir().mkpath(QFileInfo(programFile()).absolutePath()));
-        QFile::remove(programFile());
-        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), programFile()));
-        QVERIFY(QFile::setPermissions(programFile(),
-                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                          QFileDevice::ExeGroup));
+        QCOMPARE(standIn(QFileInfo(programFile()).absolutePath()), programFile());
         const QByteArray oldProgram = readFile(programFile());
         QProcess standIn;
         standIn.start(programFile(), {QStringLiteral("120")});
@@ -451,7 +445,7 @@ private Q_SLOTS:
         standIn.kill();
         QVERIFY(standIn.waitForFinished());
         QTRY_COMPARE_WITH_TIMEOUT(readFile(programFile()), m_release, 15000);
-        QVERIFY(QFileInfo(programFile()).isExecutable());
+        QCOMPARE(modeOf(programFile()), standInMode);
         QVERIFY(readFile(updaterLog).contains("a fost inlocuit"));
     }
 };

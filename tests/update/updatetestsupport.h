@@ -40,3 +40,28 @@ inline void useUpdateKey(const QString& setting) {
     QSettings(QStringLiteral("Corvant"), QStringLiteral("Quizora"))
         .setValue(QStringLiteral("UpdatePublicKey"), setting);
 }
+
+/// The mode bits of a stand-in program (unusual, so that keeping them shows).
+inline constexpr QFileDevice::Permissions standInMode =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+    QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+
+/// The owner, group and other bits of a file (the "user" ones depend on who asks).
+inline QFileDevice::Permissions modeOf(const QString& path) {
+    constexpr QFileDevice::Permissions all =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return QFile::permissions(path) & all;
+}
+
+/// A copy of a program that runs until it is ended ("sleep"), as "quizora
+/// stand in" in `folder`: the program an update replaces.
+inline QString standIn(const QString& folder) {
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("quizora stand in"));
+    QFile::remove(path);
+    QFile::copy(QStringLiteral("/bin/sleep"), path);
+    QFile::setPermissions(path, standInMode);
+    return path;
+}

@@ -1,46 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "updaterjob.h"
+#include "updatetestsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-constexpr auto modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-
-/// The owner, group and other bits (the "user" ones depend on who asks).
-QFileDevice::Permissions modeOf(const QString& path) {
-    constexpr QFileDevice::Permissions all =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    return QFile::permissions(path) & all;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-/// A copy of a program that runs until it is ended: the program to replace.
-QString standIn(const QString& folder) {
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(QStringLiteral("quizora stand in"));
-    QFile::copy(QStringLiteral("/bin/sleep"), path);
-    QFile::setPermissions(path, modeBits);
-    return path;
-}
-
-} // namespace
 
 class TestUpdater : public QObject {
     Q_OBJECT
@@ -69,13 +35,13 @@ private Q_SLOTS:
         const QString program = folder.filePath(QStringLiteral("quizora"));
         const QString next = folder.filePath(QStringLiteral("next.tmp"));
         QVERIFY(writeFile(program, "old program"));
-        QVERIFY(QFile::setPermissions(program, modeBits));
+        QVERIFY(QFile::setPermissions(program, standInMode));
         QVERIFY(writeFile(next, "new program"));
 
         const ReplaceResult result = replaceProgram(program, next);
         QVERIFY2(result.ok, qPrintable(result.message));
         QCOMPARE(readFile(program), QByteArray("new program"));
-        QCOMPARE(modeOf(program), modeBits);
+        QCOMPARE(modeOf(program), standInMode);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList({QStringLiteral("next.tmp"), QStringLiteral("quizora")}));
     }
@@ -174,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(update.waitForFinished(15000));
         QCOMPARE(update.exitCode(), int(updaterDone));
         QCOMPARE(readFile(program), QByteArray("#!/bin/sh\necho new\n"));
-        QCOMPARE(modeOf(program), modeBits);
+        QCOMPARE(modeOf(program), standInMode);
         QVERIFY(readFile(log).contains("a fost inlocuit"));
     }
 
