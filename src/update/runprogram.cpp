@@ -22,9 +22,9 @@ qint32 waitForExit(QProcess& process) {
 
 } // namespace
 
-qint32 RunProgram(const QString& file, const QString& parameters, int flags) {
+qint32 RunProgram(const QString& file, const QStringList& parameters, int flags) {
     QString program = file;
-    QStringList arguments = QProcess::splitCommand(parameters);
+    QStringList arguments = parameters;
     if ((flags & runElevated) && IsUacEnabled()) {
         // pkexec refuses to run for a process whose parent has gone, and a
         // detached start leaves it without one: a shell stays its parent.

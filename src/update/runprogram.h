@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 /// Flags of RunProgram; the update uses runHidden | runElevated.
@@ -15,10 +16,10 @@ enum RunFlag {
 /// the application ends.
 inline constexpr qint32 stillRunning = 259;
 
-/// Starts `file` with `parameters` (split like a command line; never parsed
-/// by a shell). Gives -1 when it cannot start; without runWait 0 once started;
+/// Starts `file` with `arguments`, each passed as it is (no shell, no
+/// splitting). Gives -1 when it cannot start; without runWait 0 once started;
 /// with runWait its exit code, or stillRunning when the application ends first.
-qint32 RunProgram(const QString& file, const QString& parameters, int flags);
+qint32 RunProgram(const QString& file, const QStringList& arguments, int flags);
 
 /// Whether replacing `programFile` needs more rights than the user has: the
 /// file or its folder (the replacement is a rename there) is not writable.

@@ -338,7 +338,7 @@ void TfrmRegisterUpdate::DownloadAndApply() {
     QByteArray file;
     QString error = downloadVerified(file);
     if (error.isEmpty() && !Cancelled)
-        error = install(file);
+        error = install(file, paths);
     if (Cancelled || !error.isEmpty()) {
         // Only a download checked in this run may reach the updater: nothing
         // of this one, and nothing left from an earlier one.
@@ -349,7 +349,7 @@ void TfrmRegisterUpdate::DownloadAndApply() {
     }
     // Whether the updater started or not, the program ends: the next start
     // deletes what is left.
-    RunProgram(paths.updaterFile, updaterParameter(m_programFile), runHidden | runElevated);
+    RunProgram(paths.updaterFile, {updaterParameter(m_programFile)}, runHidden | runElevated);
     done(QDialog::Accepted);
     m_endProgram();
 }
@@ -383,9 +383,8 @@ QString TfrmRegisterUpdate::downloadVerified(QByteArray& file) {
     return {};
 }
 
-QString TfrmRegisterUpdate::install(const QByteArray& file) {
+QString TfrmRegisterUpdate::install(const QByteArray& file, const UpdatePaths& paths) {
     showStatus(QStringLiteral("Actualizare aplicatie..."));
-    const UpdatePaths paths = updatePaths(m_services.tempFolder(), m_programFile);
     QSaveFile downloaded(paths.downloadedFile);
     if (!downloaded.open(QIODevice::WriteOnly) || downloaded.write(file) != file.size() ||
         !downloaded.commit())

@@ -13,6 +13,7 @@ class QPushButton;
 class QStackedWidget;
 class QWidget;
 class UpdateClient;
+struct UpdatePaths;
 
 /// The update window (" Actualizare"): asks the update service for another
 /// version, downloads it, checks its signature and hands it to the updater.
@@ -91,7 +92,7 @@ private:
 
     QString askService() const;
     QString downloadVerified(QByteArray& file);
-    QString install(const QByteArray& file);
+    QString install(const QByteArray& file, const UpdatePaths& paths);
     void showStatus(const QString& text);
 
     Services& m_services;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "runprogram.h"
 #include "updaterresource.h"
+#include "updatetestsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,15 +23,24 @@ private Q_SLOTS:
     }
     void waitGivesTheExitCode() {
         QFETCH(int, flags);
-        QCOMPARE(RunProgram(QStringLiteral("/bin/sh"), QStringLiteral("-c \"exit 3\""), flags), 3);
+        QCOMPARE(RunProgram(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"), QStringLiteral("exit 3")}, flags),
+                 3);
     }
 
-    void withoutWaitGivesZeroOnceStarted() {
+    void withoutWaitGivesZeroAndPassesArgumentsAsTheyAre() {
         const QString marker = m_dir.filePath(QStringLiteral("ran"));
+        const QStringList odd = {QStringLiteral("/a%32b/q z\"x'$(id)"), QStringLiteral("*")};
         QCOMPARE(RunProgram(QStringLiteral("/bin/sh"),
-                            QStringLiteral("-c \"echo ran > '%1'\"").arg(marker), runHidden),
+                            QStringList{QStringLiteral("-c"),
+                                        QStringLiteral("printf '%s\\n' \"$@\" > \"$0.tmp\" && "
+                                                       "mv \"$0.tmp\" \"$0\""),
+                                        marker} +
+                                odd,
+                            runHidden),
                  0);
         QTRY_VERIFY(QFile::exists(marker));
+        QCOMPARE(readFile(marker), (odd.join(u'\n') + u'\n').toUtf8());
     }
 
     void missingProgramGivesMinusOne_data() {
@@ -40,7 +50,7 @@ private Q_SLOTS:
     }
     void missingProgramGivesMinusOne() {
         QFETCH(int, flags);
-        QCOMPARE(RunProgram(m_dir.filePath(QStringLiteral("missing")), QString(), flags), -1);
+        QCOMPARE(RunProgram(m_dir.filePath(QStringLiteral("missing")), {}, flags), -1);
     }
 
     void elevationOnlyForAProgramTheUserCannotReplace() {
