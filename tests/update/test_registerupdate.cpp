@@ -373,6 +373,11 @@ private Q_SLOTS:
         QCOMPARE(frm->progres->value(), 100);
         QCOMPARE(readFile(downloadedFile()), fixture("release.bin"));
         QCOMPARE(m_programEnds, 1);
+        // The updater ran for this program, which does not exist here: it
+        // replaced nothing, and is done before the next test starts.
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(QDir(tempFolder()).filePath(QStringLiteral("update.log")))
+                                     .contains("a ramas neschimbat"),
+                                 15000);
     }
 
     void renuntaDuringADownloadLeavesNoFile() {
@@ -444,9 +449,10 @@ private Q_SLOTS:
         QCOMPARE(readFile(programFile()), oldProgram);
         standIn.kill();
         QVERIFY(standIn.waitForFinished());
-        QTRY_COMPARE_WITH_TIMEOUT(readFile(programFile()), m_release, 15000);
+        // The log's last line comes after the replacement.
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(updaterLog).contains("a fost inlocuit"), 15000);
+        QCOMPARE(readFile(programFile()), m_release);
         QCOMPARE(modeOf(programFile()), standInMode);
-        QVERIFY(readFile(updaterLog).contains("a fost inlocuit"));
     }
 };
 
