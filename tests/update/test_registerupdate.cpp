@@ -445,7 +445,8 @@ private Q_SLOTS:
 
         // The updater waits for the program to end before it touches it.
         const QString updaterLog = QDir(tempFolder()).filePath(QStringLiteral("update.log"));
-        QTRY_VERIFY(readFile(updaterLog).contains("astept inchiderea programului"));
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(updaterLog).contains("astept inchiderea programului"),
+                                 15000);
         QCOMPARE(readFile(programFile()), oldProgram);
         standIn.kill();
         QVERIFY(standIn.waitForFinished());

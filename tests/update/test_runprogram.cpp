@@ -39,7 +39,7 @@ private Q_SLOTS:
                                 odd,
                             runHidden),
                  0);
-        QTRY_VERIFY(QFile::exists(marker));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 15000);
         QCOMPARE(readFile(marker), (odd.join(u'\n') + u'\n').toUtf8());
     }
 

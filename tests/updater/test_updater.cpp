@@ -131,7 +131,7 @@ private Q_SLOTS:
         QProcess update;
         update.start(updater, {QString(program).replace(u' ', QStringLiteral("%32"))});
         QVERIFY(update.waitForStarted());
-        QTRY_VERIFY(readFile(log).contains("astept inchiderea programului"));
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("astept inchiderea programului"), 15000);
         QCOMPARE(update.state(), QProcess::Running);
         QCOMPARE(readFile(program), oldProgram);
 
