@@ -5,6 +5,7 @@
 #include "unitExamen.h"
 #include "unitMain.h"
 #include "unitTestare.h"
+#include "unitRegisterUpdate.h"
 
 #include <QApplication>
 
@@ -26,6 +27,12 @@ int main(int argc, char** argv) {
     });
     frmMain.setWindowFactory(TfrmMain::Window::Exam, [](TfrmMain& owner) {
         return TfrmExamen::create(owner.current_set, owner.archive_url, owner.services(), &owner);
+    });
+    // Kept hidden for the whole run: the silent update check runs on it.
+    TfrmRegisterUpdate frmRegisterUpdate(services);
+    frmMain.setUpdateCheck([&] { return frmRegisterUpdate.askToUpdate(&frmMain); });
+    frmMain.setWindowFactory(TfrmMain::Window::Update, [](TfrmMain& owner) {
+        return std::make_unique<TfrmRegisterUpdate>(owner.services(), &owner);
     });
     frmMain.show();
     return app.exec();

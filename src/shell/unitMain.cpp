@@ -522,7 +522,12 @@ void TfrmMain::showScriptError(const QString& text) {
     });
 }
 
+void TfrmMain::setUpdateCheck(std::function<bool()> check) {
+    m_updateCheck = std::move(check);
+}
+
 void TfrmMain::timer_actualizareTimer() {
-    // The silent update check comes with the update window.
     timer_actualizare->stop();
+    if (m_updateCheck && m_updateCheck())
+        openWindow(Window::Update);
 }

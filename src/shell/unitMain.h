@@ -42,6 +42,9 @@ public:
     /// Supplies the window a command opens; until then the command says that
     /// the activity is not available yet.
     void setWindowFactory(Window window, WindowFactory factory);
+    /// The silent update check the 3-second timer runs once; true opens the
+    /// update window as "Actualizare" does.
+    void setUpdateCheck(std::function<bool()> check);
 
     // Commands of the menu, the links and the pages.
     void LoadFromComputer();
@@ -127,4 +130,5 @@ private:
     QString m_server; ///< the product web server, without a trailing "/"
     std::map<Window, WindowFactory> m_factories;
     bool m_downloading = false; ///< DownloadSet is running
+    std::function<bool()> m_updateCheck;
 };

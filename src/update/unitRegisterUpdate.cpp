@@ -1,0 +1,463 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "unitRegisterUpdate.h"
+
+#include "net.h"
+#include "runprogram.h"
+#include "settings.h"
+#include "updatecheck.h"
+#include "updateclient.h"
+#include "updaterresource.h"
+#include "updatesignature.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr auto ownVersion = QUIZORA_VERSION;
+
+/// The largest update the program accepts, and its signature's size limit.
+constexpr qint64 maxUpdateBytes = qint64(256) * 1024 * 1024;
+constexpr qint64 maxSignatureBytes = 1024;
+
+const QString tooLargeText =
+    QStringLiteral("Fisierul de actualizare depaseste 256 MiB. Actualizarea a fost oprita.");
+
+const QColor maroon(0x80, 0x00, 0x00);
+const QColor green(0x00, 0x80, 0x00);
+
+ProxySettings proxyOf(const rec_setari& s) {
+    return {s.ProxyUse, s.ProxyHost, s.ProxyPort, s.ProxyAuth, s.ProxyUser, s.ProxyPass};
+}
+
+struct TextStyle {
+    bool bold = false;
+    QColor color;
+};
+
+QLabel* styledLabel(const QString& text, const TextStyle& style) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setBold(style.bold);
+    label->setFont(font);
+    if (style.color.isValid()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, style.color);
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+QPushButton* button(const char* name, const QString& text, bool bold = false) {
+    auto* result = new QPushButton(text);
+    result->setObjectName(QLatin1String(name));
+    QFont font = result->font();
+    font.setBold(bold);
+    result->setFont(font);
+    result->setMinimumWidth(std::max(90, result->sizeHint().width() + 12));
+    return result;
+}
+
+/// One page: the title, and the group box whose texts and buttons the
+/// caller adds.
+struct Page {
+    QWidget* widget = nullptr;
+    QVBoxLayout* texts = nullptr;
+    QHBoxLayout* buttons = nullptr;
+
+    QLabel* text(const QString& line, const TextStyle& style = {}) const {
+        QLabel* label = styledLabel(line, style);
+        texts->addWidget(label);
+        return label;
+    }
+    /// A text with its value beside it.
+    QLabel* pair(const QString& line, const TextStyle& valueStyle) const {
+        auto* row = new QHBoxLayout;
+        QLabel* caption = styledLabel(line, {});
+        caption->setWordWrap(false);
+        row->addWidget(caption);
+        QLabel* value = styledLabel(QString(), valueStyle);
+        row->addWidget(value, 1);
+        texts->addLayout(row);
+        return value;
+    }
+    void finish(std::initializer_list<QPushButton*> buttonsLeftToRight) const {
+        texts->addStretch(1);
+        for (QPushButton* pushButton : buttonsLeftToRight)
+            buttons->addWidget(pushButton);
+        buttons->addStretch(1);
+    }
+};
+
+Page newPage() {
+    Page page;
+    page.widget = new QWidget;
+    auto* title = new QLabel(QStringLiteral("Actualizarea programului"), page.widget);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPixelSize(21);
+    title->setFont(tahoma);
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, Qt::blue);
+    title->setPalette(palette);
+    title->move(16, 12);
+    title->adjustSize();
+
+    auto* box = new QGroupBox(page.widget);
+    box->setGeometry(24, 52, 520, 270);
+    auto* layout = new QVBoxLayout(box);
+    page.texts = new QVBoxLayout;
+    page.texts->setSpacing(8);
+    page.buttons = new QHBoxLayout;
+    layout->addLayout(page.texts, 1);
+    layout->addLayout(page.buttons);
+    return page;
+}
+
+} // namespace
+
+TfrmRegisterUpdate::TfrmRegisterUpdate(Services& services, QWidget* parent)
+    : QDialog(parent), m_services(services), m_programFile(QCoreApplication::applicationFilePath()),
+      m_endProgram([] { QCoreApplication::exit(0); }) {
+    FormCreate();
+}
+
+TfrmRegisterUpdate::~TfrmRegisterUpdate() = default;
+
+void TfrmRegisterUpdate::setProgramFile(const QString& path) {
+    m_programFile = path;
+}
+
+void TfrmRegisterUpdate::setEndProgram(std::function<void()> endProgram) {
+    m_endProgram = std::move(endProgram);
+}
+
+void TfrmRegisterUpdate::FormCreate() {
+    setWindowTitle(QStringLiteral(" Actualizare"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPixelSize(11);
+    setFont(tahoma);
+    setFixedSize(568, 371);
+
+    client = new UpdateClient(this);
+    connect(client, &UpdateClient::workBegin, this, &TfrmRegisterUpdate::clientWorkBegin);
+    connect(client, &UpdateClient::work, this, &TfrmRegisterUpdate::clientWork);
+    connect(client, &UpdateClient::workEnd, this, &TfrmRegisterUpdate::clientWorkEnd);
+
+    buildPages();
+    pagina->setCurrentWidget(tabStart);
+    UpdateSize = 0;
+    if (const QScreen* display = screen())
+        move(display->availableGeometry().center() - rect().center());
+}
+
+void TfrmRegisterUpdate::buildPages() {
+    // Only the program switches pages: a stack has no tabs to hide.
+    pagina = new QStackedWidget(this);
+    pagina->setGeometry(rect());
+    tabStart = buildStart();
+    tabExistaUpdate = buildExistaUpdate();
+    tabNuExistaUpdate = buildNuExistaUpdate();
+    tabDownloadProgress = buildDownloadProgress();
+    tabEroareConectare = buildEroareConectare();
+    const std::pair<QWidget*, const char*> pages[] = {{tabStart, "tabStart"},
+                                                      {tabExistaUpdate, "tabExistaUpdate"},
+                                                      {tabNuExistaUpdate, "tabNuExistaUpdate"},
+                                                      {tabDownloadProgress, "tabDownloadProgress"},
+                                                      {tabEroareConectare, "tabEroareConectare"}};
+    for (const auto& [page, name] : pages) {
+        page->setObjectName(QLatin1String(name));
+        pagina->addWidget(page);
+    }
+}
+
+QWidget* TfrmRegisterUpdate::buildStart() {
+    const Page page = newPage();
+    QLabel* welcome = page.text(QStringLiteral("Bine ati venit in sectiunea de actualizare !"));
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(15);
+    arial.setBold(true);
+    welcome->setFont(arial);
+    page.text(QStringLiteral(
+        "Actualizarea programului consta in verificarea existentei unei versiuni mai noi a "
+        "programului. Pentru aceasta este necesar sa dispuneti de o conexine internet, iar "
+        "aceasta sa fie deschisa in momentul in care doriti sa incepeti actualizarea."));
+    page.text(QStringLiteral("Verificati daca aveti deschisa conexiunea la internet."),
+              {true, maroon});
+    page.text(QStringLiteral("De asemenea, in cazul in care conexiunea dumneavoastra internet se "
+                             "face printr-un proxy, aveti grija sa introduceti setarile acestui "
+                             "proxy in meniul \"Setari\"."),
+              {false, maroon});
+    page.text(QStringLiteral(
+        "Daca sunteti gata sa actualizati programul, apasati butonul \"Continua\"."));
+    butRenunta1 = button("butRenunta1", QStringLiteral("Renunta"));
+    butContinua1 = button("butContinua1", QStringLiteral("Continua"), true);
+    page.finish({butRenunta1, butContinua1});
+    connect(butRenunta1, &QPushButton::clicked, this, &TfrmRegisterUpdate::butRenunta1Click);
+    connect(butContinua1, &QPushButton::clicked, this, &TfrmRegisterUpdate::butContinua1Click);
+    return page.widget;
+}
+
+QWidget* TfrmRegisterUpdate::buildExistaUpdate() {
+    const Page page = newPage();
+    page.text(QStringLiteral("Este disponibila o noua versiune a programului."), {true, {}});
+    lblVersiuneLocala =
+        page.pair(QStringLiteral("Versiunea de program pe care o rulati acum:"), {true, {}});
+    lblVersiuneServer =
+        page.pair(QStringLiteral("Cea mai noua versiune disponibila:"), {true, green});
+    page.text(QStringLiteral("Pentru a actualiza programul, apasati butonul \"Continua\"."));
+    butRenunta2 = button("butRenunta2", QStringLiteral("Renunta"));
+    butContinua2 = button("butContinua2", QStringLiteral("Continua"), true);
+    page.finish({butRenunta2, butContinua2});
+    connect(butRenunta2, &QPushButton::clicked, this, &TfrmRegisterUpdate::butRenunta2Click);
+    connect(butContinua2, &QPushButton::clicked, this, &TfrmRegisterUpdate::butContinua2Click);
+    return page.widget;
+}
+
+QWidget* TfrmRegisterUpdate::buildNuExistaUpdate() {
+    const Page page = newPage();
+    page.text(QStringLiteral("Inca nu exista o versiune mai noua a programului."), {true, {}});
+    page.text(QStringLiteral("Serverul central al programului a fost interogat si nu s-a gasit "
+                             "nicio versiune mai noua a programului, fata de versiunea de program "
+                             "pe care o rulati."));
+    page.text(QStringLiteral("Este bine ca periodic sa verificati existenta unei versiuni noi a "
+                             "programului, aceasta putand fi lansata oricand datele din program "
+                             "vor necesita actualizari."));
+    butInchide = button("butInchide", QStringLiteral("Inchide"));
+    page.finish({butInchide});
+    connect(butInchide, &QPushButton::clicked, this, &TfrmRegisterUpdate::butRenunta2Click);
+    return page.widget;
+}
+
+QWidget* TfrmRegisterUpdate::buildDownloadProgress() {
+    const Page page = newPage();
+    page.text(QStringLiteral("Programul este in curs de actualizare..."), {true, {}});
+    page.text(QStringLiteral("Asteptati cateva momente pentru actualizarea programului. "));
+    txtMesaj = page.text(QStringLiteral("Initializare..."));
+    progres = new QProgressBar;
+    progres->setFixedSize(490, 32);
+    progres->setRange(0, 100);
+    progres->setValue(0);
+    progres->setTextVisible(false);
+    page.texts->addWidget(progres);
+    butRenuntaDescarcare = button("butRenuntaDescarcare", QStringLiteral("Renunta"));
+    page.finish({butRenuntaDescarcare});
+    connect(butRenuntaDescarcare, &QPushButton::clicked, this,
+            &TfrmRegisterUpdate::butRenunta2Click);
+    return page.widget;
+}
+
+QWidget* TfrmRegisterUpdate::buildEroareConectare() {
+    const Page page = newPage();
+    auto* first = new QHBoxLayout;
+    auto* picture = new QLabel;
+    picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+    picture->setFixedSize(16, 16);
+    first->addWidget(picture);
+    first->addWidget(
+        styledLabel(QStringLiteral("Programul nu s-a putut conecta la serverul de actualizare."),
+                    {true, {}}),
+        1);
+    page.texts->addLayout(first);
+    page.text(QStringLiteral(
+        "Actualizarea programului consta in verificarea existentei unei versiuni mai noi a "
+        "programului. Pentru aceasta este necesar sa dispuneti de o conexine internet, iar "
+        "aceasta sa fie deschisa/disponibila in momentul in care doriti sa incepeti "
+        "actualizarea."));
+    page.text(QStringLiteral("Verificati daca aveti deschisa/disponibila conexiunea dumneavaostra "
+                             "la internet."),
+              {true, maroon});
+    page.text(
+        QStringLiteral("Daca doriti sa incercati din nou, apasati butonul \"Incearca din nou\"."));
+    butRenunta5 = button("butRenunta5", QStringLiteral("Renunta"));
+    Button2 = button("Button2", QStringLiteral("Incearca din nou"), true);
+    page.finish({butRenunta5, Button2});
+    connect(butRenunta5, &QPushButton::clicked, this, &TfrmRegisterUpdate::butRenunta5Click);
+    connect(Button2, &QPushButton::clicked, this, &TfrmRegisterUpdate::Button2Click);
+    return page.widget;
+}
+
+QString TfrmRegisterUpdate::askService() const {
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const rec_setari& s = setari();
+    return PostForm(serverUrl(s) + QLatin1String(updateCheckPath), updateCheckFields(s.ClientId),
+                    proxyOf(s));
+}
+
+void TfrmRegisterUpdate::CheckForUpdate() {
+    const UpdateAnswer answer = readUpdateAnswer(askService(), QLatin1String(ownVersion));
+    switch (answer.kind) {
+    case UpdateAnswer::Kind::ConnectionError:
+        pagina->setCurrentWidget(tabEroareConectare);
+        return;
+    case UpdateAnswer::Kind::UpToDate:
+        pagina->setCurrentWidget(tabNuExistaUpdate);
+        return;
+    case UpdateAnswer::Kind::NewVersion:
+        break;
+    }
+    lblVersiuneLocala->setText(QLatin1String(ownVersion));
+    lblVersiuneServer->setText(answer.version);
+    UpdateUrl = answer.url;
+    pagina->setCurrentWidget(tabExistaUpdate);
+}
+
+bool TfrmRegisterUpdate::UpdateAvailable() {
+    return readUpdateAnswer(askService(), QLatin1String(ownVersion)).kind ==
+           UpdateAnswer::Kind::NewVersion;
+}
+
+bool TfrmRegisterUpdate::askToUpdate(QWidget* owner) {
+    return UpdateAvailable() &&
+           m_services.ask(owner,
+                          QStringLiteral("Exista o versiune mai noua a programului.\r\n"
+                                         "Doriti sa actualizati programul?"),
+                          QStringLiteral("Versiune noua"));
+}
+
+void TfrmRegisterUpdate::DownloadAndApply() {
+    const UpdatePaths paths = updatePaths(m_services.tempFolder(), m_programFile);
+    Cancelled = false;
+    QByteArray file;
+    QString error = downloadVerified(file);
+    if (error.isEmpty() && !Cancelled)
+        error = install(file, paths);
+    if (Cancelled || !error.isEmpty()) {
+        // Only a download checked in this run may reach the updater: nothing
+        // of this one, and nothing left from an earlier one.
+        QFile::remove(paths.downloadedFile);
+        if (!Cancelled)
+            m_services.message(this, error);
+        return;
+    }
+    // Whether the updater started or not, the program ends: the next start
+    // deletes what is left.
+    RunProgram(paths.updaterFile, {updaterParameter(m_programFile)}, runHidden | runElevated);
+    done(QDialog::Accepted);
+    m_endProgram();
+}
+
+QString TfrmRegisterUpdate::downloadVerified(QByteArray& file) {
+    client->setProxy(proxyOf(setari()));
+    const UpdateClient::Result head = client->head(UpdateUrl);
+    if (Cancelled)
+        return {};
+    if (!head.ok)
+        return head.error;
+    if (head.length > maxUpdateBytes)
+        return tooLargeText;
+    UpdateSize = qint32(std::max<qint64>(head.length, 0));
+    showStatus(QStringLiteral("Descarcare fisier de actualizare..."));
+
+    const UpdateClient::Result body = client->get(UpdateUrl, maxUpdateBytes);
+    if (Cancelled)
+        return {};
+    if (body.tooLarge)
+        return tooLargeText;
+    if (!body.ok)
+        return body.error;
+    const UpdateClient::Result signature = client->get(
+        UpdateUrl + QStringLiteral(".sig"), maxSignatureBytes, UpdateClient::Progress::Silent);
+    if (Cancelled)
+        return {};
+    if (!signature.ok || !verifyUpdateSignature(updatePublicKey(), body.body, signature.body))
+        return QLatin1String(unsignedUpdateText);
+    file = body.body;
+    return {};
+}
+
+QString TfrmRegisterUpdate::install(const QByteArray& file, const UpdatePaths& paths) {
+    showStatus(QStringLiteral("Actualizare aplicatie..."));
+    QSaveFile downloaded(paths.downloadedFile);
+    if (!downloaded.open(QIODevice::WriteOnly) || downloaded.write(file) != file.size() ||
+        !downloaded.commit())
+        return QStringLiteral("Fisierul de actualizare nu s-a putut scrie in %1: %2")
+            .arg(paths.downloadedFile, downloaded.errorString());
+    return writeUpdater(paths.updaterFile);
+}
+
+void TfrmRegisterUpdate::showStatus(const QString& text) {
+    txtMesaj->setText(text);
+    txtMesaj->repaint();
+    QCoreApplication::processEvents();
+}
+
+void TfrmRegisterUpdate::clientWorkBegin() {
+    progres->setValue(0);
+}
+
+void TfrmRegisterUpdate::clientWork(qint64 bytesSoFar) {
+    if (UpdateSize != 0)
+        progres->setValue(progressPercent(bytesSoFar, UpdateSize));
+    txtMesaj->setText(
+        QStringLiteral("Descarcare fisiere de actualizare... %1%").arg(progres->value()));
+    txtMesaj->repaint();
+    progres->repaint();
+}
+
+void TfrmRegisterUpdate::clientWorkEnd() {
+    progres->setValue(100);
+}
+
+void TfrmRegisterUpdate::butRenunta1Click() {
+    close();
+}
+
+void TfrmRegisterUpdate::butContinua1Click() {
+    CheckForUpdate();
+}
+
+void TfrmRegisterUpdate::butRenunta2Click() {
+    if (client->connected())
+        client->disconnectFromHost();
+    Cancelled = true;
+    close();
+}
+
+void TfrmRegisterUpdate::butContinua2Click() {
+    pagina->setCurrentWidget(tabDownloadProgress);
+    DownloadAndApply();
+}
+
+void TfrmRegisterUpdate::butRenunta5Click() {
+    close();
+}
+
+void TfrmRegisterUpdate::Button2Click() {
+    pagina->setCurrentWidget(tabStart);
+}
+
+void TfrmRegisterUpdate::FormClose() {
+    // A window closed in the middle of a download gives it up, as "Renunta" does.
+    if (client->connected()) {
+        client->disconnectFromHost();
+        Cancelled = true;
+    }
+}
+
+void TfrmRegisterUpdate::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+void TfrmRegisterUpdate::reject() {
+    FormClose();
+    QDialog::reject();
+}

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "services.h"
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QWidget;
+class UpdateClient;
+struct UpdatePaths;
+
+/// The update window (" Actualizare"): asks the update service for another
+/// version, downloads it, checks its signature and hands it to the updater.
+class TfrmRegisterUpdate : public QDialog {
+    Q_OBJECT
+public:
+    /// `services` outlives the window.
+    explicit TfrmRegisterUpdate(Services& services, QWidget* parent = nullptr);
+    ~TfrmRegisterUpdate() override;
+
+    /// The interactive check: shows the page its answer leads to.
+    void CheckForUpdate();
+    /// The silent check: whether the service offers another version. Uses no
+    /// state of the window.
+    bool UpdateAvailable();
+    /// The start's silent check: when another version is offered, asks the
+    /// user over `owner`; true when the user wants to update.
+    bool askToUpdate(QWidget* owner);
+    /// Downloads UpdateUrl, checks its signature, writes it and the updater,
+    /// starts the updater and ends the program.
+    void DownloadAndApply();
+
+    /// The program file the update replaces; the running program unless set.
+    void setProgramFile(const QString& path);
+    /// How the program ends once the updater runs; the application's exit
+    /// unless set.
+    void setEndProgram(std::function<void()> endProgram);
+
+    QStackedWidget* pagina = nullptr;
+    QWidget* tabStart = nullptr;
+    QWidget* tabExistaUpdate = nullptr;
+    QWidget* tabNuExistaUpdate = nullptr;
+    QWidget* tabDownloadProgress = nullptr;
+    QWidget* tabEroareConectare = nullptr;
+    QLabel* lblVersiuneLocala = nullptr;
+    QLabel* lblVersiuneServer = nullptr;
+    QLabel* txtMesaj = nullptr;
+    QProgressBar* progres = nullptr;
+    QPushButton* butRenunta1 = nullptr;
+    QPushButton* butContinua1 = nullptr;
+    QPushButton* butRenunta2 = nullptr;
+    QPushButton* butContinua2 = nullptr;
+    QPushButton* butInchide = nullptr;
+    QPushButton* butRenuntaDescarcare = nullptr;
+    QPushButton* butRenunta5 = nullptr;
+    QPushButton* Button2 = nullptr;
+    UpdateClient* client = nullptr;
+
+    QString UpdateUrl; ///< the download address of the last check that offered a version
+    qint32 UpdateSize = 0;
+    bool Cancelled = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void FormCreate();
+    void buildPages();
+    QWidget* buildStart();
+    QWidget* buildExistaUpdate();
+    QWidget* buildNuExistaUpdate();
+    QWidget* buildDownloadProgress();
+    QWidget* buildEroareConectare();
+
+    void butRenunta1Click();
+    void butContinua1Click();
+    void butRenunta2Click();
+    void butContinua2Click();
+    void butRenunta5Click();
+    void Button2Click();
+    void FormClose();
+    void clientWorkBegin();
+    void clientWork(qint64 bytesSoFar);
+    void clientWorkEnd();
+
+    QString askService() const;
+    QString downloadVerified(QByteArray& file);
+    QString install(const QByteArray& file, const UpdatePaths& paths);
+    void showStatus(const QString& text);
+
+    Services& m_services;
+    QString m_programFile;
+    std::function<void()> m_endProgram;
+};

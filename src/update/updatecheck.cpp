@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "updatecheck.h"
+
+#include "text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+UpdateAnswer readUpdateAnswer(const QString& answer, const QString& ownVersion) {
+    if (!answer.startsWith(QLatin1String("OK")))
+        return {};
+    const QStringList parts = splitBy(QStringLiteral("|-|"), answer);
+    if (parts.size() != 3)
+        return {};
+    if (parts.at(1).compare(ownVersion, Qt::CaseInsensitive) == 0)
+        return {UpdateAnswer::Kind::UpToDate, {}, {}};
+    return {UpdateAnswer::Kind::NewVersion, parts.at(1), parts.at(2)};
+}
+
+QString updateCheckFields(const QString& clientId) {
+    return QStringLiteral("app_clnt=") + clientId;
+}
+
+UpdatePaths updatePaths(const QString& tempFolder, const QString& programFile) {
+    const QDir temp(tempFolder);
+    return {temp.filePath(QFileInfo(programFile).completeBaseName() + QStringLiteral(".tmp")),
+            temp.filePath(QStringLiteral("update.exe")),
+            temp.filePath(QStringLiteral("update.log"))};
+}
+
+QString updaterParameter(const QString& programFile) {
+    QString parameter = programFile;
+    return parameter.replace(QLatin1Char(' '), QStringLiteral("%32"));
+}
+
+int progressPercent(qint64 bytes, qint64 size) {
+    if (size <= 0)
+        return 0;
+    const qint64 scaled = bytes * 100;
+    qint64 percent = scaled / size;
+    const qint64 twiceRest = (scaled % size) * 2;
+    if (twiceRest > size || (twiceRest == size && percent % 2 != 0))
+        ++percent;
+    return int(std::clamp<qint64>(percent, 0, 100));
+}

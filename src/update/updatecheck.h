@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+/// Where the product web server answers the update check.
+inline constexpr auto updateCheckPath = "/orbitdesk/online/update_check.php";
+
+/// What an answer of the update service says.
+struct UpdateAnswer {
+    enum class Kind {
+        ConnectionError, ///< no answer, or one not in the "OK|-|version|-|address" form
+        UpToDate,        ///< the service names our own version
+        NewVersion,      ///< any other version, an older one too
+    };
+    Kind kind = Kind::ConnectionError;
+    QString version; ///< as received (NewVersion only)
+    QString url;     ///< the download address, unchanged (NewVersion only)
+};
+
+/// Reads the check's answer: it must begin with "OK" and split at "|-|" into
+/// exactly three parts; the second is compared with `ownVersion` ignoring case.
+UpdateAnswer readUpdateAnswer(const QString& answer, const QString& ownVersion);
+
+/// The form fields of the check: the installation's client identifier.
+QString updateCheckFields(const QString& clientId);
+
+/// The files of an update in the temporary folder.
+struct UpdatePaths {
+    QString downloadedFile; ///< the program's file name with ".tmp" for its extension
+    QString updaterFile;    ///< "update.exe"
+    QString updaterLog;     ///< what the updater did, beside it
+};
+UpdatePaths updatePaths(const QString& tempFolder, const QString& programFile);
+
+/// The updater's one parameter: the program's path with every blank as "%32".
+QString updaterParameter(const QString& programFile);
+
+/// `bytes` of `size` as a whole percentage, halves to the even neighbour,
+/// within 0 to 100; 0 while the size is unknown (0 or less).
+int progressPercent(qint64 bytes, qint64 size);

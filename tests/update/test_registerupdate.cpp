@@ -1,0 +1,461 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "productserver.h"
+#include "recordingservices.h"
+#include "settingsfixture.h"
+#include "test_net_server.h"
+#include "testsupport.h"
+#include "unitRegisterUpdate.h"
+#include "updateclient.h"
+#include "updatesignature.h"
+#include "updatetestsupport.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+const QString releasePath = QStringLiteral("/descarcare/quizora");
+
+/// A release server that sends the start of a large file, then nothing more.
+class SlowReleaseServer {
+public:
+    static constexpr qint64 declared = 10 * 1024 * 1024;
+
+    SlowReleaseServer() {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket] { answer(socket); });
+        });
+    }
+    QString url() const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(releasePath);
+    }
+    /// The socket of the download, while it lasts.
+    QPointer<QTcpSocket> download;
+
+private:
+    void answer(QTcpSocket* socket) {
+        const QByteArray request = socket->readAll();
+        const QByteArray head =
+            "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(declared) + "\r\n\r\n";
+        if (request.startsWith("HEAD")) {
+            socket->write(head);
+            return;
+        }
+        download = socket;
+        socket->write(head + QByteArray(64 * 1024, 'x'));
+    }
+
+    QTcpServer m_server;
+};
+
+} // namespace
+
+class TestRegisterUpdate : public QObject {
+    Q_OBJECT
+
+    TemporarySettings m_settings;
+    FakeSecretStore m_secrets;
+    QTemporaryDir m_dir;
+    ProductServer m_product;
+    QByteArray m_release; ///< the version the product server publishes
+    int m_programEnds = 0;
+
+    QString tempFolder() const { return m_dir.filePath(QStringLiteral("temp folder")); }
+    QString programFile() const {
+        return m_dir.filePath(QStringLiteral("program folder/quizora stand in"));
+    }
+    QString downloadedFile() const {
+        return QDir(tempFolder()).filePath(QStringLiteral("quizora stand in.tmp"));
+    }
+    QString updaterFile() const {
+        return QDir(tempFolder()).filePath(QStringLiteral("update.exe"));
+    }
+
+    std::unique_ptr<TfrmRegisterUpdate> makeWindow(RecordingServices& log) {
+        log.temp = tempFolder();
+        auto frm = std::make_unique<TfrmRegisterUpdate>(log);
+        frm->setProgramFile(programFile());
+        frm->setEndProgram([this] { ++m_programEnds; });
+        frm->show();
+        return frm;
+    }
+
+    /// A window on tabExistaUpdate that will download `url`.
+    std::unique_ptr<TfrmRegisterUpdate> offering(RecordingServices& log, const QString& url) {
+        auto frm = makeWindow(log);
+        frm->UpdateUrl = url;
+        frm->pagina->setCurrentWidget(frm->tabExistaUpdate);
+        return frm;
+    }
+
+    /// Serves the update service and a release with its signature.
+    static void serveRelease(TinyHttpServer& server, const QByteArray& file,
+                             const QByteArray& signature, qint64 declared = -1) {
+        server.handler = [=, &server](const QByteArray& request) {
+            const QByteArray line = TinyHttpServer::requestLine(request);
+            const QByteArray path = line.split(' ').value(1);
+            if (line.startsWith("POST"))
+                return TinyHttpServer::response(200, "OK|-|10.0.17|-|" +
+                                                         server.url(releasePath).toUtf8());
+            if (line.startsWith("HEAD"))
+                return "HTTP/1.1 200 OK\r\nContent-Length: " +
+                       QByteArray::number(declared < 0 ? file.size() : declared) +
+                       "\r\nConnection: close\r\n\r\n";
+            if (path == releasePath.toUtf8() + ".sig")
+                return signature.isNull() ? TinyHttpServer::response(404, "no")
+                                          : TinyHttpServer::response(200, signature);
+            if (path == releasePath.toUtf8())
+                return file.isNull() ? TinyHttpServer::response(404, "no")
+                                     : TinyHttpServer::response(200, file);
+            return TinyHttpServer::response(404, "no");
+        };
+    }
+
+    void expectNothingApplied(const TfrmRegisterUpdate& frm) {
+        QVERIFY(!QFile::exists(downloadedFile()));
+        QVERIFY(!QFile::exists(updaterFile()));
+        QCOMPARE(m_programEnds, 0);
+        QVERIFY(frm.isVisible());
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(m_settings.redirect());
+        setSecretStore(&m_secrets);
+        QVERIFY(LoadSettings(setari()));
+        QCOMPARE(setari().ClientId.size(), 36);
+
+        // A release of the real server, signed by a key of its own.
+        const QString serverFolder = m_dir.filePath(QStringLiteral("server"));
+        QVERIFY(QDir().mkpath(serverFolder));
+        QVERIFY(m_product.start(serverFolder));
+        QVERIFY(m_product.keygen());
+        m_release = "#!/bin/sh\necho 10.0.17\nexit 0\n" + QByteArray(3 * 1024 * 1024, '#');
+        const QString releaseFile = m_dir.filePath(QStringLiteral("release/quizora"));
+        QVERIFY(writeFile(releaseFile, m_release));
+        QVERIFY(m_product.publish(QStringLiteral("10.0.17"), releaseFile));
+    }
+
+    void cleanupTestCase() { setSecretStore(nullptr); }
+
+    void init() {
+        m_programEnds = 0;
+        QDir(tempFolder()).removeRecursively();
+        QVERIFY(QDir().mkpath(tempFolder()));
+        useUpdateKey(fixturePath("test-update.pub"));
+    }
+
+    void windowShape() {
+        RecordingServices log;
+        const auto frm = makeWindow(log);
+        QCOMPARE(frm->windowTitle(), QStringLiteral(" Actualizare"));
+        QCOMPARE(frm->size(), QSize(568, 371));
+        QCOMPARE(frm->pagina->count(), 5);
+        QCOMPARE(frm->pagina->currentWidget(), frm->tabStart);
+        QCOMPARE(frm->UpdateSize, 0);
+        for (int i = 0; i < frm->pagina->count(); ++i) {
+            const QList<QLabel*> labels = frm->pagina->widget(i)->findChildren<QLabel*>();
+            QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+                return label->text() == QStringLiteral("Actualizarea programului");
+            }));
+        }
+        QCOMPARE(frm->txtMesaj->text(), QStringLiteral("Initializare..."));
+        QCOMPARE(frm->progres->maximum(), 100);
+    }
+
+    void checkShowsItsPage_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer"); // null: nobody answers
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("own version")
+            << 200 << QByteArray("OK|-|10.0.16|-|http://h/x") << "tabNuExistaUpdate"
+            << "earlier";
+        QTest::newRow("own version, no release")
+            << 200 << QByteArray("OK|-|10.0.16|-|") << "tabNuExistaUpdate"
+            << "earlier";
+        QTest::newRow("another version")
+            << 200 << QByteArray("OK|-|10.0.17|-|http://h/q") << "tabExistaUpdate"
+            << "http://h/q";
+        QTest::newRow("two parts") << 200 << QByteArray("OK|-|10.0.17") << "tabEroareConectare"
+                                   << "earlier";
+        QTest::newRow("refusal") << 404 << QByteArray("NU|-|Nicio versiune publicata")
+                                 << "tabEroareConectare"
+                                 << "earlier";
+        QTest::newRow("unreachable") << 0 << QByteArray() << "tabEroareConectare"
+                                     << "earlier";
+    }
+    void checkShowsItsPage() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, page);
+        QFETCH(QString, url);
+        TinyHttpServer server;
+        server.handler = [&](const QByteArray&) {
+            return TinyHttpServer::response(status, answer);
+        };
+        useServer(answer.isNull() ? QStringLiteral("http://127.0.0.1:1") : server.url(QString()));
+        RecordingServices log;
+        const auto frm = makeWindow(log);
+        frm->UpdateUrl = QStringLiteral("earlier");
+
+        frm->butContinua1->click();
+        QCOMPARE(frm->pagina->currentWidget()->objectName(), page);
+        QCOMPARE(frm->UpdateUrl, url);
+        if (page == QLatin1String("tabExistaUpdate")) {
+            QCOMPARE(frm->lblVersiuneLocala->text(), QStringLiteral("10.0.16"));
+            QCOMPARE(frm->lblVersiuneServer->text(), QStringLiteral("10.0.17"));
+        }
+        if (!answer.isNull()) {
+            const QByteArray request = server.requests.value(0);
+            QCOMPARE(TinyHttpServer::requestLine(request),
+                     QByteArray("POST /orbitdesk/online/update_check.php HTTP/1.1"));
+            QVERIFY(request.contains("name=\"app_clnt\"\r\n\r\n" + setari().ClientId.toUtf8()));
+        }
+    }
+
+    void silentCheckAsksOnlyForAnotherVersion_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("userSays");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("update");
+        QTest::newRow("another version, yes")
+            << QByteArray("OK|-|10.0.17|-|u") << true << true << true;
+        QTest::newRow("another version, no")
+            << QByteArray("OK|-|10.0.17|-|u") << false << true << false;
+        QTest::newRow("own version") << QByteArray("OK|-|10.0.16|-|u") << true << false << false;
+        QTest::newRow("malformed") << QByteArray("OK|-|10.0.17") << true << false << false;
+        QTest::newRow("unreachable") << QByteArray() << true << false << false;
+    }
+    void silentCheckAsksOnlyForAnotherVersion() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, userSays);
+        QFETCH(bool, asked);
+        QFETCH(bool, update);
+        TinyHttpServer server;
+        server.handler = [&](const QByteArray&) { return TinyHttpServer::response(200, answer); };
+        useServer(answer.isNull() ? QStringLiteral("http://127.0.0.1:1") : server.url(QString()));
+        RecordingServices log;
+        log.answer = userSays;
+        TfrmRegisterUpdate hidden(log);
+
+        QCOMPARE(hidden.askToUpdate(nullptr), update);
+        QCOMPARE(log.questions,
+                 asked ? QStringList{QStringLiteral("Exista o versiune mai noua a programului.\r\n"
+                                                    "Doriti sa actualizati programul?")}
+                       : QStringList());
+        // The silent check leaves the window as it was.
+        QCOMPARE(hidden.pagina->currentWidget(), hidden.tabStart);
+        QVERIFY(hidden.UpdateUrl.isEmpty());
+        QVERIFY(hidden.lblVersiuneServer->text().isEmpty());
+        QVERIFY(!hidden.isVisible());
+    }
+
+    void buttonsCloseOrGoBack_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Renunta at the start") << QByteArray() << "butRenunta1" << true;
+        QTest::newRow("Renunta on another version")
+            << QByteArray("OK|-|10.0.17|-|u") << "butRenunta2" << true;
+        QTest::newRow("Inchide when up to date")
+            << QByteArray("OK|-|10.0.16|-|u") << "butInchide" << true;
+        QTest::newRow("Renunta after a failed check") << QByteArray("NU") << "butRenunta5" << true;
+        QTest::newRow("Incearca din nou") << QByteArray("NU") << "Button2" << false;
+    }
+    void buttonsCloseOrGoBack() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, button);
+        QFETCH(bool, closes);
+        TinyHttpServer server;
+        server.handler = [&](const QByteArray&) { return TinyHttpServer::response(200, answer); };
+        useServer(server.url(QString()));
+        RecordingServices log;
+        const auto frm = makeWindow(log);
+        if (!answer.isNull())
+            frm->butContinua1->click();
+        const qsizetype requests = server.requests.size();
+
+        frm->findChild<QPushButton*>(button)->click();
+        QCOMPARE(frm->isVisible(), !closes);
+        if (!closes)
+            QCOMPARE(frm->pagina->currentWidget(), frm->tabStart);
+        QCOMPARE(server.requests.size(), requests);
+        QVERIFY(log.messages.isEmpty());
+    }
+
+    void refusedDownloadLeavesNothing_data() {
+        QTest::addColumn<QByteArray>("file");      // null: not found
+        QTest::addColumn<QByteArray>("signature"); // null: not found
+        QTest::addColumn<qint64>("declared");      // -1: the file's size
+        QTest::addColumn<QString>("message");      // empty: the failure's own text
+        const QByteArray file = fixture("release.bin");
+        const QByteArray signature = fixture("release.bin.sig");
+        QByteArray tampered = file;
+        tampered[12] = 'X';
+        const QString unsigned_ = QLatin1String(unsignedUpdateText);
+        QTest::newRow("tampered file") << tampered << signature << qint64(-1) << unsigned_;
+        QTest::newRow("no signature") << file << QByteArray() << qint64(-1) << unsigned_;
+        QTest::newRow("signature of another file") << file + "\n"
+                                                   << signature << qint64(-1) << unsigned_;
+        QTest::newRow("file not found") << QByteArray() << signature << qint64(-1) << QString();
+        QTest::newRow("over 256 MiB") << file << signature << qint64(300) * 1024 * 1024
+                                      << "Fisierul de actualizare depaseste 256 MiB. "
+                                         "Actualizarea a fost oprita.";
+    }
+    void refusedDownloadLeavesNothing() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, signature);
+        QFETCH(qint64, declared);
+        QFETCH(QString, message);
+        TinyHttpServer server;
+        serveRelease(server, file, signature, declared);
+        QVERIFY(writeFile(downloadedFile(), "left from an earlier download"));
+        RecordingServices log;
+        const auto frm = offering(log, server.url(releasePath));
+
+        frm->butContinua2->click();
+        QCOMPARE(log.messages.size(), 1);
+        if (message.isEmpty())
+            QVERIFY(log.messages.constFirst() != QLatin1String(unsignedUpdateText));
+        else
+            QCOMPARE(log.messages.constFirst(), message);
+        QCOMPARE(frm->pagina->currentWidget(), frm->tabDownloadProgress);
+        expectNothingApplied(*frm);
+    }
+
+    void wrongKeySettingRefusesASignedFile() {
+        TinyHttpServer server;
+        serveRelease(server, fixture("release.bin"), fixture("release.bin.sig"));
+        useUpdateKey(fixturePath("other-update.pub"));
+        RecordingServices log;
+        const auto frm = offering(log, server.url(releasePath));
+        frm->butContinua2->click();
+        QCOMPARE(log.messages, QStringList{QLatin1String(unsignedUpdateText)});
+        expectNothingApplied(*frm);
+    }
+
+    void unknownLengthLeavesTheBarAtZeroUntilTheEnd() {
+        TinyHttpServer server;
+        serveRelease(server, fixture("release.bin"), fixture("release.bin.sig"));
+        const TinyHttpServer::Handler release = server.handler;
+        server.handler = [release](const QByteArray& request) {
+            return request.startsWith("HEAD") ? QByteArray("HTTP/1.0 200 OK\r\n\r\n")
+                                              : release(request);
+        };
+        RecordingServices log;
+        const auto frm = offering(log, server.url(releasePath));
+        QList<int> percents;
+        QStringList texts;
+        connect(frm->client, &UpdateClient::work, frm.get(), [&] {
+            percents << frm->progres->value();
+            texts << frm->txtMesaj->text();
+        });
+
+        frm->butContinua2->click();
+        QVERIFY2(log.messages.isEmpty(), qPrintable(log.messages.join(u'\n')));
+        QCOMPARE(frm->UpdateSize, 0);
+        QVERIFY(!percents.isEmpty());
+        QCOMPARE(percents, QList<int>(percents.size(), 0));
+        QCOMPARE(texts.constFirst(), QStringLiteral("Descarcare fisiere de actualizare... 0%"));
+        QCOMPARE(frm->progres->value(), 100);
+        QCOMPARE(readFile(downloadedFile()), fixture("release.bin"));
+        QCOMPARE(m_programEnds, 1);
+        // The updater ran for this program, which does not exist here: it
+        // replaced nothing, and is done before the next test starts.
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(QDir(tempFolder()).filePath(QStringLiteral("update.log")))
+                                     .contains("a ramas neschimbat"),
+                                 15000);
+    }
+
+    void renuntaDuringADownloadLeavesNoFile() {
+        SlowReleaseServer server;
+        QVERIFY(writeFile(downloadedFile(), "left from an earlier download"));
+        RecordingServices log;
+        const auto frm = offering(log, server.url());
+        QStringList shown;
+        connect(frm->client, &UpdateClient::work, frm.get(), [&] {
+            shown << frm->txtMesaj->text();
+            if (shown.size() == 1)
+                QTimer::singleShot(0, frm->butRenuntaDescarcare, &QPushButton::click);
+        });
+
+        frm->butContinua2->click();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(QRegularExpression(QStringLiteral("\\ADescarcare fisiere de actualizare\\.\\.\\. "
+                                                  "[0-9]+%\\z"))
+                    .match(shown.constFirst())
+                    .hasMatch());
+        QCOMPARE(qint64(frm->UpdateSize), SlowReleaseServer::declared);
+        QVERIFY(!frm->isVisible());
+        QVERIFY(frm->Cancelled);
+        QVERIFY(log.messages.isEmpty());
+        QVERIFY(!QFile::exists(downloadedFile()));
+        QVERIFY(!QFile::exists(updaterFile()));
+        QCOMPARE(m_programEnds, 0);
+        // The transfer was broken off, not left running.
+        QTRY_VERIFY(!server.download ||
+                    server.download->state() == QAbstractSocket::UnconnectedState);
+    }
+
+    /// Check, download, signature, updater: against the real server, and the
+    /// updater then replaces a stand-in program once it has ended.
+    void updateFromTheProductServer() {
+        useServer(m_product.url());
+        useUpdateKey(m_product.publicKey());
+        QCOMPARE(standIn(QFileInfo(programFile()).absolutePath()), programFile());
+        const QByteArray oldProgram = readFile(programFile());
+        QProcess standIn;
+        standIn.start(programFile(), {QStringLiteral("120")});
+        QVERIFY(standIn.waitForStarted());
+
+        RecordingServices log;
+        const auto frm = makeWindow(log);
+        frm->butContinua1->click();
+        QCOMPARE(frm->pagina->currentWidget(), frm->tabExistaUpdate);
+        QCOMPARE(frm->lblVersiuneServer->text(), QStringLiteral("10.0.17"));
+        QCOMPARE(frm->UpdateUrl, m_product.url() + "/orbitdesk/online/descarcare/10.0.17/quizora");
+
+        QList<int> percents;
+        connect(frm->client, &UpdateClient::work, frm.get(),
+                [&] { percents << frm->progres->value(); });
+        frm->butContinua2->click();
+        QVERIFY2(log.messages.isEmpty(), qPrintable(log.messages.join(u'\n')));
+        QCOMPARE(qint64(frm->UpdateSize), qint64(m_release.size()));
+        QVERIFY(percents.size() > 1);
+        QVERIFY(std::is_sorted(percents.begin(), percents.end()));
+        QCOMPARE(frm->progres->value(), 100);
+        QCOMPARE(frm->txtMesaj->text(), QStringLiteral("Actualizare aplicatie..."));
+        QCOMPARE(m_programEnds, 1);
+        QVERIFY(!frm->isVisible());
+        QCOMPARE(readFile(downloadedFile()), m_release);
+        QVERIFY(QFileInfo(updaterFile()).isExecutable());
+
+        // The updater waits for the program to end before it touches it.
+        const QString updaterLog = QDir(tempFolder()).filePath(QStringLiteral("update.log"));
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(updaterLog).contains("astept inchiderea programului"),
+                                 15000);
+        QCOMPARE(readFile(programFile()), oldProgram);
+        standIn.kill();
+        QVERIFY(standIn.waitForFinished());
+        // The log's last line comes after the replacement.
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(updaterLog).contains("a fost inlocuit"), 15000);
+        QCOMPARE(readFile(programFile()), m_release);
+        QCOMPARE(modeOf(programFile()), standInMode);
+    }
+};
+
+static RegisterTest registerTestRegisterUpdate([] { return new TestRegisterUpdate; });
+#include "test_registerupdate.moc"
