@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services.h"
 #include "unitMain.h"
+#include "unitTetris.h"
 
 #include <QApplication>
 
@@ -11,6 +12,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quizora"));
     Services services;
     TfrmMain frmMain(services);
+    frmMain.setWindowFactory(TfrmMain::Window::Game, [](TfrmMain& owner) {
+        return std::make_unique<TfrmTetris>(owner.services(), &owner);
+    });
     frmMain.show();
     return app.exec();
 }
