@@ -108,8 +108,6 @@ TfrmTetris::TfrmTetris(Services& services, QWidget* parent, GameRandom random, Q
     FormCreate();
 }
 
-TfrmTetris::~TfrmTetris() = default;
-
 void TfrmTetris::buildMenu() {
     auto* menuBar = new QMenuBar(this);
     QMenu* joc = menuBar->addMenu(QStringLiteral("&Joc"));

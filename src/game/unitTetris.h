@@ -26,7 +26,6 @@ public:
     explicit TfrmTetris(Services& services, QWidget* parent = nullptr,
                         GameRandom random = clockSeededRandom(),
                         QString scoresFile = bestScoresPath());
-    ~TfrmTetris() override;
 
     TetrisGame& game() { return m_game; }
 

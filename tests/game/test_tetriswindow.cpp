@@ -132,13 +132,19 @@ private Q_SLOTS:
         const auto frm = makeWindow();
         frm->Pause1->trigger();
         prepareRowRemoval(frm->game());
+        // Pauses right after the landing tick, so the blink waits for the test.
+        const QMetaObject::Connection pauseInBlink =
+            connect(frm->timer, &QTimer::timeout, frm.get(), [&frm] {
+                if (frm->game().BlinkCount > 0 && !frm->game().Paused)
+                    frm->Pause1->trigger();
+            });
         frm->Pause1->trigger();
-        QTRY_VERIFY(frm->game().BlinkCount > 0);
-        frm->Pause1->trigger();
-        const int blink = frm->game().BlinkCount;
+        QTRY_VERIFY(frm->game().Paused);
+        disconnect(pauseInBlink);
+        QCOMPARE(frm->game().BlinkCount, BlinkSteps);
         QTest::keyClick(frm.get(), Qt::Key_Escape);
         QVERIFY(frm->isVisible());
-        QCOMPARE(frm->game().BlinkCount, blink);
+        QCOMPARE(frm->game().BlinkCount, BlinkSteps);
         frm->Nouveau1->trigger();
         QCOMPARE(frm->game().BlinkCount, 0);
         QVERIFY(!frm->Pause1->isChecked());
