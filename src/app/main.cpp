@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services.h"
+#include "unitExamen.h"
 #include "unitExport.h"
 #include "unitInvatare.h"
-#include "unitExamen.h"
 #include "unitMain.h"
-#include "unitTestare.h"
 #include "unitRegisterUpdate.h"
+#include "unitTestare.h"
+#include "unitTetris.h"
 
 #include <QApplication>
 
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
     frmMain.setUpdateCheck([&] { return frmRegisterUpdate.askToUpdate(&frmMain); });
     frmMain.setWindowFactory(TfrmMain::Window::Update, [](TfrmMain& owner) {
         return std::make_unique<TfrmRegisterUpdate>(owner.services(), &owner);
+    });
+    frmMain.setWindowFactory(TfrmMain::Window::Game, [](TfrmMain& owner) {
+        return std::make_unique<TfrmTetris>(owner.services(), &owner);
     });
     frmMain.show();
     return app.exec();
