@@ -10,7 +10,6 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
-#include <QRegularExpression>
 #include <QUrlQuery>
 #include <QtDebug>
 
@@ -91,14 +90,10 @@ QString WebServer::releasePath(const QString& version, const QString& fileName) 
     return releasePrefix + version + u'/' + fileName;
 }
 
-QString WebServer::baseUrl(const QHttpServerRequest& request) const {
-    // Links on the pages use the address the client reached us by; a Host
-    // header that is not a plain host[:port] falls back to our own address.
-    static const QRegularExpression authority(
-        QStringLiteral("\\A(?:[A-Za-z0-9.-]{1,253}|\\[[0-9A-Fa-f:.]{2,45}\\])(?::[0-9]{1,5})?\\z"));
-    const QString host = QString::fromLatin1(request.value("Host"));
-    return QStringLiteral("http://") +
-           (authority.match(host).hasMatch() ? host : m_listenAuthority);
+QString WebServer::baseUrl() const {
+    // A Host header is the client's word; links built from it would let
+    // anyone point a cached page or an update at another server.
+    return m_publicUrl.isEmpty() ? QStringLiteral("http://") + m_listenAuthority : m_publicUrl;
 }
 
 Reply WebServer::handle(const QHttpServerRequest& request) {
@@ -108,7 +103,7 @@ Reply WebServer::handle(const QHttpServerRequest& request) {
     const bool readOnly = method == Method::Get || method == Method::Head;
 
     if (path == updateCheckPath)
-        return method == Method::Post ? updateCheck(request) : methodNotAllowed("POST");
+        return method == Method::Post ? updateCheck() : methodNotAllowed("POST");
     const bool known = path == archivePath || path == newsPath || path.startsWith(setPrefix) ||
                        path.startsWith(releasePrefix) || sitePage(path).has_value();
     if (!known)
@@ -133,7 +128,8 @@ Reply WebServer::handle(const QHttpServerRequest& request) {
 }
 
 Reply WebServer::databaseFailure() {
-    qWarning().noquote() << "Eroare de baza de date:" << m_storage.lastError();
+    m_log.warn(m_storage.lastFailureKind(),
+               QStringLiteral("Eroare de baza de date: ") + m_storage.lastError());
     return page(500, messagePage(QStringLiteral("Eroare interna"),
                                  QStringLiteral("Serverul nu a putut raspunde acum. Incercati "
                                                 "din nou peste cateva momente.")));
@@ -141,29 +137,32 @@ Reply WebServer::databaseFailure() {
 
 Reply WebServer::archive(const QHttpServerRequest& request) {
     const QUrlQuery query(request.url());
-    ArchiveView view;
-    view.baseUrl = baseUrl(request);
-    view.clientId = query.queryItemValue(QStringLiteral("app_clnt"), QUrl::FullyDecoded);
+    const QString clientId = query.queryItemValue(QStringLiteral("app_clnt"), QUrl::FullyDecoded);
     // The search box is an HTML form: its blanks arrive as "+", a typed "+"
     // as %2B.
     QString search = query.queryItemValue(QStringLiteral("cauta"), QUrl::FullyEncoded);
     search.replace(u'+', QStringLiteral("%20"));
-    view.search = Trim(QUrl::fromPercentEncoding(search.toLatin1())).left(searchLimit);
-    const std::optional<QList<SetSummary>> sets = m_storage.sets();
-    if (!sets)
+    search = Trim(QUrl::fromPercentEncoding(search.toLatin1())).left(searchLimit);
+
+    const std::optional<qint64> generation = m_storage.generation();
+    if (!generation)
         return databaseFailure();
-    const QString wanted = foldDiacritics(view.search);
-    for (const SetSummary& set : *sets) {
-        if (foldDiacritics(set.name).contains(wanted, Qt::CaseInsensitive))
-            view.sets.append(set);
+    if (!m_archive.holds(*generation)) {
+        std::optional<QList<SetSummary>> sets = m_storage.sets();
+        if (!sets)
+            return databaseFailure();
+        m_archive.reset(*generation, std::move(*sets));
     }
-    return page(200, archivePage(view));
+    return page(200, m_archive.page(baseUrl(), search, clientId));
 }
 
 Reply WebServer::publishResult(const QUrl& url) {
     const std::optional<ExamResult> result = parseExamResult(QUrlQuery(url));
     if (!result)
         return text(400, "0");
+    if (!m_publishLimit.allow(result->clientId + u'/' +
+                              (result->setId ? QString::number(*result->setId) : QString())))
+        return text(429, "0");
     if (result->setId) {
         const Lookup<StoredSet> set = m_storage.setById(*result->setId);
         if (set.failed) {
@@ -206,19 +205,19 @@ Reply WebServer::news() {
     return page(200, newsPage(*items));
 }
 
-Reply WebServer::updateCheck(const QHttpServerRequest& request) {
+Reply WebServer::updateCheck() {
     const Lookup<Release> release = m_storage.latestRelease();
     if (release.failed) {
         databaseFailure();
         return text(500, "EROARE|-|Eroare interna a serverului");
     }
-    // Without the "OK" start the program shows that no update could be found.
+    // Before the first release the server offers its own version, which the
+    // program reads as "up to date" rather than as a failed connection.
     if (!release.row)
-        return text(404, "NU|-|Nicio versiune publicata");
+        return text(200, "OK|-|" QUIZORA_VERSION "|-|");
     return text(
-        200,
-        "OK|-|" + release.row->version.toUtf8() + "|-|" +
-            (baseUrl(request) + releasePath(release.row->version, release.row->fileName)).toUtf8());
+        200, "OK|-|" + release.row->version.toUtf8() + "|-|" +
+                 (baseUrl() + releasePath(release.row->version, release.row->fileName)).toUtf8());
 }
 
 Reply WebServer::releaseDownload(const QUrl& url) {

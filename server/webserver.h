@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "archivecache.h"
+#include "ratelimit.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -34,6 +37,15 @@ public:
     /// "host:port" (an IPv6 host in brackets) that the server listens on.
     QString listenAuthority() const { return m_listenAuthority; }
 
+    /// The address the links on the pages and the update answer use, such as
+    /// "https://grile.example.org"; by default "http://" and the listening
+    /// address. Never taken from a request.
+    void setPublicUrl(const QString& url) { m_publicUrl = url; }
+    /// Result publishing allowed per client and set within `windowMs`.
+    void setPublishLimit(int count, qint64 windowMs) {
+        m_publishLimit = RateLimiter(count, windowMs);
+    }
+
     /// The path of a release's download; its signature is at the same path
     /// followed by ".sig".
     static QString releasePath(const QString& version, const QString& fileName);
@@ -44,13 +56,17 @@ private:
     Reply publishResult(const QUrl& url);
     Reply setDownload(const QUrl& url);
     Reply news();
-    Reply updateCheck(const QHttpServerRequest& request);
+    Reply updateCheck();
     Reply releaseDownload(const QUrl& url);
     Reply databaseFailure();
-    QString baseUrl(const QHttpServerRequest& request) const;
+    QString baseUrl() const;
 
     Storage& m_storage;
     QHttpServer* m_http;
     QString m_listenAuthority;
+    QString m_publicUrl;
     QString m_error;
+    ArchiveCache m_archive;
+    RateLimiter m_publishLimit{5, 60000};
+    LogLimiter m_log;
 };

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtGlobal>
 #include <memory>
 
 namespace {
@@ -169,8 +170,8 @@ private Q_SLOTS:
                 QSKIP("PostgreSQL part skipped: QUIZORA_TEST_PG is not set (start a server with "
                       "tests/server/start-postgres.sh)");
             // Each run starts from an empty database.
-            QVERIFY(sideSql(QStringLiteral("DROP TABLE IF EXISTS results, releases, news, sets, "
-                                           "schema_version CASCADE")));
+            QVERIFY(sideSql(QStringLiteral("DROP TABLE IF EXISTS results, set_stats, generation, "
+                                           "releases, news, sets, schema_version CASCADE")));
         } else {
             m_database = m_dir.filePath(QStringLiteral("server.sqlite"));
         }
@@ -361,6 +362,17 @@ private Q_SLOTS:
             << false;
         QTest::newRow("score beyond 32 bits")
             << QByteArray("GET") << archivePath(tail("%1", "4294967296", "17m03s")) << 400 << false;
+        QTest::newRow("highest score, a whole day")
+            << QByteArray("GET") << archivePath(tail("%1", "100000", "1440m00s")) << 200 << true;
+        QTest::newRow("negative score")
+            << QByteArray("GET") << archivePath(tail("%1", "-1073741824", "17m03s")) << 400
+            << false;
+        QTest::newRow("score above the highest")
+            << QByteArray("GET") << archivePath(tail("%1", "100001", "17m03s")) << 400 << false;
+        QTest::newRow("longer than a day")
+            << QByteArray("GET") << archivePath(tail("%1", "85", "1440m01s")) << 400 << false;
+        QTest::newRow("longest duration of the format")
+            << QByteArray("GET") << archivePath(tail("%1", "85", "999999999m59s")) << 400 << false;
         QTest::newRow("one digit of minutes")
             << QByteArray("GET") << archivePath(tail("%1", "85", "7m03s")) << 400 << false;
         QTest::newRow("one digit of seconds")
@@ -467,8 +479,11 @@ private Q_SLOTS:
     }
 
     void updateCheckOffersTheNewestSignedRelease() {
+        // Before any release the answer names the server's own version, so
+        // the program reports itself up to date.
         const Answer none = postUpdateCheck();
-        QVERIFY(!none.body.startsWith("OK"));
+        QCOMPARE(none.status, 200);
+        QCOMPARE(none.body, QByteArray("OK|-|10.0.16|-|"));
 
         const QString keys = m_dir.filePath(QStringLiteral("keys"));
         QVERIFY(writeKeyPair(keys).ok);
@@ -559,6 +574,144 @@ private Q_SLOTS:
         QCOMPARE(m_storage->setCount(), before);
     }
 
+    void publishingIsLimitedPerClientAndSet() {
+        const auto publish = [this](const QString& client, const QString& set) {
+            return get(QStringLiteral("/app_tests.php?versiune=3&app_clnt=%1"
+                                      "&set_rezultat_simulator_examen=1&id_test=%2&punctaj=50"
+                                      "&durata=10m00s")
+                           .arg(client, set));
+        };
+        const QString flooder = QStringLiteral("aaaaaaaa-4f89-11d3-9a0c-0305e82c3301");
+        const QString penal = QString::number(m_penalId);
+        const qint64 before = resultCount();
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(publish(flooder, penal).body, QByteArray("1"));
+        const Answer refused = publish(flooder, penal);
+        QCOMPARE(refused.status, 429);
+        QCOMPARE(refused.body, QByteArray("0"));
+        QCOMPARE(resultCount(), before + 5);
+        // Other sets of the same client and other clients are not held up.
+        QCOMPARE(publish(flooder, QString::number(m_evilId)).body, QByteArray("1"));
+        QCOMPARE(publish(QStringLiteral("bbbbbbbb-4f89-11d3-9a0c-0305e82c3301"), penal).body,
+                 QByteArray("1"));
+    }
+
+    // Several server processes share one database: a result stored by
+    // another one must show on this one's (cached) archive page.
+    void archivePageFollowsAnotherProcess() {
+        const auto rowOf = [this](qint64 id) {
+            const QString html = QString::fromUtf8(get(archivePath()).body);
+            const qsizetype row = html.indexOf(QStringLiteral("get=%1").arg(id));
+            return html.mid(row, html.indexOf(QStringLiteral("</tr>"), row) - row);
+        };
+        const QString before = rowOf(m_penalId);
+        QVERIFY(before.contains(QStringLiteral("<td>")));
+        Storage other;
+        QVERIFY2(other.open(m_database), qPrintable(other.lastError()));
+        const auto stored = other.results(m_penalId);
+        QVERIFY(stored);
+        QVERIFY(other.addResult(ExamResult{clientId, m_penalId, 7, 60}));
+        qint64 sum = 7;
+        for (const StoredResult& r : *stored)
+            sum += r.result.score;
+        const QString expected =
+            QStringLiteral("<td>%1</td><td>%2</td>")
+                .arg(stored->size() + 1)
+                .arg(QString::number(double(sum) / double(stored->size() + 1), 'f', 1));
+        const QString after = rowOf(m_penalId);
+        QVERIFY2(after.contains(expected), qPrintable(after + u' ' + expected));
+    }
+
+    // Links and the update answer name the configured address, whatever
+    // Host the request carries: a cached page must not carry another's host.
+    void linksNameThePublicAddressNotTheHostHeader() {
+        m_server->setPublicUrl(QStringLiteral("https://grile.example.org"));
+        QNetworkRequest request(QUrl(m_base + archivePath()));
+        request.setRawHeader("Host", "evil.example:80");
+        const Answer page = wait(m_net.get(request));
+        m_server->setPublicUrl({});
+        QCOMPARE(page.status, 200);
+        QVERIFY(!page.body.contains("evil.example"));
+        QVERIFY(page.body.contains("https://grile.example.org/grile/Drept+penal.txt?get="));
+        QVERIFY(!page.body.contains(m_base.toUtf8()));
+    }
+
+    // A database of the first schema keeps its results and gets the per-set
+    // totals the archive reads.
+    void olderDatabaseIsMigratedWithItsTotals() {
+        if (m_postgres)
+            QSKIP("The schema steps are shared; SQLite suffices to check them");
+        const QString path = m_dir.filePath(QStringLiteral("v1.sqlite"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "v1");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const char* sql :
+                 {"CREATE TABLE schema_version (version INTEGER NOT NULL)",
+                  "INSERT INTO schema_version VALUES (1)",
+                  "CREATE TABLE sets (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL "
+                  "UNIQUE, text TEXT NOT NULL, question_count INTEGER NOT NULL, answer_count "
+                  "INTEGER NOT NULL, added BIGINT NOT NULL)",
+                  "CREATE TABLE results (id INTEGER PRIMARY KEY AUTOINCREMENT, client_id TEXT NOT "
+                  "NULL, set_id BIGINT REFERENCES sets(id), score INTEGER NOT NULL, "
+                  "duration_seconds BIGINT NOT NULL, received BIGINT NOT NULL)",
+                  "CREATE TABLE news (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, "
+                  "body TEXT NOT NULL, published BIGINT NOT NULL)",
+                  "CREATE TABLE releases (id INTEGER PRIMARY KEY AUTOINCREMENT, version TEXT NOT "
+                  "NULL UNIQUE, file_name TEXT NOT NULL, file BLOB NOT NULL, signature BLOB NOT "
+                  "NULL, added BIGINT NOT NULL)",
+                  "INSERT INTO sets VALUES (1, 'Vechi', 'x', 2, 3, 0), (2, 'Gol', 'x', 2, 3, 0)",
+                  "INSERT INTO results (client_id, set_id, score, duration_seconds, received) "
+                  "VALUES ('a', 1, 10, 1, 0), ('a', 1, 25, 1, 0), ('a', NULL, 99, 1, 0)"})
+                QVERIFY2(q.exec(QLatin1String(sql)), qPrintable(q.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+        Storage storage;
+        QVERIFY2(storage.open(path), qPrintable(storage.lastError()));
+        const auto sets = storage.sets();
+        QVERIFY(sets);
+        QCOMPARE(sets->size(), 2);
+        QCOMPARE(sets->at(0).name, QStringLiteral("Gol"));
+        QCOMPARE(sets->at(0).resultCount, 0);
+        QCOMPARE(sets->at(1).resultCount, 2);
+        QCOMPARE(sets->at(1).averageScore, 17.5);
+        QVERIFY(storage.addResult(ExamResult{clientId, 1, 40, 60}));
+        QCOMPARE(storage.sets()->at(1).averageScore, 25.0);
+        QCOMPARE(storage.results()->size(), 4);
+    }
+
+    // The database folder deleted while serving: SQLite goes on writing into
+    // the deleted file, and what it acknowledged is gone after a restart.
+    void resultIntoADeletedDatabaseIsNotAcknowledged() {
+        if (m_postgres)
+            QSKIP("Only a SQLite file can be deleted under the server");
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QStringList log;
+        Storage storage;
+        const QString path = folder.filePath(QStringLiteral("doomed.sqlite"));
+        QVERIFY(prepareStorage(storage, path, {}, log));
+        WebServer server(storage);
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        const QString publish =
+            base + archivePath(QStringLiteral("&set_rezultat_simulator_examen=1&id_test=&punctaj=5"
+                                              "&durata=01m00s"));
+        QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(publish)))).body, QByteArray("1"));
+
+        QVERIFY(folder.remove());
+        const Answer lost = wait(m_net.get(QNetworkRequest(QUrl(publish))));
+        QCOMPARE(lost.status, 500);
+        QCOMPARE(lost.body, QByteArray("0"));
+        // The other routes still answer.
+        QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(base + QStringLiteral("/noutati"))))).status,
+                 200);
+        QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(base + archivePath())))).status, 200);
+    }
+
     // A restart of the PostgreSQL server ends the server's session; serving
     // must come back by itself, not only after quizora-server restarts.
     void lostDatabaseSessionIsOpenedAgain() {
@@ -580,10 +733,29 @@ private Q_SLOTS:
     // Last: it breaks the database under the running server.
     void databaseFailureGives500AndServingGoesOn() {
         QVERIFY(sideSql(QStringLiteral("DROP TABLE results")));
-        const Answer publish = get(archivePath(
-            QStringLiteral("&set_rezultat_simulator_examen=1&id_test=&punctaj=1&durata=01m00s")));
-        QCOMPARE(publish.status, 500);
-        QCOMPARE(publish.body, QByteArray("0"));
+        QVERIFY(sideSql(QStringLiteral("DROP TABLE generation")));
+        // Every failed publish is answered, but a failing database (a full
+        // disk) must not write a log line for each.
+        int failureLines = 0;
+        static int* lines = nullptr;
+        lines = &failureLines;
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                if (text.contains(QStringLiteral("Eroare de baza de date")))
+                    ++*lines;
+            });
+        for (int i = 0; i < 20; ++i) {
+            const Answer publish =
+                get(archivePath(
+                        QStringLiteral(
+                            "&set_rezultat_simulator_examen=1&id_test=&punctaj=1&durata=01m00s"))
+                        .replace(QStringLiteral("app_clnt=3f2504e0"),
+                                 QStringLiteral("app_clnt=%1").arg(i, 8, 10, QLatin1Char('0'))));
+            QCOMPARE(publish.status, 500);
+            QCOMPARE(publish.body, QByteArray("0"));
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(failureLines, 1);
         QCOMPARE(get(archivePath()).status, 500);
         QCOMPARE(get(QStringLiteral("/noutati?app_clnt=") + clientId).status, 200);
         QCOMPARE(get(QStringLiteral("/grile/Drept%2Bpenal.txt?get=%1").arg(m_penalId)).status, 200);

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quizora-server as an operator runs it: import, results, keygen, release
 // and serve, each in its own process on a temporary database.
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -39,6 +44,19 @@ private:
         process.waitForFinished(60000);
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // Starts "serve" on a free port with `database`; returns what it printed
+    // up to its address, which holds the port.
+    QString startServer(QProcess& server, const QString& database) {
+        server.start(QStringLiteral(QUIZORA_SERVER_BINARY),
+                     {QStringLiteral("serve"), QStringLiteral("--listen"),
+                      QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), database});
+        server.waitForStarted();
+        QString banner;
+        while (!banner.contains(QStringLiteral("asculta pe")) && server.waitForReadyRead(30000))
+            banner += QString::fromUtf8(server.readAllStandardOutput());
+        return banner;
     }
 
     bool write(const QString& name, const QByteArray& bytes) {
@@ -83,17 +101,64 @@ private Q_SLOTS:
         QCOMPARE(withoutKey.exitCode, 2);
     }
 
+    // Servers started together on a new database: each starts, and the
+    // first-start seeding (tables, sample sets, welcome news) happens once.
+    void serversStartedTogetherSeedOnce() {
+        QVERIFY(write(QStringLiteral("seed/Drept civil.txt"), goodSet) ||
+                (QDir().mkpath(path(QStringLiteral("seed"))) &&
+                 write(QStringLiteral("seed/Drept civil.txt"), goodSet)));
+        const QString database = path(QStringLiteral("together.sqlite"));
+        std::vector<std::unique_ptr<QProcess>> servers;
+        for (int i = 0; i < 4; ++i) {
+            servers.push_back(std::make_unique<QProcess>());
+            servers.back()->start(QStringLiteral(QUIZORA_SERVER_BINARY),
+                                  {QStringLiteral("serve"), QStringLiteral("--listen"),
+                                   QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), database,
+                                   QStringLiteral("--sets"), path(QStringLiteral("seed"))});
+        }
+        QStringList outputs;
+        for (auto& server : servers) {
+            server->waitForStarted();
+            QString output;
+            while (!output.contains(QStringLiteral("asculta pe")) &&
+                   server->waitForReadyRead(30000))
+                output += QString::fromUtf8(server->readAllStandardOutput());
+            outputs.append(output + QString::fromUtf8(server->readAllStandardError()));
+        }
+        for (auto& server : servers) {
+            server->kill();
+            server->waitForFinished();
+        }
+        for (const QString& output : std::as_const(outputs))
+            QVERIFY2(output.contains(QStringLiteral("asculta pe")), qPrintable(output));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "together");
+        db.setDatabaseName(database);
+        QVERIFY(db.open());
+        for (const char* table : {"news", "sets"}) {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)) &&
+                    q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+        }
+        db.close();
+    }
+
+    // Without --sets the server looks only beside its own binary: a build
+    // tree has no share/quizora/sets, so it starts with an empty archive.
+    void serveUsesNoSourceTree() {
+        QProcess server;
+        const QString banner = startServer(server, path(QStringLiteral("nosets.sqlite")));
+        server.kill();
+        server.waitForFinished();
+        QVERIFY2(banner.contains(QStringLiteral("asculta pe")), qPrintable(banner));
+        QVERIFY2(!banner.contains(QStringLiteral("seturi importate")), qPrintable(banner));
+        QVERIFY(!banner.contains(QStringLiteral("data/sets")));
+    }
+
     void servePublishesResultsThatResultsLists() {
         QProcess server;
-        server.start(QStringLiteral(QUIZORA_SERVER_BINARY),
-                     {QStringLiteral("serve"), QStringLiteral("--listen"),
-                      QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"),
-                      path(QStringLiteral("cli.sqlite"))});
-        QVERIFY(server.waitForStarted());
         static const QRegularExpression listening(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/"));
-        QString banner;
-        while (!listening.match(banner).hasMatch() && server.waitForReadyRead(30000))
-            banner += QString::fromUtf8(server.readAllStandardOutput());
+        const QString banner = startServer(server, path(QStringLiteral("cli.sqlite")));
         const QString port = listening.match(banner).captured(1);
         QVERIFY2(!port.isEmpty(), qPrintable(banner));
 
