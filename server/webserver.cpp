@@ -73,6 +73,7 @@ WebServer::WebServer(Storage& storage, QObject* parent)
 
 quint16 WebServer::listen(const QHostAddress& address, quint16 port) {
     auto* tcp = new BoundedTcpServer(m_http);
+    tcp->setLimits(m_limits);
     if (!tcp->listen(address, port)) {
         m_error = tcp->errorString();
         delete tcp;

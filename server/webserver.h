@@ -2,6 +2,7 @@
 #pragma once
 
 #include "archivecache.h"
+#include "boundedtcpserver.h"
 #include "ratelimit.h"
 
 #include <QByteArray>
@@ -41,6 +42,8 @@ public:
     /// "https://grile.example.org"; by default "http://" and the listening
     /// address. Never taken from a request.
     void setPublicUrl(const QString& url) { m_publicUrl = url; }
+    /// Connection limits; set before listen().
+    void setConnectionLimits(const BoundedTcpServer::Limits& limits) { m_limits = limits; }
     /// Result publishing allowed per client and set within `windowMs`.
     void setPublishLimit(int count, qint64 windowMs) {
         m_publishLimit = RateLimiter(count, windowMs);
@@ -65,6 +68,7 @@ private:
     QHttpServer* m_http;
     QString m_listenAuthority;
     QString m_publicUrl;
+    BoundedTcpServer::Limits m_limits;
     QString m_error;
     ArchiveCache m_archive;
     RateLimiter m_publishLimit{5, 60000};

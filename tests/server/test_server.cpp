@@ -23,6 +23,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -67,6 +68,47 @@ QString htmlUnescape(QString text) {
     text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
     text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     return text;
+}
+
+// Reads from `socket` until one whole answer (head and the body its
+// Content-Length declares) has come, the peer closed, or 5 s passed.
+QByteArray readAnswer(QTcpSocket& socket, QByteArray& buffer) {
+    QEventLoop loop;
+    QObject::connect(&socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        buffer += socket.readAll();
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd >= 0) {
+            static const QRegularExpression length(
+                QStringLiteral("(?i)\r\ncontent-length: *(\\d+)"));
+            const QRegularExpressionMatch match =
+                length.match(QString::fromLatin1(buffer.first(headEnd)));
+            const qsizetype total =
+                headEnd + 4 + (match.hasMatch() ? match.captured(1).toLongLong() : 0);
+            if (buffer.size() >= total) {
+                const QByteArray answer = buffer.first(total);
+                buffer.remove(0, total);
+                return answer;
+            }
+        }
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            break;
+        QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return std::exchange(buffer, {});
+}
+
+// True once the peer has closed `socket` (within 5 s).
+bool closedByPeer(QTcpSocket& socket) {
+    QEventLoop loop;
+    QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    if (socket.state() == QAbstractSocket::ConnectedState)
+        loop.exec();
+    return socket.state() != QAbstractSocket::ConnectedState;
 }
 
 QString jsonString(const QString& text) {
@@ -710,6 +752,100 @@ private Q_SLOTS:
         QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(base + QStringLiteral("/noutati"))))).status,
                  200);
         QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(base + archivePath())))).status, 200);
+    }
+
+    void rawRequests_data() {
+        QTest::addColumn<QList<QByteArray>>("parts");
+        QTest::addColumn<QByteArray>("statusLine");
+        QTest::addColumn<bool>("closes");
+        const QByteArray host = "Host: 127.0.0.1\r\n";
+        const QByteArray bigHeader = "X-Pad: " + QByteArray(70 * 1024, 'a') + "\r\n";
+        QList<QByteArray> trickled{"GET /forum HTTP/1.1\r\n" + host};
+        for (int i = 0; i < 80; ++i)
+            trickled.append("X-Pad-" + QByteArray::number(i) + ": " + QByteArray(1000, 'b') +
+                            "\r\n");
+        QTest::newRow("plain") << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host + "\r\n"}
+                               << QByteArray("HTTP/1.1 200") << false;
+        QTest::newRow("HTTP/1.0 ends the connection")
+            << QList<QByteArray>{"GET /forum HTTP/1.0\r\n\r\n"} << QByteArray("HTTP/1.1 200")
+            << true;
+        QTest::newRow("Connection: close")
+            << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n"}
+            << QByteArray("HTTP/1.1 200") << true;
+        QTest::newRow("HTTP/0.9") << QList<QByteArray>{"GET /forum\r\n"}
+                                  << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("raw blank in the target")
+            << QList<QByteArray>{"GET /fo rum HTTP/1.1\r\n" + host + "\r\n"}
+            << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("garbage line") << QList<QByteArray>{"\x16\x03\x01 hello\r\n\r\n"}
+                                      << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("lower-case method")
+            << QList<QByteArray>{"get /forum HTTP/1.1\r\n" + host + "\r\n"}
+            << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("unknown method")
+            << QList<QByteArray>{"BREW /forum HTTP/1.1\r\n" + host + "\r\n"}
+            << QByteArray("HTTP/1.1 501") << true;
+        QTest::newRow("HTTP/2.0 text")
+            << QList<QByteArray>{"GET /forum HTTP/2.0\r\n" + host + "\r\n"}
+            << QByteArray("HTTP/1.1 505") << true;
+        QTest::newRow("no Host in HTTP/1.1") << QList<QByteArray>{"GET /forum HTTP/1.1\r\n\r\n"}
+                                             << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("port above 65535")
+            << QList<QByteArray>{"GET /forum HTTP/1.1\r\nHost: 127.0.0.1:70000\r\n\r\n"}
+            << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("folded header")
+            << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host + "X-A: 1\r\n  2\r\n\r\n"}
+            << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("head over 64 KiB at once")
+            << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host + bigHeader + "\r\n"}
+            << QByteArray("HTTP/1.1 431") << true;
+        QTest::newRow("head over 64 KiB in pieces")
+            << trickled << QByteArray("HTTP/1.1 431") << true;
+        QTest::newRow("Expect: 100-continue")
+            << QList<QByteArray>{"POST /orbitdesk/online/update_check.php HTTP/1.1\r\n" + host +
+                                     "Content-Type: application/x-www-form-urlencoded\r\n"
+                                     "Content-Length: 5\r\nExpect: 100-continue\r\n\r\n",
+                                 "a=b&c"}
+            << QByteArray("HTTP/1.1 100 Continue") << false;
+    }
+
+    // Requests as bytes on a socket: each malformed one gets its status
+    // instead of a silently dropped connection.
+    void rawRequests() {
+        QFETCH(QList<QByteArray>, parts);
+        QFETCH(QByteArray, statusLine);
+        QFETCH(bool, closes);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, QUrl(m_base).port());
+        QVERIFY(socket.waitForConnected(5000));
+        QByteArray buffer;
+        QByteArray answer;
+        for (const QByteArray& part : parts) {
+            socket.write(part);
+            socket.flush();
+            if (parts.size() > 1 && part != parts.last()) {
+                // Let the server see each piece on its own.
+                QTest::qWait(1);
+            }
+            if (part == parts.first() && statusLine.contains("100"))
+                answer = readAnswer(socket, buffer);
+        }
+        if (answer.isEmpty())
+            answer = readAnswer(socket, buffer);
+        QVERIFY2(answer.startsWith(statusLine), answer.first(qMin<qsizetype>(answer.size(), 200)));
+        if (statusLine.contains("100")) {
+            const QByteArray final = readAnswer(socket, buffer);
+            QVERIFY2(final.startsWith("HTTP/1.1 200"), final.constData());
+        }
+        if (closes) {
+            // A refusal says so and drains a moment; an answer closes at once.
+            QVERIFY(answer.contains("\r\nConnection: close\r\n") || closedByPeer(socket));
+        } else {
+            socket.write("GET /forum HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            QVERIFY(readAnswer(socket, buffer).startsWith("HTTP/1.1 200"));
+        }
+        // Whatever came before, the server still serves.
+        QCOMPARE(get(QStringLiteral("/forum")).status, 200);
     }
 
     // A restart of the PostgreSQL server ends the server's session; serving
