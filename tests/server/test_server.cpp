@@ -2,6 +2,7 @@
 // The web server on a loopback port, spoken to over real HTTP. The same
 // tests run on SQLite and, with QUIZORA_SERVER_BACKEND=postgres, on the
 // PostgreSQL server named by QUIZORA_TEST_PG.
+#include "boundedtcpserver.h"
 #include "commands.h"
 #include "pages.h"
 #include "reader.h"
@@ -28,7 +29,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QtGlobal>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -846,6 +849,45 @@ private Q_SLOTS:
         }
         // Whatever came before, the server still serves.
         QCOMPARE(get(QStringLiteral("/forum")).status, 200);
+    }
+
+    // Clients that send one header line now and then hold their connection
+    // until the head deadline; at the connection cap a new client still
+    // gets its answer.
+    void slowClientsAreCutAndOthersServed() {
+        WebServer server(*m_storage);
+        BoundedTcpServer::Limits limits;
+        limits.headDeadlineMs = 400;
+        limits.maxConnections = 6;
+        server.setConnectionLimits(limits);
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        std::vector<std::unique_ptr<QTcpSocket>> slow;
+        QTimer trickle;
+        for (int i = 0; i < limits.maxConnections; ++i) {
+            slow.push_back(std::make_unique<QTcpSocket>());
+            slow.back()->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(slow.back()->waitForConnected(5000));
+            slow.back()->write("GET /forum HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        }
+        connect(&trickle, &QTimer::timeout, this, [&slow] {
+            for (auto& socket : slow) {
+                if (socket->state() == QAbstractSocket::ConnectedState)
+                    socket->write("X-Slow: 1\r\n");
+            }
+        });
+        trickle.start(50);
+
+        const Answer answer = wait(m_net.get(
+            QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/forum").arg(port)))));
+        QCOMPARE(answer.status, 200);
+        const auto allClosed = [&slow] {
+            return std::all_of(slow.begin(), slow.end(), [](const auto& socket) {
+                return socket->state() != QAbstractSocket::ConnectedState ||
+                       socket->peek(64).startsWith("HTTP/1.1 408");
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allClosed(), 5000);
     }
 
     // A restart of the PostgreSQL server ends the server's session; serving

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -153,6 +154,42 @@ private Q_SLOTS:
         QVERIFY2(banner.contains(QStringLiteral("asculta pe")), qPrintable(banner));
         QVERIFY2(!banner.contains(QStringLiteral("seturi importate")), qPrintable(banner));
         QVERIFY(!banner.contains(QStringLiteral("data/sets")));
+    }
+
+    // Started with few descriptors, the server is filled with idle
+    // connections; a new client must still be answered.
+    void serveAnswersAtTheDescriptorLimit() {
+        QProcess server;
+        server.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("ulimit -n 48 && exec \"$0\" serve "
+                                     "--listen 127.0.0.1:0 --db \"$1\""),
+                      QStringLiteral(QUIZORA_SERVER_BINARY), path(QStringLiteral("few.sqlite"))});
+        QVERIFY(server.waitForStarted());
+        static const QRegularExpression listening(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/"));
+        QString banner;
+        while (!listening.match(banner).hasMatch() && server.waitForReadyRead(30000))
+            banner += QString::fromUtf8(server.readAllStandardOutput());
+        const quint16 port = quint16(listening.match(banner).captured(1).toUInt());
+        QVERIFY2(port != 0, qPrintable(banner));
+
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < 80; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            idle.back()->connectToHost(QHostAddress::LocalHost, port);
+        }
+        QNetworkAccessManager net;
+        QNetworkReply* reply =
+            net.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/forum").arg(port))));
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        delete reply;
+        server.kill();
+        server.waitForFinished();
+        QCOMPARE(status, 200);
     }
 
     void servePublishesResultsThatResultsLists() {
