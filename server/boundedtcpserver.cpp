@@ -216,6 +216,9 @@ private:
     }
 
     void written() {
+        // A client taking a long answer is not idle.
+        if (!m_inHead && m_bodyLeft == 0)
+            m_timer.start(m_limits.idleMs);
         if (m_closeWhenSent && m_socket->bytesToWrite() == 0)
             m_socket->disconnectFromHost();
     }

@@ -103,6 +103,7 @@ int serve(const QCommandLineParser& parser, Storage& storage) {
     }
     WebServer server(storage);
     server.setPublicUrl(*publicUrl);
+    server.setAccelRedirect(parser.value(QStringLiteral("accel-redirect")));
     const quint16 bound = server.listen(address, port);
     if (bound == 0) {
         err() << "Serverul nu poate asculta pe " << parser.value(QStringLiteral("listen")) << ": "
@@ -274,15 +275,17 @@ int serveCommand(const QCommandLineParser& parser, const QStringList&, Storage& 
 
 const QList<ServerCommand>& serverCommands() {
     static const QList<ServerCommand> table{
-        {"serve", "serve [--listen ADRESA:PORT] [--public-url URL] [--db ...] [--sets DOSAR]", 0,
-         serveCommand, false},
+        {"serve",
+         "serve [--listen ADRESA:PORT] [--public-url URL] [--db ...] [--files DOSAR]\n"
+         "        [--sets DOSAR] [--accel-redirect PREFIX]",
+         0, serveCommand, false},
         {"import", "import FISIER [--name NUME]", 1,
          [](const QCommandLineParser& parser, const QStringList& args, Storage& storage) {
              const ImportOutcome outcome =
                  importSetFile(storage, args[0], parser.value(QStringLiteral("name")));
              return report({outcome.ok, outcome.message});
          }},
-        {"release", "release VERSIUNE FISIER --key CHEIE_PRIVATA", 2,
+        {"release", "release VERSIUNE FISIER --key CHEIE_PRIVATA [--files DOSAR]", 2,
          [](const QCommandLineParser& parser, const QStringList& args, Storage& storage) {
              return report(
                  publishRelease(storage, args[0], args[1], parser.value(QStringLiteral("key"))));
@@ -330,6 +333,14 @@ int runServerCommand(const QStringList& arguments) {
         {QStringLiteral("db"),
          QStringLiteral("Fisier SQLite sau postgres://utilizator@gazda:port/baza."),
          QStringLiteral("baza"), defaultDatabasePath()},
+        {QStringLiteral("files"),
+         QStringLiteral("Dosarul fisierelor versiunilor (implicit quizora-files langa baza "
+                        "SQLite)."),
+         QStringLiteral("dosar")},
+        {QStringLiteral("accel-redirect"),
+         QStringLiteral("Prefixul X-Accel-Redirect al descarcarilor de versiuni, cand nginx "
+                        "trimite fisierele."),
+         QStringLiteral("prefix")},
         {QStringLiteral("sets"), QStringLiteral("Dosarul seturilor importate la prima pornire."),
          QStringLiteral("dosar"), defaultSetsFolder()},
         {QStringLiteral("name"), QStringLiteral("Numele setului importat."),
@@ -357,6 +368,8 @@ int runServerCommand(const QStringList& arguments) {
         return 2;
     }
     Storage storage;
+    if (parser.isSet(QStringLiteral("files")))
+        storage.setFilesFolder(parser.value(QStringLiteral("files")));
     if (found->opensStorage && !storage.open(parser.value(QStringLiteral("db"))))
         return report({false, storage.lastError()});
     return found->run(parser, args, storage);

@@ -2,11 +2,16 @@
 #include "storage.h"
 
 #include <QAtomicInteger>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVariant>
@@ -16,7 +21,7 @@
 
 namespace {
 
-constexpr int schemaVersion = 2;
+constexpr int schemaVersion = 3;
 constexpr int reopenPauseMs = 3000;
 
 // The two dialects differ only in how a table gets its generated key and
@@ -59,6 +64,12 @@ const char* const schemaV2[] = {
     "CREATE UNIQUE INDEX news_by_seed_key ON news (seed_key)",
 };
 
+// Release files move to disk, named by their SHA-256; older rows keep
+// their file in the table.
+const char* const schemaV3[] = {
+    "ALTER TABLE releases ADD COLUMN file_sha256 TEXT",
+};
+
 QString newConnectionName() {
     static QAtomicInteger<int> counter;
     return QStringLiteral("quizora-server-%1").arg(counter.fetchAndAddRelaxed(1));
@@ -80,6 +91,7 @@ Release releaseFrom(const QSqlQuery& q) {
     r.file = q.value(3).toByteArray();
     r.signature = q.value(4).toByteArray();
     r.added = q.value(5).toLongLong();
+    r.fileSha256 = q.value(6).toString();
     return r;
 }
 
@@ -118,8 +130,14 @@ bool Storage::open(const QString& database) {
             db.setPassword(url.password(QUrl::FullyDecoded));
         db.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
         db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        if (m_filesFolder.isEmpty())
+            m_filesFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                                .filePath(QStringLiteral("quizora-files"));
     } else {
         m_path = database;
+        if (m_filesFolder.isEmpty())
+            m_filesFolder =
+                QFileInfo(database).absoluteDir().filePath(QStringLiteral("quizora-files"));
         db.setDatabaseName(database);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     }
@@ -212,6 +230,8 @@ bool Storage::migrate() {
         steps += QList<const char*>(std::begin(schemaV1), std::end(schemaV1));
     if (current < 2)
         steps += QList<const char*>(std::begin(schemaV2), std::end(schemaV2));
+    if (current < 3)
+        steps += QList<const char*>(std::begin(schemaV3), std::end(schemaV3));
     for (const char* ddl : std::as_const(steps)) {
         if (!q.exec(dialect(QString::fromLatin1(ddl), m_postgres))) {
             const QSqlError error = q.lastError();
@@ -419,11 +439,29 @@ std::optional<QList<NewsItem>> Storage::latestNews(int count) {
 }
 
 std::optional<qint64> Storage::addRelease(const Release& release) {
+    const QString sha = QString::fromLatin1(
+        QCryptographicHash::hash(release.file, QCryptographicHash::Sha256).toHex());
+    const QString path = QDir(m_filesFolder).filePath(sha);
+    if (!QFileInfo::exists(path)) {
+        QSaveFile file(path);
+        if (!QDir().mkpath(m_filesFolder) || !file.open(QIODevice::WriteOnly) ||
+            file.write(release.file) != release.file.size() || !file.commit()) {
+            m_lastError = QStringLiteral("Fisierul versiunii nu s-a putut scrie in %1.").arg(path);
+            m_lastFailureKind = m_lastError;
+            return std::nullopt;
+        }
+    }
     return insertReturningId(
         QStringLiteral("Versiunea nu s-a putut publica"),
-        QStringLiteral("INSERT INTO releases (version, file_name, file, signature, added) VALUES "
-                       "(?, ?, ?, ?, ?) RETURNING id"),
-        {release.version, release.fileName, release.file, release.signature, qlonglong(now())});
+        QStringLiteral("INSERT INTO releases (version, file_name, file, signature, added, "
+                       "file_sha256) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
+        {release.version, release.fileName, QByteArray(""), release.signature, qlonglong(now()),
+         sha});
+}
+
+QString Storage::releaseFilePath(const Release& release) const {
+    return release.fileSha256.isEmpty() ? QString()
+                                        : QDir(m_filesFolder).filePath(release.fileSha256);
 }
 
 std::optional<qint64> Storage::generation() {
@@ -494,7 +532,8 @@ Lookup<Release> Storage::findRelease(bool withFile, const QString& condition,
     const QString files =
         withFile ? QStringLiteral("file, signature") : QStringLiteral("NULL, NULL");
     if (!run(q,
-             QStringLiteral("SELECT id, version, file_name, %1, added FROM releases ").arg(files) +
+             QStringLiteral("SELECT id, version, file_name, %1, added, file_sha256 FROM releases ")
+                     .arg(files) +
                  condition,
              values)) {
         fail(QStringLiteral("Versiunea nu s-a putut citi"), q.lastError());

@@ -57,7 +57,8 @@ struct Release {
     qint64 id = 0;
     QString version;
     QString fileName;
-    QByteArray file;
+    QByteArray file;      ///< only while publishing; stored releases live on disk
+    QString fileSha256;   ///< the name of the file in the files folder
     QByteArray signature; ///< Ed25519 over `file`, 64 bytes
     qint64 added = 0;
 };
@@ -105,7 +106,15 @@ public:
     std::optional<qint64> newsCount();
     std::optional<QList<NewsItem>> latestNews(int count);
 
+    /// Writes the release's file into the files folder under its SHA-256
+    /// (so equal files are kept once) and adds the release.
     std::optional<qint64> addRelease(const Release& release);
+    /// Where release files are kept: by default "quizora-files" beside a
+    /// SQLite file; several servers sharing a PostgreSQL database (and a
+    /// web server in front) name one folder.
+    void setFilesFolder(const QString& folder) { m_filesFolder = folder; }
+    QString filesFolder() const { return m_filesFolder; }
+    QString releaseFilePath(const Release& release) const;
     /// The newest release's version and file name (not its file).
     Lookup<Release> latestRelease();
     Lookup<Release> releaseByVersion(const QString& version);
@@ -143,6 +152,7 @@ private:
 
     QString m_connection;
     QString m_path; ///< the SQLite file
+    QString m_filesFolder;
     std::optional<FileIdentity> m_file;
     std::unique_ptr<QSqlQuery> m_generationQuery;
     bool m_postgres = false;

@@ -7,11 +7,13 @@
 #include "storage.h"
 #include "text.h"
 
+#include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QUrlQuery>
 #include <QtDebug>
+#include <memory>
 
 namespace {
 
@@ -30,11 +32,15 @@ const QByteArray textType = "text/plain; charset=utf-8";
 const QByteArray bytesType = "application/octet-stream";
 
 Reply text(int status, const QByteArray& body) {
-    return Reply{status, textType, body, {}};
+    return Reply{status, textType, body, {}, {}};
+}
+
+Reply bytes(const QByteArray& body) {
+    return Reply{200, bytesType, body, {}, {}};
 }
 
 Reply page(int status, const QByteArray& body) {
-    return Reply{status, htmlType, body, {}};
+    return Reply{status, htmlType, body, {}, {}};
 }
 
 Reply notFound() {
@@ -49,9 +55,27 @@ Reply methodNotAllowed(const QByteArray& allowed) {
 }
 
 void send(QHttpServerResponder& responder, const Reply& reply, bool headOnly) {
+    auto file = std::make_unique<QFile>(reply.filePath);
+    if (!reply.filePath.isEmpty() && !file->open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "Fisierul nu s-a putut deschide:" << reply.filePath;
+        return send(responder,
+                    page(500, messagePage(QStringLiteral("Eroare interna"),
+                                          QStringLiteral("Fisierul nu este disponibil."))),
+                    headOnly);
+    }
+    if (!reply.filePath.isEmpty() && !headOnly) {
+        // Read and sent in chunks as the client takes them: memory per
+        // download stays bounded whatever the file's size.
+        responder.write(
+            file.release(),
+            {{"Content-Type", reply.contentType}, {"X-Content-Type-Options", "nosniff"}},
+            QHttpServerResponder::StatusCode(reply.status));
+        return;
+    }
+    const qint64 length = reply.filePath.isEmpty() ? reply.body.size() : file->size();
     responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
     responder.writeHeader("Content-Type", reply.contentType);
-    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeHeader("Content-Length", QByteArray::number(length));
     responder.writeHeader("X-Content-Type-Options", "nosniff");
     for (const auto& [name, value] : reply.headers)
         responder.writeHeader(name, value);
@@ -221,6 +245,19 @@ Reply WebServer::updateCheck() {
                  (baseUrl() + releasePath(release.row->version, release.row->fileName)).toUtf8());
 }
 
+Reply WebServer::releaseFile(const Release& release) const {
+    const QString path = m_storage.releaseFilePath(release);
+    if (path.isEmpty()) // published before release files moved to disk
+        return bytes(release.file);
+    if (!m_accelRedirect.isEmpty()) {
+        Reply reply = bytes({});
+        reply.headers.append(
+            {"X-Accel-Redirect", (m_accelRedirect + u'/' + release.fileSha256).toUtf8()});
+        return reply;
+    }
+    return Reply{200, bytesType, {}, {}, path};
+}
+
 Reply WebServer::releaseDownload(const QUrl& url) {
     const QStringList parts = url.path(QUrl::FullyDecoded).sliced(releasePrefix.size()).split(u'/');
     if (parts.size() != 2)
@@ -231,8 +268,8 @@ Reply WebServer::releaseDownload(const QUrl& url) {
     if (!release.row)
         return notFound();
     if (parts[1] == release.row->fileName)
-        return Reply{200, bytesType, release.row->file, {}};
+        return releaseFile(*release.row);
     if (parts[1] == release.row->fileName + QStringLiteral(".sig"))
-        return Reply{200, bytesType, release.row->signature, {}};
+        return bytes(release.row->signature);
     return notFound();
 }

@@ -15,6 +15,7 @@ class QHttpServer;
 class QHttpServerRequest;
 class QUrl;
 class Storage;
+struct Release;
 
 /// One answer before it goes on the wire.
 struct Reply {
@@ -22,6 +23,7 @@ struct Reply {
     QByteArray contentType;
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
+    QString filePath; ///< a file streamed from disk as the body, instead of `body`
 };
 
 /// The product web server's routes over a storage: the archive page and the
@@ -42,6 +44,10 @@ public:
     /// "https://grile.example.org"; by default "http://" and the listening
     /// address. Never taken from a request.
     void setPublicUrl(const QString& url) { m_publicUrl = url; }
+    /// With a prefix such as "/quizora-files", release downloads are
+    /// answered with "X-Accel-Redirect: prefix/<sha256>" for nginx to send
+    /// the file itself.
+    void setAccelRedirect(const QString& prefix) { m_accelRedirect = prefix; }
     /// Connection limits; set before listen().
     void setConnectionLimits(const BoundedTcpServer::Limits& limits) { m_limits = limits; }
     /// Result publishing allowed per client and set within `windowMs`.
@@ -61,6 +67,7 @@ private:
     Reply news();
     Reply updateCheck();
     Reply releaseDownload(const QUrl& url);
+    Reply releaseFile(const Release& release) const;
     Reply databaseFailure();
     QString baseUrl() const;
 
@@ -68,6 +75,7 @@ private:
     QHttpServer* m_http;
     QString m_listenAuthority;
     QString m_publicUrl;
+    QString m_accelRedirect;
     BoundedTcpServer::Limits m_limits;
     QString m_error;
     ArchiveCache m_archive;

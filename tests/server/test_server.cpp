@@ -13,6 +13,7 @@
 #include "url.h"
 #include "webserver.h"
 
+#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QFile>
 #include <QHttpMultiPart>
@@ -112,6 +113,18 @@ bool closedByPeer(QTcpSocket& socket) {
     if (socket.state() == QAbstractSocket::ConnectedState)
         loop.exec();
     return socket.state() != QAbstractSocket::ConnectedState;
+}
+
+// The resident memory of this process, from /proc.
+qint64 residentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
 }
 
 QString jsonString(const QString& text) {
@@ -229,6 +242,7 @@ private Q_SLOTS:
         QVERIFY(writeBytes(sets + QStringLiteral("/Stricat.txt"), broken));
 
         m_storage = std::make_unique<Storage>();
+        m_storage->setFilesFolder(m_dir.filePath(QStringLiteral("files")));
         QVERIFY2(prepareStorage(*m_storage, m_database, sets, m_startLog),
                  qPrintable(m_startLog.join(u'\n')));
         QCOMPARE(m_storage->setCount(), std::optional<qint64>(1));
@@ -572,6 +586,42 @@ private Q_SLOTS:
         QCOMPARE(signature.body.size(), 64);
         QVERIFY(verify(publicPem, download.body, signature.body));
         QCOMPARE(get(path + QStringLiteral(".old")).status, 404);
+
+        // The file is kept once on disk, named by its SHA-256.
+        const QString sha = QString::fromLatin1(
+            QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex());
+        QCOMPARE(QDir(m_storage->filesFolder()).entryList(QDir::Files), QStringList{sha});
+    }
+
+    // Slow readers of a large release: each download must cost a bounded
+    // amount of the server's memory, not the whole file.
+    void releaseDownloadsAreStreamed() {
+        QByteArray program(16 * 1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < program.size(); ++i)
+            program[i] = char((i * 31) >> 5);
+        const QString file = m_dir.filePath(QStringLiteral("Mare.exe"));
+        QVERIFY(writeBytes(file, program));
+        QVERIFY(publishRelease(*m_storage, QStringLiteral("9.0.0"), file,
+                               m_dir.filePath(QStringLiteral("keys/quizora-update.key")))
+                    .ok);
+        program.clear();
+        const qint64 before = residentBytes();
+        std::vector<std::unique_ptr<QTcpSocket>> readers;
+        for (int i = 0; i < 8; ++i) {
+            readers.push_back(std::make_unique<QTcpSocket>());
+            readers.back()->setReadBufferSize(64 * 1024);
+            readers.back()->connectToHost(QHostAddress::LocalHost, QUrl(m_base).port());
+            readers.back()->write("GET /orbitdesk/online/descarcare/9.0.0/Mare.exe HTTP/1.1\r\n"
+                                  "Host: 127.0.0.1\r\n\r\n");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(readers.begin(), readers.end(),
+                        [](const auto& reader) { return reader->peek(12) == "HTTP/1.1 200"; }),
+            10000);
+        const qint64 grown = residentBytes() - before;
+        QVERIFY2(grown < 48 * 1024 * 1024, qPrintable(QString::number(grown)));
+        // Others are still served meanwhile.
+        QCOMPARE(get(QStringLiteral("/forum")).status, 200);
     }
 
     void oversizedBodyIsRefusedAndServingGoesOn() {
