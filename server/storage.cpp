@@ -110,6 +110,13 @@ Storage::~Storage() {
 bool Storage::fail(const QString& what, const QSqlError& error) {
     m_lastError = what + QStringLiteral(": ") + error.text();
     m_lastFailureKind = what;
+    // SQLite's SQLITE_READONLY (any extended code) and PostgreSQL's
+    // read-only transaction.
+    const QString code = error.nativeErrorCode();
+    if (m_postgres ? code == u"25006" : (code.toInt() & 0xFF) == 8)
+        m_lastError.prepend(QStringLiteral("Baza de date poate fi doar citita (drepturile "
+                                           "fisierului, dosarului sau ale serverului de baze de "
+                                           "date); serverul are nevoie sa scrie in ea. "));
     return false;
 }
 

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -190,6 +191,53 @@ private Q_SLOTS:
         server.kill();
         server.waitForFinished();
         QCOMPARE(status, 200);
+    }
+
+    // A database the server may not write: it must refuse to start and say
+    // why, not serve and fail every publish until a restart.
+    void readOnlyDatabaseIsRefused() {
+        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quizora-ro-XXXXXX"));
+        QVERIFY(folder.isValid());
+        const QString database = folder.filePath(QStringLiteral("ro.sqlite"));
+        const QString binary = folder.filePath(QStringLiteral("quizora-server"));
+        QVERIFY(QFile::copy(QStringLiteral(QUIZORA_SERVER_BINARY), binary));
+        QProcess import;
+        import.start(binary, {QStringLiteral("import"), path(QStringLiteral("Drept civil.txt")),
+                              QStringLiteral("--db"), database});
+        QVERIFY(import.waitForFinished(30000) && import.exitCode() == 0);
+        // Root may write any file, so the server runs as nobody when the
+        // test runs as root; otherwise the folder and file lose their write bits.
+        const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                              QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(database, readOnly));
+        QVERIFY(QFile::setPermissions(folder.path(), readOnly));
+        QStringList command{binary,
+                            QStringLiteral("serve"),
+                            QStringLiteral("--listen"),
+                            QStringLiteral("127.0.0.1:0"),
+                            QStringLiteral("--db"),
+                            database,
+                            QStringLiteral("--sets"),
+                            QString()};
+        if (geteuid() == 0)
+            command = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups")} +
+                      command;
+        QProcess server;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), folder.path());
+        server.setProcessEnvironment(environment);
+        server.start(geteuid() == 0 ? QStringLiteral("setpriv") : command.takeFirst(), command);
+        const bool ended = server.waitForFinished(30000);
+        if (!ended)
+            server.kill();
+        const QString errors = QString::fromUtf8(server.readAllStandardError());
+        QFile::setPermissions(folder.path(), readOnly | QFileDevice::WriteOwner);
+        QVERIFY2(ended, "the server started on a read-only database");
+        QCOMPARE(server.exitCode(), 1);
+        QVERIFY2(errors.contains(QStringLiteral("Baza de date poate fi doar citita")),
+                 qPrintable(errors));
     }
 
     void servePublishesResultsThatResultsLists() {
