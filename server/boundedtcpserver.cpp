@@ -15,6 +15,7 @@ namespace {
 constexpr int drainMilliseconds = 3000;
 constexpr qint64 drainBytes = 8 * 1024 * 1024;
 constexpr int maxBackoffMs = 1000;
+const char* const streamingProperty = "quizoraStreaming";
 
 qint64 now() {
     return QDeadlineTimer::current().deadline();
@@ -219,7 +220,8 @@ private:
         // A client taking a long answer is not idle.
         if (!m_inHead && m_bodyLeft == 0)
             m_timer.start(m_limits.idleMs);
-        if (m_closeWhenSent && m_socket->bytesToWrite() == 0)
+        if (m_closeWhenSent && m_socket->bytesToWrite() == 0 &&
+            !m_socket->property(streamingProperty).toBool())
             m_socket->disconnectFromHost();
     }
 
@@ -263,6 +265,10 @@ private:
     qint64 m_bodyLeft = 0;
     qint64 m_drained = 0;
 };
+
+void BoundedTcpServer::setStreaming(QTcpSocket* socket, bool streaming) {
+    socket->setProperty(streamingProperty, streaming);
+}
 
 BoundedTcpServer::BoundedTcpServer(QObject* parent) : QTcpServer(parent) {
     connect(this, &QTcpServer::acceptError, this, &BoundedTcpServer::acceptFailed);

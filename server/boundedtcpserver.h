@@ -4,6 +4,7 @@
 #include <QList>
 #include <QTcpServer>
 
+class QTcpSocket;
 class RequestFramer;
 
 /// A TCP server for the HTTP server that looks at every request's head before
@@ -26,6 +27,10 @@ public:
         int idleMs = 60000;         ///< between requests
         int maxConnections = 0;     ///< 0: from the process's descriptor limit
     };
+
+    /// Marks `socket` as carrying an answer written in pieces over time; a
+    /// connection to close after its answer waits until this is cleared.
+    static void setStreaming(QTcpSocket* socket, bool streaming);
 
     explicit BoundedTcpServer(QObject* parent = nullptr);
     void setLimits(const Limits& limits);

@@ -11,6 +11,7 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QTcpSocket>
 #include <QUrlQuery>
 #include <QtDebug>
 #include <memory>
@@ -54,6 +55,46 @@ Reply methodNotAllowed(const QByteArray& allowed) {
     return reply;
 }
 
+/// Sends a file in chunks as the client takes them: the socket's buffer
+/// holds at most about `highWater` bytes, whatever the file's size.
+class FileStreamer : public QObject {
+public:
+    static constexpr qint64 chunkBytes = 64 * 1024;
+    static constexpr qint64 highWater = 256 * 1024;
+
+    FileStreamer(std::unique_ptr<QFile> file, QTcpSocket* socket)
+        : QObject(socket), m_file(std::move(file)), m_socket(socket) {
+        BoundedTcpServer::setStreaming(socket, true);
+        connect(socket, &QTcpSocket::bytesWritten, this, &FileStreamer::fill);
+        fill();
+    }
+
+private:
+    void fill() {
+        while (m_socket->bytesToWrite() < highWater && !m_file->atEnd()) {
+            const QByteArray chunk = m_file->read(chunkBytes);
+            if (chunk.isEmpty()) {
+                // The client must not take a short file for a whole one.
+                qWarning().noquote() << "Fisierul nu s-a putut citi:" << m_file->fileName();
+                m_socket->abort();
+                return finish();
+            }
+            m_socket->write(chunk);
+        }
+        if (m_file->atEnd())
+            finish();
+    }
+
+    void finish() {
+        disconnect(m_socket, nullptr, this, nullptr);
+        BoundedTcpServer::setStreaming(m_socket, false);
+        deleteLater();
+    }
+
+    std::unique_ptr<QFile> m_file;
+    QTcpSocket* m_socket;
+};
+
 void send(QHttpServerResponder& responder, const Reply& reply, bool headOnly) {
     auto file = std::make_unique<QFile>(reply.filePath);
     if (!reply.filePath.isEmpty() && !file->open(QIODevice::ReadOnly)) {
@@ -62,15 +103,6 @@ void send(QHttpServerResponder& responder, const Reply& reply, bool headOnly) {
                     page(500, messagePage(QStringLiteral("Eroare interna"),
                                           QStringLiteral("Fisierul nu este disponibil."))),
                     headOnly);
-    }
-    if (!reply.filePath.isEmpty() && !headOnly) {
-        // Read and sent in chunks as the client takes them: memory per
-        // download stays bounded whatever the file's size.
-        responder.write(
-            file.release(),
-            {{"Content-Type", reply.contentType}, {"X-Content-Type-Options", "nosniff"}},
-            QHttpServerResponder::StatusCode(reply.status));
-        return;
     }
     const qint64 length = reply.filePath.isEmpty() ? reply.body.size() : file->size();
     responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
@@ -81,6 +113,8 @@ void send(QHttpServerResponder& responder, const Reply& reply, bool headOnly) {
         responder.writeHeader(name, value);
     // A HEAD answer declares the length of the GET answer but carries no body.
     responder.writeBody(headOnly ? QByteArray() : reply.body);
+    if (!reply.filePath.isEmpty() && !headOnly && length > 0)
+        new FileStreamer(std::move(file), responder.socket());
 }
 
 } // namespace

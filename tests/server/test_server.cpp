@@ -622,6 +622,17 @@ private Q_SLOTS:
         QVERIFY2(grown < 48 * 1024 * 1024, qPrintable(QString::number(grown)));
         // Others are still served meanwhile.
         QCOMPARE(get(QStringLiteral("/forum")).status, 200);
+
+        // A client that asks to close after the answer gets all of it first.
+        QTcpSocket closing;
+        closing.connectToHost(QHostAddress::LocalHost, QUrl(m_base).port());
+        QVERIFY(closing.waitForConnected(5000));
+        closing.write("GET /orbitdesk/online/descarcare/9.0.0/Mare.exe HTTP/1.0\r\n\r\n");
+        QByteArray buffer;
+        const QByteArray answer = readAnswer(closing, buffer);
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(300).constData());
+        QCOMPARE(answer.size() - answer.indexOf("\r\n\r\n") - 4, 16 * 1024 * 1024);
+        QVERIFY(closedByPeer(closing));
     }
 
     void oversizedBodyIsRefusedAndServingGoesOn() {
