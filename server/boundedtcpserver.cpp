@@ -159,6 +159,14 @@ private:
                     requestComplete();
                 continue;
             }
+            if (!m_inHead && m_socket->property(streamingProperty).toBool()) {
+                // A request pipelined behind a file still being sent: its
+                // answer would land inside the file. The connection ends
+                // after the file, and the client asks again on a new one.
+                stopReading();
+                m_closeWhenSent = true;
+                return;
+            }
             if (!m_inHead) {
                 // A new request's first byte: its head is due within the deadline.
                 m_inHead = true;
@@ -233,23 +241,28 @@ private:
         m_socket->disconnectFromHost();
     }
 
-    void refuse(const Refusal& refusal) {
-        m_timer.stop();
-        m_inHead = false;
-        // Nothing of this connection may reach the HTTP layer any more.
+    // Nothing of this connection may reach the HTTP layer any more; what
+    // still comes is read and dropped, up to a bound.
+    void stopReading() {
         disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
         if (m_socket->isTransactionStarted())
             m_socket->commitTransaction();
-        const QByteArray body = QByteArray(refusal.text) + "\n";
-        m_socket->write("HTTP/1.1 " + QByteArray::number(refusal.status) + ' ' + refusal.reason +
-                        "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                        QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         m_socket->readAll();
         connect(m_socket, &QTcpSocket::readyRead, this, [this] {
             m_drained += m_socket->readAll().size();
             if (m_drained > drainBytes)
                 m_socket->abort();
         });
+    }
+
+    void refuse(const Refusal& refusal) {
+        m_timer.stop();
+        m_inHead = false;
+        stopReading();
+        const QByteArray body = QByteArray(refusal.text) + "\n";
+        m_socket->write("HTTP/1.1 " + QByteArray::number(refusal.status) + ' ' + refusal.reason +
+                        "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         QTimer::singleShot(drainMilliseconds, m_socket,
                            [socket = m_socket] { socket->disconnectFromHost(); });
     }

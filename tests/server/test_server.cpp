@@ -633,6 +633,23 @@ private Q_SLOTS:
         QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(300).constData());
         QCOMPARE(answer.size() - answer.indexOf("\r\n\r\n") - 4, 16 * 1024 * 1024);
         QVERIFY(closedByPeer(closing));
+
+        // A request pipelined behind the download must not land inside the
+        // file: the file comes whole, then the connection ends.
+        QTcpSocket pipelined;
+        pipelined.connectToHost(QHostAddress::LocalHost, QUrl(m_base).port());
+        QVERIFY(pipelined.waitForConnected(5000));
+        pipelined.write("GET /orbitdesk/online/descarcare/9.0.0/Mare.exe HTTP/1.1\r\n"
+                        "Host: 127.0.0.1\r\n\r\nGET /forum HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        buffer.clear();
+        const QByteArray first = readAnswer(pipelined, buffer);
+        QFile original(file);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QVERIFY(first.sliced(first.indexOf("\r\n\r\n") + 4) == original.readAll());
+        QVERIFY(closedByPeer(pipelined));
+        buffer += pipelined.readAll();
+        QVERIFY2(buffer.isEmpty() || buffer.startsWith("HTTP/1.1 200"),
+                 buffer.left(100).constData());
     }
 
     void oversizedBodyIsRefusedAndServingGoesOn() {
