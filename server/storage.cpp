@@ -121,6 +121,7 @@ bool Storage::fail(const QString& what, const QSqlError& error) {
 }
 
 bool Storage::open(const QString& database) {
+    m_database = database;
     const QUrl url(database);
     m_postgres =
         url.scheme() == QLatin1String("postgres") || url.scheme() == QLatin1String("postgresql");

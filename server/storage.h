@@ -83,6 +83,8 @@ public:
     /// Opens the database and creates or migrates its tables. `database` is a
     /// file path (SQLite) or postgres://user[:password]@host[:port]/db.
     bool open(const QString& database);
+    /// What open() was given, for another connection to the same database.
+    QString databaseName() const { return m_database; }
     /// The last failure, for the operator; never contains a password.
     QString lastError() const { return m_lastError; }
     /// What the last failure was about, without the database's own words,
@@ -151,6 +153,7 @@ private:
     bool onItsFile() const;
 
     QString m_connection;
+    QString m_database;
     QString m_path; ///< the SQLite file
     QString m_filesFolder;
     std::optional<FileIdentity> m_file;

@@ -11,6 +11,7 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QtDebug>
@@ -117,6 +118,11 @@ void send(QHttpServerResponder& responder, const Reply& reply, bool headOnly) {
         new FileStreamer(std::move(file), responder.socket());
 }
 
+bool isPublishing(const QHttpServerRequest& request) {
+    return request.method() == Method::Get && request.url().path() == archivePath &&
+           QUrlQuery(request.url()).hasQueryItem(QStringLiteral("set_rezultat_simulator_examen"));
+}
+
 } // namespace
 
 WebServer::WebServer(Storage& storage, QObject* parent)
@@ -125,11 +131,21 @@ WebServer::WebServer(Storage& storage, QObject* parent)
     // and the failure answers are handled in one place for all routes.
     m_http->setMissingHandler(
         [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            if (isPublishing(request))
+                return publishResult(request.url(), std::move(responder));
             send(responder, handle(request), request.method() == Method::Head);
         });
 }
 
+WebServer::~WebServer() = default;
+
 quint16 WebServer::listen(const QHostAddress& address, quint16 port) {
+    if (!m_publisher) {
+        auto publisher = std::make_unique<PublishWorker>();
+        if (!publisher->start(m_storage.databaseName(), m_storage.filesFolder(), m_error))
+            return 0;
+        m_publisher = std::move(publisher);
+    }
     auto* tcp = new BoundedTcpServer(m_http);
     tcp->setLimits(m_limits);
     if (!tcp->listen(address, port)) {
@@ -172,8 +188,9 @@ Reply WebServer::handle(const QHttpServerRequest& request) {
 
     if (path == archivePath) {
         if (QUrlQuery(url).hasQueryItem(QStringLiteral("set_rezultat_simulator_examen"))) {
-            // Storing is not something a HEAD may do.
-            return method == Method::Get ? publishResult(url) : methodNotAllowed("GET");
+            // Storing is not something a HEAD may do; a GET never gets
+            // here (see isPublishing).
+            return methodNotAllowed("GET");
         }
         return archive(request);
     }
@@ -215,27 +232,24 @@ Reply WebServer::archive(const QHttpServerRequest& request) {
     return page(200, m_archive.page(baseUrl(), search, clientId));
 }
 
-Reply WebServer::publishResult(const QUrl& url) {
+void WebServer::publishResult(const QUrl& url, QHttpServerResponder&& responder) {
     const std::optional<ExamResult> result = parseExamResult(QUrlQuery(url));
     if (!result)
-        return text(400, "0");
+        return send(responder, text(400, "0"), false);
     if (!m_publishLimit.allow(result->clientId + u'/' +
                               (result->setId ? QString::number(*result->setId) : QString())))
-        return text(429, "0");
-    if (result->setId) {
-        const Lookup<StoredSet> set = m_storage.setById(*result->setId);
-        if (set.failed) {
-            databaseFailure();
-            return text(500, "0");
-        }
-        if (!set.row)
-            return text(400, "0");
-    }
-    if (!m_storage.addResult(*result)) {
-        databaseFailure();
-        return text(500, "0");
-    }
-    return text(200, "1");
+        return send(responder, text(429, "0"), false);
+    // The answer is written later: a request pipelined behind it must not
+    // be answered first, so it ends the connection instead.
+    QPointer<QTcpSocket> socket = responder.socket();
+    BoundedTcpServer::setStreaming(socket, true);
+    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    m_publisher->publish(*result, this, [socket, held](int status) {
+        if (!socket) // the client went away meanwhile
+            return;
+        BoundedTcpServer::setStreaming(socket, false);
+        send(*held, text(status, status == 200 ? "1" : "0"), false);
+    });
 }
 
 Reply WebServer::setDownload(const QUrl& url) {

@@ -3,6 +3,7 @@
 
 #include "archivecache.h"
 #include "boundedtcpserver.h"
+#include "publishworker.h"
 #include "ratelimit.h"
 
 #include <QByteArray>
@@ -10,9 +11,11 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <memory>
 
 class QHttpServer;
 class QHttpServerRequest;
+class QHttpServerResponder;
 class QUrl;
 class Storage;
 struct Release;
@@ -33,6 +36,7 @@ class WebServer : public QObject {
     Q_OBJECT
 public:
     explicit WebServer(Storage& storage, QObject* parent = nullptr);
+    ~WebServer() override;
 
     /// Starts listening; returns the port (useful with port 0), 0 on failure.
     quint16 listen(const QHostAddress& address, quint16 port);
@@ -62,7 +66,8 @@ public:
 private:
     Reply handle(const QHttpServerRequest& request);
     Reply archive(const QHttpServerRequest& request);
-    Reply publishResult(const QUrl& url);
+    /// Answers a result publishing once the worker has stored it.
+    void publishResult(const QUrl& url, QHttpServerResponder&& responder);
     Reply setDownload(const QUrl& url);
     Reply news();
     Reply updateCheck();
@@ -81,4 +86,5 @@ private:
     ArchiveCache m_archive;
     RateLimiter m_publishLimit{5, 60000};
     LogLimiter m_log;
+    std::unique_ptr<PublishWorker> m_publisher;
 };

@@ -194,21 +194,28 @@ private:
 
     // Runs SQL beside the server, as an operator's mistake or a broken disk
     // would change the database under it.
+    // A connection of its own to the server's database, as another process
+    // would have.
+    QSqlDatabase sideDatabase(const QString& name) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(m_postgres ? "QPSQL" : "QSQLITE", name);
+        if (m_postgres) {
+            const QUrl url(m_database);
+            db.setHostName(url.host());
+            db.setPort(url.port(5432));
+            db.setUserName(url.userName());
+            db.setPassword(url.password());
+            db.setDatabaseName(url.path().mid(1));
+        } else {
+            db.setDatabaseName(m_database);
+        }
+        return db;
+    }
+
     bool sideSql(const QString& sql) {
         const QString name = QStringLiteral("side");
         bool ok = false;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(m_postgres ? "QPSQL" : "QSQLITE", name);
-            if (m_postgres) {
-                const QUrl url(m_database);
-                db.setHostName(url.host());
-                db.setPort(url.port(5432));
-                db.setUserName(url.userName());
-                db.setPassword(url.password());
-                db.setDatabaseName(url.path().mid(1));
-            } else {
-                db.setDatabaseName(m_database);
-            }
+            QSqlDatabase db = sideDatabase(name);
             ok = db.open() && QSqlQuery(db).exec(sql);
             if (!ok)
                 qWarning() << db.lastError().text();
@@ -929,6 +936,49 @@ private Q_SLOTS:
         QCOMPARE(get(QStringLiteral("/forum")).status, 200);
     }
 
+    // Another process holds the database's write lock: the publish waits
+    // for it, but every other route is answered meanwhile, and the result
+    // is stored once the lock is gone.
+    void lockedDatabaseStallsOnlyThePublish() {
+        const QString name = QStringLiteral("locker");
+        {
+            QSqlDatabase db = sideDatabase(name);
+            QVERIFY(db.open());
+            QSqlQuery lock(db);
+            QVERIFY(m_postgres
+                        ? lock.exec(QStringLiteral("BEGIN")) &&
+                              lock.exec(QStringLiteral("LOCK TABLE generation IN EXCLUSIVE MODE"))
+                        : lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+            const qint64 before = resultCount();
+            const auto startPublish = [this](const char* client) {
+                const QString path = QStringLiteral("/app_tests.php?versiune=3&app_clnt=%1-4f89-"
+                                                    "11d3-9a0c-0305e82c3301&set_rezultat_simulator_"
+                                                    "examen=1&id_test=&punctaj=9&durata=02m00s")
+                                         .arg(QLatin1String(client));
+                return m_net.get(QNetworkRequest(QUrl(m_base + path)));
+            };
+            QNetworkReply* publish = startPublish("10c4ed00");
+            QCOMPARE(get(QStringLiteral("/forum")).status, 200);
+            QCOMPARE(get(archivePath()).status, 200);
+            QCOMPARE(get(QStringLiteral("/noutati")).status, 200);
+            QVERIFY(!publish->isFinished());
+            // A client that gives up while its result waits.
+            QNetworkReply* abandoned = startPublish("10c4ed01");
+            QCOMPARE(get(QStringLiteral("/forum")).status, 200);
+            abandoned->abort();
+            abandoned->deleteLater();
+
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+            const Answer stored = wait(publish);
+            QCOMPARE(stored.body, QByteArray("1"));
+            QTRY_COMPARE(resultCount(), before + 2);
+            QCOMPARE(get(QStringLiteral("/forum")).status, 200);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
     // Clients that send one header line now and then hold their connection
     // until the head deadline; at the connection cap a new client still
     // gets its answer.
@@ -976,14 +1026,17 @@ private Q_SLOTS:
         QVERIFY(sideSql(
             QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
                            "current_database() AND pid <> pg_backend_pid()")));
-        // The request that meets the ended session may fail; the next ones not.
+        // The request that meets an ended session may fail; the next ones
+        // not. Pages and publishing have a connection each.
         const int first = get(archivePath()).status;
         QVERIFY2(first == 200 || first == 500, qPrintable(QString::number(first)));
         QCOMPARE(get(archivePath()).status, 200);
-        QCOMPARE(get(archivePath(QStringLiteral(
-                         "&set_rezultat_simulator_examen=1&id_test=&punctaj=3&durata=01m00s")))
-                     .body,
-                 QByteArray("1"));
+        const QString publish = archivePath(
+            QStringLiteral("&set_rezultat_simulator_examen=1&id_test=&punctaj=3&durata=01m00s"));
+        const int firstPublish = get(publish).status;
+        QVERIFY2(firstPublish == 200 || firstPublish == 500,
+                 qPrintable(QString::number(firstPublish)));
+        QCOMPARE(get(publish).body, QByteArray("1"));
     }
 
     // Last: it breaks the database under the running server.
@@ -1011,7 +1064,9 @@ private Q_SLOTS:
             QCOMPARE(publish.body, QByteArray("0"));
         }
         qInstallMessageHandler(previous);
-        QCOMPARE(failureLines, 1);
+        // One line, or none when an earlier test's failure of the same kind
+        // was logged within the minute.
+        QVERIFY2(failureLines <= 1, qPrintable(QString::number(failureLines)));
         QCOMPARE(get(archivePath()).status, 500);
         QCOMPARE(get(QStringLiteral("/noutati?app_clnt=") + clientId).status, 200);
         QCOMPARE(get(QStringLiteral("/grile/Drept%2Bpenal.txt?get=%1").arg(m_penalId)).status, 200);
