@@ -17,6 +17,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QUrl>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -69,6 +72,20 @@ bool parseListen(const QString& text, QHostAddress& address, quint16& port) {
     return !address.isNull() && number <= 65535;
 }
 
+// "http[s]://host[:port]" without a path; an empty text (none given) stays
+// empty.
+std::optional<QString> parsePublicUrl(const QString& text) {
+    if (text.isEmpty())
+        return QString();
+    const QUrl url(text, QUrl::StrictMode);
+    const bool web =
+        url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    if (!url.isValid() || !web || url.host().isEmpty() || !url.userInfo().isEmpty() ||
+        url.hasQuery() || url.hasFragment() || (url.path() != QString() && url.path() != u"/"))
+        return std::nullopt;
+    return url.adjusted(QUrl::StripTrailingSlash).toString();
+}
+
 int serve(const QCommandLineParser& parser, Storage& storage) {
     QHostAddress address;
     quint16 port = 0;
@@ -77,7 +94,16 @@ int serve(const QCommandLineParser& parser, Storage& storage) {
               << Qt::endl;
         return 1;
     }
+    const std::optional<QString> publicUrl =
+        parsePublicUrl(parser.value(QStringLiteral("public-url")));
+    if (!publicUrl) {
+        err() << "Adresa publica nu este valida (http://gazda[:port] sau https://...): "
+              << parser.value(QStringLiteral("public-url")) << Qt::endl;
+        return 1;
+    }
     WebServer server(storage);
+    server.setPublicUrl(*publicUrl);
+    server.setAccelRedirect(parser.value(QStringLiteral("accel-redirect")));
     const quint16 bound = server.listen(address, port);
     if (bound == 0) {
         err() << "Serverul nu poate asculta pe " << parser.value(QStringLiteral("listen")) << ": "
@@ -126,15 +152,10 @@ QString defaultDatabasePath() {
 }
 
 QString defaultSetsFolder() {
-    const QDir app(QCoreApplication::applicationDirPath());
-    const QStringList candidates = {
-        app.filePath(QStringLiteral("../share/quizora/sets")),
-    };
-    for (const QString& candidate : candidates) {
-        if (QFileInfo(candidate).isDir())
-            return QDir::cleanPath(candidate);
-    }
-    return candidates.last();
+    // Only the installed tree: a server must never pick up files from the
+    // machine it was built on.
+    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
+                               .filePath(QStringLiteral("../share/quizora/sets")));
 }
 
 bool prepareStorage(Storage& storage, const QString& database, const QString& setsFolder,
@@ -149,17 +170,19 @@ bool prepareStorage(Storage& storage, const QString& database, const QString& se
         log.append(storage.lastError());
         return false;
     }
-    if (*sets == 0 && !setsFolder.isEmpty()) {
+    if (*sets == 0 && !setsFolder.isEmpty() && QFileInfo(setsFolder).isDir()) {
         const int imported = importSetFolder(
             storage, setsFolder, [&log](const QString& file, const ImportOutcome& outcome) {
                 log.append(file + QStringLiteral(": ") + outcome.message);
             });
         log.append(QStringLiteral("%1 seturi importate din %2.").arg(imported).arg(setsFolder));
     }
+    // Keyed, so two servers starting together on a new database add it once.
     if (*news == 0 &&
         !storage.addNews(QStringLiteral("Bine ati venit!"),
                          QStringLiteral("Arhiva online de grile este deschisa: alegeti un set, "
-                                        "invatati si simulati examenul."))) {
+                                        "invatati si simulati examenul."),
+                         QStringLiteral("bun-venit"))) {
         log.append(storage.lastError());
         return false;
     }
@@ -230,24 +253,94 @@ CommandOutcome publishRelease(Storage& storage, const QString& version, const QS
                       .arg(release.file.size())};
 }
 
+namespace {
+
+struct ServerCommand {
+    const char* name;
+    const char* usage;
+    qsizetype arguments; ///< positional arguments after the command's name
+    /// Runs with the database already open, except for "keygen" and "serve".
+    std::function<int(const QCommandLineParser&, const QStringList&, Storage&)> run;
+    bool opensStorage = true;
+};
+
+int serveCommand(const QCommandLineParser& parser, const QStringList&, Storage& storage) {
+    QStringList log;
+    const bool ready = prepareStorage(storage, parser.value(QStringLiteral("db")),
+                                      parser.value(QStringLiteral("sets")), log);
+    for (const QString& line : std::as_const(log))
+        (ready ? out() : err()) << line << Qt::endl;
+    return ready ? serve(parser, storage) : 1;
+}
+
+const QList<ServerCommand>& serverCommands() {
+    static const QList<ServerCommand> table{
+        {"serve",
+         "serve [--listen ADRESA:PORT] [--public-url URL] [--db ...] [--files DOSAR]\n"
+         "        [--sets DOSAR] [--accel-redirect PREFIX]",
+         0, serveCommand, false},
+        {"import", "import FISIER [--name NUME]", 1,
+         [](const QCommandLineParser& parser, const QStringList& args, Storage& storage) {
+             const ImportOutcome outcome =
+                 importSetFile(storage, args[0], parser.value(QStringLiteral("name")));
+             return report({outcome.ok, outcome.message});
+         }},
+        {"release", "release VERSIUNE FISIER --key CHEIE_PRIVATA [--files DOSAR]", 2,
+         [](const QCommandLineParser& parser, const QStringList& args, Storage& storage) {
+             return report(
+                 publishRelease(storage, args[0], args[1], parser.value(QStringLiteral("key"))));
+         }},
+        {"keygen", "keygen DOSAR", 1,
+         [](const QCommandLineParser&, const QStringList& args, Storage&) {
+             return report(writeKeyPair(args[0]));
+         },
+         false},
+        {"results", "results [--set NR]", 0,
+         [](const QCommandLineParser& parser, const QStringList&, Storage& storage) {
+             return listResults(parser, storage);
+         }},
+        {"news", "news TITLU TEXT", 2,
+         [](const QCommandLineParser&, const QStringList& args, Storage& storage) {
+             return storage.addNews(args[0], args[1])
+                        ? report({true, QStringLiteral("Stirea a fost adaugata.")})
+                        : report({false, storage.lastError()});
+         }},
+    };
+    return table;
+}
+
+QString commandHelp() {
+    QString help = QStringLiteral(
+        "Serverul web Quizora: arhiva de grile, noutati, rezultate si actualizari.\n\nComenzi:");
+    for (const ServerCommand& command : serverCommands())
+        help += QStringLiteral("\n  ") + QLatin1String(command.usage);
+    return help;
+}
+
+} // namespace
+
 int runServerCommand(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Serverul web Quizora: arhiva de grile, noutati, rezultate si actualizari.\n\n"
-        "Comenzi:\n"
-        "  serve [--listen ADRESA:PORT] [--db ...] [--sets DOSAR]\n"
-        "  import FISIER [--name NUME]\n"
-        "  release VERSIUNE FISIER --key CHEIE_PRIVATA\n"
-        "  keygen DOSAR\n"
-        "  results [--set NR]\n"
-        "  news TITLU TEXT"));
+    parser.setApplicationDescription(commandHelp());
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("listen"), QStringLiteral("Adresa si portul (implicit 127.0.0.1:8017)."),
          QStringLiteral("adresa"), QStringLiteral("127.0.0.1:8017")},
+        {QStringLiteral("public-url"),
+         QStringLiteral("Adresa publica a serverului din legaturi si actualizari (implicit "
+                        "http:// si adresa de ascultare)."),
+         QStringLiteral("url")},
         {QStringLiteral("db"),
          QStringLiteral("Fisier SQLite sau postgres://utilizator@gazda:port/baza."),
          QStringLiteral("baza"), defaultDatabasePath()},
+        {QStringLiteral("files"),
+         QStringLiteral("Dosarul fisierelor versiunilor (implicit quizora-files langa baza "
+                        "SQLite)."),
+         QStringLiteral("dosar")},
+        {QStringLiteral("accel-redirect"),
+         QStringLiteral("Prefixul X-Accel-Redirect al descarcarilor de versiuni, cand nginx "
+                        "trimite fisierele."),
+         QStringLiteral("prefix")},
         {QStringLiteral("sets"), QStringLiteral("Dosarul seturilor importate la prima pornire."),
          QStringLiteral("dosar"), defaultSetsFolder()},
         {QStringLiteral("name"), QStringLiteral("Numele setului importat."),
@@ -257,50 +350,27 @@ int runServerCommand(const QStringList& arguments) {
         {QStringLiteral("set"), QStringLiteral("Doar rezultatele setului cu acest numar."),
          QStringLiteral("nr")},
     });
-    parser.addPositionalArgument(QStringLiteral("comanda"),
-                                 QStringLiteral("serve, import, release, keygen, results, news"));
+    QStringList names;
+    for (const ServerCommand& command : serverCommands())
+        names.append(QLatin1String(command.name));
+    parser.addPositionalArgument(QStringLiteral("comanda"), names.join(QStringLiteral(", ")));
     parser.process(arguments);
 
-    const QStringList args = parser.positionalArguments();
-    const QString command = args.value(0);
-    const auto usage = [&parser] {
+    QStringList args = parser.positionalArguments();
+    const QString name = args.isEmpty() ? QString() : args.takeFirst();
+    const auto found = std::find_if(
+        serverCommands().begin(), serverCommands().end(),
+        [&name](const ServerCommand& command) { return name == QLatin1String(command.name); });
+    const bool keyMissing =
+        name == QLatin1String("release") && !parser.isSet(QStringLiteral("key"));
+    if (found == serverCommands().end() || args.size() != found->arguments || keyMissing) {
         err() << parser.helpText();
         return 2;
-    };
-    if (command == QLatin1String("keygen"))
-        return args.size() == 2 ? report(writeKeyPair(args[1])) : usage();
-
-    const bool knownCommand = (command == QLatin1String("serve") && args.size() == 1) ||
-                              (command == QLatin1String("import") && args.size() == 2) ||
-                              (command == QLatin1String("release") && args.size() == 3 &&
-                               parser.isSet(QStringLiteral("key"))) ||
-                              (command == QLatin1String("results") && args.size() == 1) ||
-                              (command == QLatin1String("news") && args.size() == 3);
-    if (!knownCommand)
-        return usage();
-
+    }
     Storage storage;
-    if (command == QLatin1String("serve")) {
-        QStringList log;
-        const bool ready = prepareStorage(storage, parser.value(QStringLiteral("db")),
-                                          parser.value(QStringLiteral("sets")), log);
-        for (const QString& line : std::as_const(log))
-            (ready ? out() : err()) << line << Qt::endl;
-        return ready ? serve(parser, storage) : 1;
-    }
-    if (!storage.open(parser.value(QStringLiteral("db"))))
+    if (parser.isSet(QStringLiteral("files")))
+        storage.setFilesFolder(parser.value(QStringLiteral("files")));
+    if (found->opensStorage && !storage.open(parser.value(QStringLiteral("db"))))
         return report({false, storage.lastError()});
-    if (command == QLatin1String("import")) {
-        const ImportOutcome outcome =
-            importSetFile(storage, args[1], parser.value(QStringLiteral("name")));
-        return report({outcome.ok, outcome.message});
-    }
-    if (command == QLatin1String("release"))
-        return report(
-            publishRelease(storage, args[1], args[2], parser.value(QStringLiteral("key"))));
-    if (command == QLatin1String("news"))
-        return storage.addNews(args[1], args[2])
-                   ? report({true, QStringLiteral("Stirea a fost adaugata.")})
-                   : report({false, storage.lastError()});
-    return listResults(parser, storage);
+    return found->run(parser, args, storage);
 }

@@ -2,7 +2,6 @@
 #include "examresult.h"
 
 #include <QRegularExpression>
-#include <limits>
 
 namespace {
 
@@ -40,7 +39,7 @@ std::optional<qint64> parseDuration(QStringView text) {
 }
 
 std::optional<ExamResult> parseExamResult(const QUrlQuery& query) {
-    static const QRegularExpression integer(QStringLiteral("\\A-?[0-9]{1,10}\\z"));
+    static const QRegularExpression integer(QStringLiteral("\\A[0-9]{1,10}\\z"));
 
     const auto flag = single(query, QStringLiteral("set_rezultat_simulator_examen"));
     const auto client = single(query, QStringLiteral("app_clnt"));
@@ -56,10 +55,10 @@ std::optional<ExamResult> parseExamResult(const QUrlQuery& query) {
     if (!matchesWhole(integer, *score))
         return std::nullopt;
     const qint64 points = score->toLongLong();
-    if (points < std::numeric_limits<qint32>::min() || points > std::numeric_limits<qint32>::max())
+    if (points > maxScore)
         return std::nullopt;
     const std::optional<qint64> seconds = parseDuration(*duration);
-    if (!seconds)
+    if (!seconds || *seconds > maxDurationSeconds)
         return std::nullopt;
 
     ExamResult result;

@@ -2,18 +2,26 @@
 #include "storage.h"
 
 #include <QAtomicInteger>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
-constexpr int schemaVersion = 1;
+constexpr int schemaVersion = 3;
 constexpr int reopenPauseMs = 3000;
 
 // The two dialects differ only in how a table gets its generated key and
@@ -41,6 +49,27 @@ const char* const schemaV1[] = {
     "file %BYTES% NOT NULL, signature %BYTES% NOT NULL, added BIGINT NOT NULL)",
 };
 
+// Per-set totals kept beside the results, so the archive costs one row per
+// set whatever the number of results; the generation counts every change the
+// archive shows, so each server process sharing the database knows when its
+// cached page is stale. The seed key makes first-start news idempotent.
+const char* const schemaV2[] = {
+    "CREATE TABLE set_stats (set_id BIGINT PRIMARY KEY REFERENCES sets(id), "
+    "result_count BIGINT NOT NULL, score_sum BIGINT NOT NULL)",
+    "INSERT INTO set_stats (set_id, result_count, score_sum) SELECT set_id, COUNT(*), "
+    "SUM(score) FROM results WHERE set_id IS NOT NULL GROUP BY set_id",
+    "CREATE TABLE generation (value BIGINT NOT NULL)",
+    "INSERT INTO generation (value) VALUES (1)",
+    "ALTER TABLE news ADD COLUMN seed_key TEXT",
+    "CREATE UNIQUE INDEX news_by_seed_key ON news (seed_key)",
+};
+
+// Release files move to disk, named by their SHA-256; older rows keep
+// their file in the table.
+const char* const schemaV3[] = {
+    "ALTER TABLE releases ADD COLUMN file_sha256 TEXT",
+};
+
 QString newConnectionName() {
     static QAtomicInteger<int> counter;
     return QStringLiteral("quizora-server-%1").arg(counter.fetchAndAddRelaxed(1));
@@ -62,6 +91,7 @@ Release releaseFrom(const QSqlQuery& q) {
     r.file = q.value(3).toByteArray();
     r.signature = q.value(4).toByteArray();
     r.added = q.value(5).toLongLong();
+    r.fileSha256 = q.value(6).toString();
     return r;
 }
 
@@ -70,6 +100,7 @@ Release releaseFrom(const QSqlQuery& q) {
 Storage::Storage() : m_connection(newConnectionName()) {}
 
 Storage::~Storage() {
+    m_generationQuery.reset();
     if (QSqlDatabase::contains(m_connection)) {
         QSqlDatabase::database(m_connection, false).close();
         QSqlDatabase::removeDatabase(m_connection);
@@ -78,10 +109,19 @@ Storage::~Storage() {
 
 bool Storage::fail(const QString& what, const QSqlError& error) {
     m_lastError = what + QStringLiteral(": ") + error.text();
+    m_lastFailureKind = what;
+    // SQLite's SQLITE_READONLY (any extended code) and PostgreSQL's
+    // read-only transaction.
+    const QString code = error.nativeErrorCode();
+    if (m_postgres ? code == u"25006" : (code.toInt() & 0xFF) == 8)
+        m_lastError.prepend(QStringLiteral("Baza de date poate fi doar citita (drepturile "
+                                           "fisierului, dosarului sau ale serverului de baze de "
+                                           "date); serverul are nevoie sa scrie in ea. "));
     return false;
 }
 
 bool Storage::open(const QString& database) {
+    m_database = database;
     const QUrl url(database);
     m_postgres =
         url.scheme() == QLatin1String("postgres") || url.scheme() == QLatin1String("postgresql");
@@ -98,13 +138,36 @@ bool Storage::open(const QString& database) {
             db.setPassword(url.password(QUrl::FullyDecoded));
         db.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
         db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        if (m_filesFolder.isEmpty())
+            m_filesFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                                .filePath(QStringLiteral("quizora-files"));
     } else {
+        m_path = database;
+        if (m_filesFolder.isEmpty())
+            m_filesFolder =
+                QFileInfo(database).absoluteDir().filePath(QStringLiteral("quizora-files"));
         db.setDatabaseName(database);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     }
     if (!connect(db))
         return false;
+    if (!m_postgres)
+        m_file = fileIdentity(database);
     return migrate();
+}
+
+std::optional<Storage::FileIdentity> Storage::fileIdentity(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+bool Storage::onItsFile() const {
+    if (m_postgres)
+        return true;
+    const std::optional<FileIdentity> now = fileIdentity(m_path);
+    return m_file && now && now->device == m_file->device && now->inode == m_file->inode;
 }
 
 bool Storage::connect(QSqlDatabase& db) {
@@ -134,35 +197,69 @@ QSqlDatabase Storage::database() {
     return db;
 }
 
+bool Storage::beginWrite(QSqlDatabase& db) {
+    // SQLite takes the write lock at once, so two processes never both read
+    // a state and then both act on it.
+    if (m_postgres)
+        return db.transaction();
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
 bool Storage::migrate() {
     QSqlDatabase db = database();
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT "
                                "NULL)")))
         return fail(QStringLiteral("Tabelul de versiune nu s-a putut crea"), q.lastError());
-    if (!q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) || !q.next())
-        return fail(QStringLiteral("Versiunea bazei de date nu s-a putut citi"), q.lastError());
+    // Two servers started together on a new database both get here: the
+    // version is read under the write lock, so only the first one migrates.
+    if (!beginWrite(db))
+        return fail(QStringLiteral("Migrarea nu a putut incepe"), db.lastError());
+    if (m_postgres && !q.exec(QStringLiteral("LOCK TABLE schema_version IN EXCLUSIVE MODE"))) {
+        const QSqlError error = q.lastError();
+        db.rollback();
+        return fail(QStringLiteral("Migrarea nu a putut incepe"), error);
+    }
+    if (!q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) || !q.next()) {
+        const QSqlError error = q.lastError();
+        db.rollback();
+        return fail(QStringLiteral("Versiunea bazei de date nu s-a putut citi"), error);
+    }
     const int current = q.value(0).isNull() ? 0 : q.value(0).toInt();
+    q.finish();
     if (current > schemaVersion) {
+        db.rollback();
         m_lastError = QStringLiteral("Baza de date este de la o versiune mai noua a serverului.");
         return false;
     }
-    if (current == schemaVersion)
-        return true;
-
-    if (!db.transaction())
-        return fail(QStringLiteral("Migrarea nu a putut incepe"), db.lastError());
-    for (const char* ddl : schemaV1) {
+    QList<const char*> steps;
+    if (current < 1)
+        steps += QList<const char*>(std::begin(schemaV1), std::end(schemaV1));
+    if (current < 2)
+        steps += QList<const char*>(std::begin(schemaV2), std::end(schemaV2));
+    if (current < 3)
+        steps += QList<const char*>(std::begin(schemaV3), std::end(schemaV3));
+    for (const char* ddl : std::as_const(steps)) {
         if (!q.exec(dialect(QString::fromLatin1(ddl), m_postgres))) {
             const QSqlError error = q.lastError();
             db.rollback();
             return fail(QStringLiteral("Tabelele nu s-au putut crea"), error);
         }
     }
-    q.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
-    q.addBindValue(schemaVersion);
-    if (!q.exec() || !db.commit()) {
-        const QSqlError error = q.lastError();
+    if (current < schemaVersion) {
+        q.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
+        q.addBindValue(schemaVersion);
+        if (!q.exec()) {
+            const QSqlError error = q.lastError();
+            db.rollback();
+            return fail(QStringLiteral("Migrarea nu s-a putut incheia"), error);
+        }
+    }
+    // Even with nothing to migrate this was a write: a database we may not
+    // write is refused here instead of failing every publish later.
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
         db.rollback();
         return fail(QStringLiteral("Migrarea nu s-a putut incheia"), error);
     }
@@ -193,26 +290,32 @@ std::optional<qint64> Storage::setCount() {
 
 std::optional<qint64> Storage::addSet(const QString& name, const QString& text, int questionCount,
                                       int answerCount) {
-    QSqlQuery q(database());
-    if (!run(q,
-             QStringLiteral("INSERT INTO sets (name, text, question_count, answer_count, added) "
-                            "VALUES (?, ?, ?, ?, ?) RETURNING id"),
-             {name, text, questionCount, answerCount, qlonglong(now())}) ||
-        !q.next()) {
-        fail(QStringLiteral("Setul nu s-a putut adauga"), q.lastError());
-        return std::nullopt;
-    }
-    return q.value(0).toLongLong();
+    return insertReturningId(
+        QStringLiteral("Setul nu s-a putut adauga"),
+        QStringLiteral("INSERT INTO sets (name, text, question_count, answer_count, added) VALUES "
+                       "(?, ?, ?, ?, ?) RETURNING id"),
+        {name, text, questionCount, answerCount, qlonglong(now())});
+}
+
+std::optional<qint64> Storage::insertReturningId(const QString& what, const QString& sql,
+                                                 const QVariantList& values) {
+    std::optional<qint64> id;
+    const bool ok = write(what, [&](QSqlQuery& q) {
+        if (!run(q, sql, values) || !q.next())
+            return false;
+        id = q.value(0).toLongLong();
+        q.finish();
+        return true;
+    });
+    return ok ? id : std::nullopt;
 }
 
 std::optional<QList<SetSummary>> Storage::sets() {
     QSqlQuery q(database());
     if (!run(q,
-             QStringLiteral(
-                 "SELECT s.id, s.name, s.question_count, s.answer_count, s.added, COUNT(r.id), "
-                 "AVG(CAST(r.score AS DOUBLE PRECISION)) FROM sets s LEFT JOIN results r ON "
-                 "r.set_id = s.id GROUP BY s.id, s.name, s.question_count, s.answer_count, "
-                 "s.added"),
+             QStringLiteral("SELECT s.id, s.name, s.question_count, s.answer_count, s.added, "
+                            "st.result_count, st.score_sum FROM sets s LEFT JOIN set_stats st ON "
+                            "st.set_id = s.id"),
              {})) {
         fail(QStringLiteral("Seturile nu s-au putut citi"), q.lastError());
         return std::nullopt;
@@ -226,7 +329,8 @@ std::optional<QList<SetSummary>> Storage::sets() {
         s.answerCount = q.value(3).toInt();
         s.added = q.value(4).toLongLong();
         s.resultCount = q.value(5).toLongLong();
-        s.averageScore = q.value(6).isNull() ? 0 : q.value(6).toDouble();
+        if (s.resultCount > 0)
+            s.averageScore = q.value(6).toDouble() / double(s.resultCount);
         list.append(s);
     }
     // Sorted here, not in SQL: the two databases collate names differently.
@@ -260,14 +364,22 @@ Lookup<qint64> Storage::setIdByName(const QString& name) {
 }
 
 bool Storage::addResult(const ExamResult& result) {
-    QSqlQuery q(database());
-    if (!run(q,
-             QStringLiteral("INSERT INTO results (client_id, set_id, score, duration_seconds, "
-                            "received) VALUES (?, ?, ?, ?, ?)"),
-             {result.clientId, nullableId(result.setId), result.score,
-              qlonglong(result.durationSeconds), qlonglong(now())}))
-        return fail(QStringLiteral("Rezultatul nu s-a putut salva"), q.lastError());
-    return true;
+    return write(QStringLiteral("Rezultatul nu s-a putut salva"), [&](QSqlQuery& q) {
+        if (!run(q,
+                 QStringLiteral("INSERT INTO results (client_id, set_id, score, duration_seconds, "
+                                "received) VALUES (?, ?, ?, ?, ?)"),
+                 {result.clientId, nullableId(result.setId), result.score,
+                  qlonglong(result.durationSeconds), qlonglong(now())}))
+            return false;
+        if (!result.setId)
+            return true;
+        return run(q,
+                   QStringLiteral("INSERT INTO set_stats (set_id, result_count, score_sum) VALUES "
+                                  "(?, 1, ?) ON CONFLICT (set_id) DO UPDATE SET result_count = "
+                                  "set_stats.result_count + 1, score_sum = set_stats.score_sum + "
+                                  "excluded.score_sum"),
+                   {qlonglong(*result.setId), qlonglong(result.score)});
+    });
 }
 
 std::optional<QList<StoredResult>> Storage::results(std::optional<qint64> setId) {
@@ -298,10 +410,13 @@ std::optional<QList<StoredResult>> Storage::results(std::optional<qint64> setId)
     return list;
 }
 
-bool Storage::addNews(const QString& title, const QString& body) {
+bool Storage::addNews(const QString& title, const QString& body, const QString& seedKey) {
     QSqlQuery q(database());
-    if (!run(q, QStringLiteral("INSERT INTO news (title, body, published) VALUES (?, ?, ?)"),
-             {title, body, qlonglong(now())}))
+    if (!run(q,
+             QStringLiteral("INSERT INTO news (title, body, published, seed_key) VALUES (?, ?, ?, "
+                            "?) ON CONFLICT (seed_key) DO NOTHING"),
+             {title, body, qlonglong(now()),
+              seedKey.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(seedKey)}))
         return fail(QStringLiteral("Stirea nu s-a putut salva"), q.lastError());
     return true;
 }
@@ -332,17 +447,82 @@ std::optional<QList<NewsItem>> Storage::latestNews(int count) {
 }
 
 std::optional<qint64> Storage::addRelease(const Release& release) {
-    QSqlQuery q(database());
-    if (!run(q,
-             QStringLiteral("INSERT INTO releases (version, file_name, file, signature, added) "
-                            "VALUES (?, ?, ?, ?, ?) RETURNING id"),
-             {release.version, release.fileName, release.file, release.signature,
-              qlonglong(now())}) ||
-        !q.next()) {
-        fail(QStringLiteral("Versiunea nu s-a putut publica"), q.lastError());
-        return std::nullopt;
+    const QString sha = QString::fromLatin1(
+        QCryptographicHash::hash(release.file, QCryptographicHash::Sha256).toHex());
+    const QString path = QDir(m_filesFolder).filePath(sha);
+    if (!QFileInfo::exists(path)) {
+        QSaveFile file(path);
+        if (!QDir().mkpath(m_filesFolder) || !file.open(QIODevice::WriteOnly) ||
+            file.write(release.file) != release.file.size() || !file.commit()) {
+            m_lastError = QStringLiteral("Fisierul versiunii nu s-a putut scrie in %1.").arg(path);
+            m_lastFailureKind = m_lastError;
+            return std::nullopt;
+        }
     }
-    return q.value(0).toLongLong();
+    return insertReturningId(
+        QStringLiteral("Versiunea nu s-a putut publica"),
+        QStringLiteral("INSERT INTO releases (version, file_name, file, signature, added, "
+                       "file_sha256) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
+        {release.version, release.fileName, QByteArray(""), release.signature, qlonglong(now()),
+         sha});
+}
+
+QString Storage::releaseFilePath(const Release& release) const {
+    return release.fileSha256.isEmpty() ? QString()
+                                        : QDir(m_filesFolder).filePath(release.fileSha256);
+}
+
+std::optional<qint64> Storage::generation() {
+    // Asked before every archive page, so the statement stays prepared; a
+    // failure prepares it again once, as the connection may have been
+    // opened anew.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_generationQuery) {
+            m_generationQuery = std::make_unique<QSqlQuery>(database());
+            if (!m_generationQuery->prepare(QStringLiteral("SELECT value FROM generation")))
+                continue;
+        }
+        if (m_generationQuery->exec() && m_generationQuery->next()) {
+            const qint64 value = m_generationQuery->value(0).toLongLong();
+            m_generationQuery->finish();
+            return value;
+        }
+        fail(QStringLiteral("Generatia bazei de date nu s-a putut citi"),
+             m_generationQuery->lastError());
+        m_generationQuery.reset();
+    }
+    return std::nullopt;
+}
+
+bool Storage::write(const QString& what, const std::function<bool(QSqlQuery&)>& change) {
+    QSqlDatabase db = database();
+    if (!beginWrite(db))
+        return fail(what, db.lastError());
+    QSqlQuery q(db);
+    // The change and the generation step commit together: a process that
+    // sees the new generation also sees the change.
+    if (!change(q) || !q.exec(QStringLiteral("UPDATE generation SET value = value + 1"))) {
+        const QSqlError error = q.lastError();
+        q.finish();
+        db.rollback();
+        return fail(what, error);
+    }
+    q.finish();
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
+        db.rollback();
+        return fail(what, error);
+    }
+    // SQLite goes on writing into a file that was deleted or replaced under
+    // it, and all of it is gone at the next start: such a write is no write.
+    if (!onItsFile()) {
+        m_lastError = what + QStringLiteral(": fisierul bazei de date %1 a fost sters sau "
+                                            "inlocuit; reporniti serverul.")
+                                 .arg(m_path);
+        m_lastFailureKind = m_lastError;
+        return false;
+    }
+    return true;
 }
 
 Lookup<Release> Storage::latestRelease() {
@@ -360,7 +540,8 @@ Lookup<Release> Storage::findRelease(bool withFile, const QString& condition,
     const QString files =
         withFile ? QStringLiteral("file, signature") : QStringLiteral("NULL, NULL");
     if (!run(q,
-             QStringLiteral("SELECT id, version, file_name, %1, added FROM releases ").arg(files) +
+             QStringLiteral("SELECT id, version, file_name, %1, added, file_sha256 FROM releases ")
+                     .arg(files) +
                  condition,
              values)) {
         fail(QStringLiteral("Versiunea nu s-a putut citi"), q.lastError());

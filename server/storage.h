@@ -6,10 +6,13 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QSqlDatabase;
 class QSqlError;
+class QSqlQuery;
 
 /// A set as the archive lists it, with the results the server holds for it.
 struct SetSummary {
@@ -54,7 +57,8 @@ struct Release {
     qint64 id = 0;
     QString version;
     QString fileName;
-    QByteArray file;
+    QByteArray file;      ///< only while publishing; stored releases live on disk
+    QString fileSha256;   ///< the name of the file in the files folder
     QByteArray signature; ///< Ed25519 over `file`, 64 bytes
     qint64 added = 0;
 };
@@ -79,8 +83,13 @@ public:
     /// Opens the database and creates or migrates its tables. `database` is a
     /// file path (SQLite) or postgres://user[:password]@host[:port]/db.
     bool open(const QString& database);
+    /// What open() was given, for another connection to the same database.
+    QString databaseName() const { return m_database; }
     /// The last failure, for the operator; never contains a password.
     QString lastError() const { return m_lastError; }
+    /// What the last failure was about, without the database's own words,
+    /// which vary between attempts of the same kind.
+    QString lastFailureKind() const { return m_lastFailureKind; }
 
     std::optional<qint64> setCount();
     std::optional<qint64> addSet(const QString& name, const QString& text, int questionCount,
@@ -93,14 +102,28 @@ public:
     bool addResult(const ExamResult& result);
     std::optional<QList<StoredResult>> results(std::optional<qint64> setId = {});
 
-    bool addNews(const QString& title, const QString& body);
+    /// Adds a news item; one with a `seedKey` that is already stored is
+    /// skipped (and still counts as success), so seeding can run twice.
+    bool addNews(const QString& title, const QString& body, const QString& seedKey = {});
     std::optional<qint64> newsCount();
     std::optional<QList<NewsItem>> latestNews(int count);
 
+    /// Writes the release's file into the files folder under its SHA-256
+    /// (so equal files are kept once) and adds the release.
     std::optional<qint64> addRelease(const Release& release);
+    /// Where release files are kept: by default "quizora-files" beside a
+    /// SQLite file; several servers sharing a PostgreSQL database (and a
+    /// web server in front) name one folder.
+    void setFilesFolder(const QString& folder) { m_filesFolder = folder; }
+    QString filesFolder() const { return m_filesFolder; }
+    QString releaseFilePath(const Release& release) const;
     /// The newest release's version and file name (not its file).
     Lookup<Release> latestRelease();
     Lookup<Release> releaseByVersion(const QString& version);
+
+    /// A number that grows with every change the archive page shows (sets,
+    /// results, releases), in any process sharing the database.
+    std::optional<qint64> generation();
 
 private:
     /// Opens `db` with the settings every session needs.
@@ -108,14 +131,35 @@ private:
     /// The connection, opened again when the database server has closed it.
     QSqlDatabase database();
     bool migrate();
+    bool beginWrite(QSqlDatabase& db);
+    /// Runs `change` and steps the generation in one transaction; `what`
+    /// names the failure.
+    bool write(const QString& what, const std::function<bool(QSqlQuery&)>& change);
+    /// Runs an INSERT ... RETURNING id through `write`.
+    std::optional<qint64> insertReturningId(const QString& what, const QString& sql,
+                                            const QList<QVariant>& values);
     /// The first release of "SELECT ... FROM releases " + `condition`, with
     /// its file and signature only when `withFile`.
     Lookup<Release> findRelease(bool withFile, const QString& condition,
                                 const QList<QVariant>& values);
     bool fail(const QString& what, const QSqlError& error);
 
+    struct FileIdentity {
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+    static std::optional<FileIdentity> fileIdentity(const QString& path);
+    /// False when the SQLite file opened at start is no longer at its path.
+    bool onItsFile() const;
+
     QString m_connection;
+    QString m_database;
+    QString m_path; ///< the SQLite file
+    QString m_filesFolder;
+    std::optional<FileIdentity> m_file;
+    std::unique_ptr<QSqlQuery> m_generationQuery;
     bool m_postgres = false;
     QString m_lastError;
+    QString m_lastFailureKind;
     QDeadlineTimer m_reopenAfter; ///< expired: a closed connection may be opened again
 };

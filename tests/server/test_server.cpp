@@ -2,6 +2,7 @@
 // The web server on a loopback port, spoken to over real HTTP. The same
 // tests run on SQLite and, with QUIZORA_SERVER_BACKEND=postgres, on the
 // PostgreSQL server named by QUIZORA_TEST_PG.
+#include "boundedtcpserver.h"
 #include "commands.h"
 #include "pages.h"
 #include "reader.h"
@@ -12,6 +13,7 @@
 #include "url.h"
 #include "webserver.h"
 
+#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QFile>
 #include <QHttpMultiPart>
@@ -23,10 +25,14 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtGlobal>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -66,6 +72,59 @@ QString htmlUnescape(QString text) {
     text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
     text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     return text;
+}
+
+// Reads from `socket` until one whole answer (head and the body its
+// Content-Length declares) has come, the peer closed, or 5 s passed.
+QByteArray readAnswer(QTcpSocket& socket, QByteArray& buffer) {
+    QEventLoop loop;
+    QObject::connect(&socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        buffer += socket.readAll();
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd >= 0) {
+            static const QRegularExpression length(
+                QStringLiteral("(?i)\r\ncontent-length: *(\\d+)"));
+            const QRegularExpressionMatch match =
+                length.match(QString::fromLatin1(buffer.first(headEnd)));
+            const qsizetype total =
+                headEnd + 4 + (match.hasMatch() ? match.captured(1).toLongLong() : 0);
+            if (buffer.size() >= total) {
+                const QByteArray answer = buffer.first(total);
+                buffer.remove(0, total);
+                return answer;
+            }
+        }
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            break;
+        QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return std::exchange(buffer, {});
+}
+
+// True once the peer has closed `socket` (within 5 s).
+bool closedByPeer(QTcpSocket& socket) {
+    QEventLoop loop;
+    QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    if (socket.state() == QAbstractSocket::ConnectedState)
+        loop.exec();
+    return socket.state() != QAbstractSocket::ConnectedState;
+}
+
+// The resident memory of this process, from /proc.
+qint64 residentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
 }
 
 QString jsonString(const QString& text) {
@@ -135,21 +194,28 @@ private:
 
     // Runs SQL beside the server, as an operator's mistake or a broken disk
     // would change the database under it.
+    // A connection of its own to the server's database, as another process
+    // would have.
+    QSqlDatabase sideDatabase(const QString& name) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(m_postgres ? "QPSQL" : "QSQLITE", name);
+        if (m_postgres) {
+            const QUrl url(m_database);
+            db.setHostName(url.host());
+            db.setPort(url.port(5432));
+            db.setUserName(url.userName());
+            db.setPassword(url.password());
+            db.setDatabaseName(url.path().mid(1));
+        } else {
+            db.setDatabaseName(m_database);
+        }
+        return db;
+    }
+
     bool sideSql(const QString& sql) {
         const QString name = QStringLiteral("side");
         bool ok = false;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(m_postgres ? "QPSQL" : "QSQLITE", name);
-            if (m_postgres) {
-                const QUrl url(m_database);
-                db.setHostName(url.host());
-                db.setPort(url.port(5432));
-                db.setUserName(url.userName());
-                db.setPassword(url.password());
-                db.setDatabaseName(url.path().mid(1));
-            } else {
-                db.setDatabaseName(m_database);
-            }
+            QSqlDatabase db = sideDatabase(name);
             ok = db.open() && QSqlQuery(db).exec(sql);
             if (!ok)
                 qWarning() << db.lastError().text();
@@ -169,8 +235,8 @@ private Q_SLOTS:
                 QSKIP("PostgreSQL part skipped: QUIZORA_TEST_PG is not set (start a server with "
                       "tests/server/start-postgres.sh)");
             // Each run starts from an empty database.
-            QVERIFY(sideSql(QStringLiteral("DROP TABLE IF EXISTS results, releases, news, sets, "
-                                           "schema_version CASCADE")));
+            QVERIFY(sideSql(QStringLiteral("DROP TABLE IF EXISTS results, set_stats, generation, "
+                                           "releases, news, sets, schema_version CASCADE")));
         } else {
             m_database = m_dir.filePath(QStringLiteral("server.sqlite"));
         }
@@ -183,6 +249,7 @@ private Q_SLOTS:
         QVERIFY(writeBytes(sets + QStringLiteral("/Stricat.txt"), broken));
 
         m_storage = std::make_unique<Storage>();
+        m_storage->setFilesFolder(m_dir.filePath(QStringLiteral("files")));
         QVERIFY2(prepareStorage(*m_storage, m_database, sets, m_startLog),
                  qPrintable(m_startLog.join(u'\n')));
         QCOMPARE(m_storage->setCount(), std::optional<qint64>(1));
@@ -362,6 +429,17 @@ private Q_SLOTS:
             << false;
         QTest::newRow("score beyond 32 bits")
             << QByteArray("GET") << archivePath(tail("%1", "4294967296", "17m03s")) << 400 << false;
+        QTest::newRow("highest score, a whole day")
+            << QByteArray("GET") << archivePath(tail("%1", "100000", "1440m00s")) << 200 << true;
+        QTest::newRow("negative score")
+            << QByteArray("GET") << archivePath(tail("%1", "-1073741824", "17m03s")) << 400
+            << false;
+        QTest::newRow("score above the highest")
+            << QByteArray("GET") << archivePath(tail("%1", "100001", "17m03s")) << 400 << false;
+        QTest::newRow("longer than a day")
+            << QByteArray("GET") << archivePath(tail("%1", "85", "1440m01s")) << 400 << false;
+        QTest::newRow("longest duration of the format")
+            << QByteArray("GET") << archivePath(tail("%1", "85", "999999999m59s")) << 400 << false;
         QTest::newRow("one digit of minutes")
             << QByteArray("GET") << archivePath(tail("%1", "85", "7m03s")) << 400 << false;
         QTest::newRow("one digit of seconds")
@@ -468,8 +546,11 @@ private Q_SLOTS:
     }
 
     void updateCheckOffersTheNewestSignedRelease() {
+        // Before any release the answer names the server's own version, so
+        // the program reports itself up to date.
         const Answer none = postUpdateCheck();
-        QVERIFY(!none.body.startsWith("OK"));
+        QCOMPARE(none.status, 200);
+        QCOMPARE(none.body, QByteArray("OK|-|10.0.16|-|"));
 
         const QString keys = m_dir.filePath(QStringLiteral("keys"));
         QVERIFY(writeKeyPair(keys).ok);
@@ -513,6 +594,70 @@ private Q_SLOTS:
         QCOMPARE(signature.body.size(), 64);
         QVERIFY(verify(publicPem, download.body, signature.body));
         QCOMPARE(get(path + QStringLiteral(".old")).status, 404);
+
+        // The file is kept once on disk, named by its SHA-256.
+        const QString sha = QString::fromLatin1(
+            QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex());
+        QCOMPARE(QDir(m_storage->filesFolder()).entryList(QDir::Files), QStringList{sha});
+    }
+
+    // Slow readers of a large release: each download must cost a bounded
+    // amount of the server's memory, not the whole file.
+    void releaseDownloadsAreStreamed() {
+        QByteArray program(16 * 1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < program.size(); ++i)
+            program[i] = char((i * 31) >> 5);
+        const QString file = m_dir.filePath(QStringLiteral("Mare.exe"));
+        QVERIFY(writeBytes(file, program));
+        QVERIFY(publishRelease(*m_storage, QStringLiteral("9.0.0"), file,
+                               m_dir.filePath(QStringLiteral("keys/quizora-update.key")))
+                    .ok);
+        program.clear();
+        const qint64 before = residentBytes();
+        std::vector<std::unique_ptr<QTcpSocket>> readers;
+        for (int i = 0; i < 8; ++i) {
+            readers.push_back(std::make_unique<QTcpSocket>());
+            readers.back()->setReadBufferSize(64 * 1024);
+            readers.back()->connectToHost(QHostAddress::LocalHost, QUrl(m_base).port());
+            readers.back()->write("GET /orbitdesk/online/descarcare/9.0.0/Mare.exe HTTP/1.1\r\n"
+                                  "Host: 127.0.0.1\r\n\r\n");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(readers.begin(), readers.end(),
+                        [](const auto& reader) { return reader->peek(12) == "HTTP/1.1 200"; }),
+            10000);
+        const qint64 grown = residentBytes() - before;
+        QVERIFY2(grown < 48 * 1024 * 1024, qPrintable(QString::number(grown)));
+        // Others are still served meanwhile.
+        QCOMPARE(get(QStringLiteral("/forum")).status, 200);
+
+        // A client that asks to close after the answer gets all of it first.
+        QTcpSocket closing;
+        closing.connectToHost(QHostAddress::LocalHost, QUrl(m_base).port());
+        QVERIFY(closing.waitForConnected(5000));
+        closing.write("GET /orbitdesk/online/descarcare/9.0.0/Mare.exe HTTP/1.0\r\n\r\n");
+        QByteArray buffer;
+        const QByteArray answer = readAnswer(closing, buffer);
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(300).constData());
+        QCOMPARE(answer.size() - answer.indexOf("\r\n\r\n") - 4, 16 * 1024 * 1024);
+        QVERIFY(closedByPeer(closing));
+
+        // A request pipelined behind the download must not land inside the
+        // file: the file comes whole, then the connection ends.
+        QTcpSocket pipelined;
+        pipelined.connectToHost(QHostAddress::LocalHost, QUrl(m_base).port());
+        QVERIFY(pipelined.waitForConnected(5000));
+        pipelined.write("GET /orbitdesk/online/descarcare/9.0.0/Mare.exe HTTP/1.1\r\n"
+                        "Host: 127.0.0.1\r\n\r\nGET /forum HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        buffer.clear();
+        const QByteArray first = readAnswer(pipelined, buffer);
+        QFile original(file);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QVERIFY(first.sliced(first.indexOf("\r\n\r\n") + 4) == original.readAll());
+        QVERIFY(closedByPeer(pipelined));
+        buffer += pipelined.readAll();
+        QVERIFY2(buffer.isEmpty() || buffer.startsWith("HTTP/1.1 200"),
+                 buffer.left(100).constData());
     }
 
     void oversizedBodyIsRefusedAndServingGoesOn() {
@@ -560,6 +705,320 @@ private Q_SLOTS:
         QCOMPARE(m_storage->setCount(), before);
     }
 
+    void publishingIsLimitedPerClientAndSet() {
+        const auto publish = [this](const QString& client, const QString& set) {
+            return get(QStringLiteral("/app_tests.php?versiune=3&app_clnt=%1"
+                                      "&set_rezultat_simulator_examen=1&id_test=%2&punctaj=50"
+                                      "&durata=10m00s")
+                           .arg(client, set));
+        };
+        const QString flooder = QStringLiteral("aaaaaaaa-4f89-11d3-9a0c-0305e82c3301");
+        const QString penal = QString::number(m_penalId);
+        const qint64 before = resultCount();
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(publish(flooder, penal).body, QByteArray("1"));
+        const Answer refused = publish(flooder, penal);
+        QCOMPARE(refused.status, 429);
+        QCOMPARE(refused.body, QByteArray("0"));
+        QCOMPARE(resultCount(), before + 5);
+        // Other sets of the same client and other clients are not held up.
+        QCOMPARE(publish(flooder, QString::number(m_evilId)).body, QByteArray("1"));
+        QCOMPARE(publish(QStringLiteral("bbbbbbbb-4f89-11d3-9a0c-0305e82c3301"), penal).body,
+                 QByteArray("1"));
+    }
+
+    // Several server processes share one database: a result stored by
+    // another one must show on this one's (cached) archive page.
+    void archivePageFollowsAnotherProcess() {
+        const auto rowOf = [this](qint64 id) {
+            const QString html = QString::fromUtf8(get(archivePath()).body);
+            const qsizetype row = html.indexOf(QStringLiteral("get=%1").arg(id));
+            return html.mid(row, html.indexOf(QStringLiteral("</tr>"), row) - row);
+        };
+        const QString before = rowOf(m_penalId);
+        QVERIFY(before.contains(QStringLiteral("<td>")));
+        Storage other;
+        QVERIFY2(other.open(m_database), qPrintable(other.lastError()));
+        const auto stored = other.results(m_penalId);
+        QVERIFY(stored);
+        QVERIFY(other.addResult(ExamResult{clientId, m_penalId, 7, 60}));
+        qint64 sum = 7;
+        for (const StoredResult& r : *stored)
+            sum += r.result.score;
+        const QString expected =
+            QStringLiteral("<td>%1</td><td>%2</td>")
+                .arg(stored->size() + 1)
+                .arg(QString::number(double(sum) / double(stored->size() + 1), 'f', 1));
+        const QString after = rowOf(m_penalId);
+        QVERIFY2(after.contains(expected), qPrintable(after + u' ' + expected));
+    }
+
+    // Links and the update answer name the configured address, whatever
+    // Host the request carries: a cached page must not carry another's host.
+    void linksNameThePublicAddressNotTheHostHeader() {
+        m_server->setPublicUrl(QStringLiteral("https://grile.example.org"));
+        QNetworkRequest request(QUrl(m_base + archivePath()));
+        request.setRawHeader("Host", "evil.example:80");
+        const Answer page = wait(m_net.get(request));
+        m_server->setPublicUrl({});
+        QCOMPARE(page.status, 200);
+        QVERIFY(!page.body.contains("evil.example"));
+        QVERIFY(page.body.contains("https://grile.example.org/grile/Drept+penal.txt?get="));
+        QVERIFY(!page.body.contains(m_base.toUtf8()));
+    }
+
+    // A database of the first schema keeps its results and gets the per-set
+    // totals the archive reads.
+    void olderDatabaseIsMigratedWithItsTotals() {
+        if (m_postgres)
+            QSKIP("The schema steps are shared; SQLite suffices to check them");
+        const QString path = m_dir.filePath(QStringLiteral("v1.sqlite"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "v1");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const char* sql :
+                 {"CREATE TABLE schema_version (version INTEGER NOT NULL)",
+                  "INSERT INTO schema_version VALUES (1)",
+                  "CREATE TABLE sets (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL "
+                  "UNIQUE, text TEXT NOT NULL, question_count INTEGER NOT NULL, answer_count "
+                  "INTEGER NOT NULL, added BIGINT NOT NULL)",
+                  "CREATE TABLE results (id INTEGER PRIMARY KEY AUTOINCREMENT, client_id TEXT NOT "
+                  "NULL, set_id BIGINT REFERENCES sets(id), score INTEGER NOT NULL, "
+                  "duration_seconds BIGINT NOT NULL, received BIGINT NOT NULL)",
+                  "CREATE TABLE news (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, "
+                  "body TEXT NOT NULL, published BIGINT NOT NULL)",
+                  "CREATE TABLE releases (id INTEGER PRIMARY KEY AUTOINCREMENT, version TEXT NOT "
+                  "NULL UNIQUE, file_name TEXT NOT NULL, file BLOB NOT NULL, signature BLOB NOT "
+                  "NULL, added BIGINT NOT NULL)",
+                  "INSERT INTO sets VALUES (1, 'Vechi', 'x', 2, 3, 0), (2, 'Gol', 'x', 2, 3, 0)",
+                  "INSERT INTO results (client_id, set_id, score, duration_seconds, received) "
+                  "VALUES ('a', 1, 10, 1, 0), ('a', 1, 25, 1, 0), ('a', NULL, 99, 1, 0)"})
+                QVERIFY2(q.exec(QLatin1String(sql)), qPrintable(q.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+        Storage storage;
+        QVERIFY2(storage.open(path), qPrintable(storage.lastError()));
+        const auto sets = storage.sets();
+        QVERIFY(sets);
+        QCOMPARE(sets->size(), 2);
+        QCOMPARE(sets->at(0).name, QStringLiteral("Gol"));
+        QCOMPARE(sets->at(0).resultCount, 0);
+        QCOMPARE(sets->at(1).resultCount, 2);
+        QCOMPARE(sets->at(1).averageScore, 17.5);
+        QVERIFY(storage.addResult(ExamResult{clientId, 1, 40, 60}));
+        QCOMPARE(storage.sets()->at(1).averageScore, 25.0);
+        QCOMPARE(storage.results()->size(), 4);
+    }
+
+    // The database folder deleted while serving: SQLite goes on writing into
+    // the deleted file, and what it acknowledged is gone after a restart.
+    void resultIntoADeletedDatabaseIsNotAcknowledged() {
+        if (m_postgres)
+            QSKIP("Only a SQLite file can be deleted under the server");
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QStringList log;
+        Storage storage;
+        const QString path = folder.filePath(QStringLiteral("doomed.sqlite"));
+        QVERIFY(prepareStorage(storage, path, {}, log));
+        WebServer server(storage);
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        const QString publish =
+            base + archivePath(QStringLiteral("&set_rezultat_simulator_examen=1&id_test=&punctaj=5"
+                                              "&durata=01m00s"));
+        QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(publish)))).body, QByteArray("1"));
+
+        QVERIFY(folder.remove());
+        const Answer lost = wait(m_net.get(QNetworkRequest(QUrl(publish))));
+        QCOMPARE(lost.status, 500);
+        QCOMPARE(lost.body, QByteArray("0"));
+        // The other routes still answer.
+        QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(base + QStringLiteral("/noutati"))))).status,
+                 200);
+        QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(base + archivePath())))).status, 200);
+    }
+
+    void rawRequests_data() {
+        QTest::addColumn<QList<QByteArray>>("parts");
+        QTest::addColumn<QByteArray>("statusLine");
+        QTest::addColumn<bool>("closes");
+        const QByteArray host = "Host: 127.0.0.1\r\n";
+        const QByteArray bigHeader = "X-Pad: " + QByteArray(70 * 1024, 'a') + "\r\n";
+        QList<QByteArray> trickled{"GET /forum HTTP/1.1\r\n" + host};
+        for (int i = 0; i < 80; ++i)
+            trickled.append("X-Pad-" + QByteArray::number(i) + ": " + QByteArray(1000, 'b') +
+                            "\r\n");
+        QTest::newRow("plain") << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host + "\r\n"}
+                               << QByteArray("HTTP/1.1 200") << false;
+        QTest::newRow("HTTP/1.0 ends the connection")
+            << QList<QByteArray>{"GET /forum HTTP/1.0\r\n\r\n"} << QByteArray("HTTP/1.1 200")
+            << true;
+        QTest::newRow("Connection: close")
+            << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n"}
+            << QByteArray("HTTP/1.1 200") << true;
+        QTest::newRow("HTTP/0.9") << QList<QByteArray>{"GET /forum\r\n"}
+                                  << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("raw blank in the target")
+            << QList<QByteArray>{"GET /fo rum HTTP/1.1\r\n" + host + "\r\n"}
+            << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("garbage line") << QList<QByteArray>{"\x16\x03\x01 hello\r\n\r\n"}
+                                      << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("lower-case method")
+            << QList<QByteArray>{"get /forum HTTP/1.1\r\n" + host + "\r\n"}
+            << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("unknown method")
+            << QList<QByteArray>{"BREW /forum HTTP/1.1\r\n" + host + "\r\n"}
+            << QByteArray("HTTP/1.1 501") << true;
+        QTest::newRow("HTTP/2.0 text")
+            << QList<QByteArray>{"GET /forum HTTP/2.0\r\n" + host + "\r\n"}
+            << QByteArray("HTTP/1.1 505") << true;
+        QTest::newRow("no Host in HTTP/1.1") << QList<QByteArray>{"GET /forum HTTP/1.1\r\n\r\n"}
+                                             << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("port above 65535")
+            << QList<QByteArray>{"GET /forum HTTP/1.1\r\nHost: 127.0.0.1:70000\r\n\r\n"}
+            << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("folded header")
+            << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host + "X-A: 1\r\n  2\r\n\r\n"}
+            << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("head over 64 KiB at once")
+            << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host + bigHeader + "\r\n"}
+            << QByteArray("HTTP/1.1 431") << true;
+        QTest::newRow("head over 64 KiB in pieces")
+            << trickled << QByteArray("HTTP/1.1 431") << true;
+        QTest::newRow("Expect: 100-continue")
+            << QList<QByteArray>{"POST /orbitdesk/online/update_check.php HTTP/1.1\r\n" + host +
+                                     "Content-Type: application/x-www-form-urlencoded\r\n"
+                                     "Content-Length: 5\r\nExpect: 100-continue\r\n\r\n",
+                                 "a=b&c"}
+            << QByteArray("HTTP/1.1 100 Continue") << false;
+    }
+
+    // Requests as bytes on a socket: each malformed one gets its status
+    // instead of a silently dropped connection.
+    void rawRequests() {
+        QFETCH(QList<QByteArray>, parts);
+        QFETCH(QByteArray, statusLine);
+        QFETCH(bool, closes);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, QUrl(m_base).port());
+        QVERIFY(socket.waitForConnected(5000));
+        QByteArray buffer;
+        QByteArray answer;
+        for (const QByteArray& part : parts) {
+            socket.write(part);
+            socket.flush();
+            if (parts.size() > 1 && part != parts.last()) {
+                // Let the server see each piece on its own.
+                QTest::qWait(1);
+            }
+            if (part == parts.first() && statusLine.contains("100"))
+                answer = readAnswer(socket, buffer);
+        }
+        if (answer.isEmpty())
+            answer = readAnswer(socket, buffer);
+        QVERIFY2(answer.startsWith(statusLine), answer.first(qMin<qsizetype>(answer.size(), 200)));
+        if (statusLine.contains("100")) {
+            const QByteArray final = readAnswer(socket, buffer);
+            QVERIFY2(final.startsWith("HTTP/1.1 200"), final.constData());
+        }
+        if (closes) {
+            // A refusal says so and drains a moment; an answer closes at once.
+            QVERIFY(answer.contains("\r\nConnection: close\r\n") || closedByPeer(socket));
+        } else {
+            socket.write("GET /forum HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            QVERIFY(readAnswer(socket, buffer).startsWith("HTTP/1.1 200"));
+        }
+        // Whatever came before, the server still serves.
+        QCOMPARE(get(QStringLiteral("/forum")).status, 200);
+    }
+
+    // Another process holds the database's write lock: the publish waits
+    // for it, but every other route is answered meanwhile, and the result
+    // is stored once the lock is gone.
+    void lockedDatabaseStallsOnlyThePublish() {
+        const QString name = QStringLiteral("locker");
+        {
+            QSqlDatabase db = sideDatabase(name);
+            QVERIFY(db.open());
+            QSqlQuery lock(db);
+            QVERIFY(m_postgres
+                        ? lock.exec(QStringLiteral("BEGIN")) &&
+                              lock.exec(QStringLiteral("LOCK TABLE generation IN EXCLUSIVE MODE"))
+                        : lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+            const qint64 before = resultCount();
+            const auto startPublish = [this](const char* client) {
+                const QString path = QStringLiteral("/app_tests.php?versiune=3&app_clnt=%1-4f89-"
+                                                    "11d3-9a0c-0305e82c3301&set_rezultat_simulator_"
+                                                    "examen=1&id_test=&punctaj=9&durata=02m00s")
+                                         .arg(QLatin1String(client));
+                return m_net.get(QNetworkRequest(QUrl(m_base + path)));
+            };
+            QNetworkReply* publish = startPublish("10c4ed00");
+            QCOMPARE(get(QStringLiteral("/forum")).status, 200);
+            QCOMPARE(get(archivePath()).status, 200);
+            QCOMPARE(get(QStringLiteral("/noutati")).status, 200);
+            QVERIFY(!publish->isFinished());
+            // A client that gives up while its result waits.
+            QNetworkReply* abandoned = startPublish("10c4ed01");
+            QCOMPARE(get(QStringLiteral("/forum")).status, 200);
+            abandoned->abort();
+            abandoned->deleteLater();
+
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+            const Answer stored = wait(publish);
+            QCOMPARE(stored.body, QByteArray("1"));
+            QTRY_COMPARE(resultCount(), before + 2);
+            QCOMPARE(get(QStringLiteral("/forum")).status, 200);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // Clients that send one header line now and then hold their connection
+    // until the head deadline; at the connection cap a new client still
+    // gets its answer.
+    void slowClientsAreCutAndOthersServed() {
+        WebServer server(*m_storage);
+        BoundedTcpServer::Limits limits;
+        limits.headDeadlineMs = 400;
+        limits.maxConnections = 6;
+        server.setConnectionLimits(limits);
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        std::vector<std::unique_ptr<QTcpSocket>> slow;
+        QTimer trickle;
+        for (int i = 0; i < limits.maxConnections; ++i) {
+            slow.push_back(std::make_unique<QTcpSocket>());
+            slow.back()->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(slow.back()->waitForConnected(5000));
+            slow.back()->write("GET /forum HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        }
+        connect(&trickle, &QTimer::timeout, this, [&slow] {
+            for (auto& socket : slow) {
+                if (socket->state() == QAbstractSocket::ConnectedState)
+                    socket->write("X-Slow: 1\r\n");
+            }
+        });
+        trickle.start(50);
+
+        const Answer answer = wait(m_net.get(
+            QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/forum").arg(port)))));
+        QCOMPARE(answer.status, 200);
+        const auto allClosed = [&slow] {
+            return std::all_of(slow.begin(), slow.end(), [](const auto& socket) {
+                return socket->state() != QAbstractSocket::ConnectedState ||
+                       socket->peek(64).startsWith("HTTP/1.1 408");
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allClosed(), 5000);
+    }
+
     // A restart of the PostgreSQL server ends the server's session; serving
     // must come back by itself, not only after quizora-server restarts.
     void lostDatabaseSessionIsOpenedAgain() {
@@ -568,23 +1027,47 @@ private Q_SLOTS:
         QVERIFY(sideSql(
             QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
                            "current_database() AND pid <> pg_backend_pid()")));
-        // The request that meets the ended session may fail; the next ones not.
+        // The request that meets an ended session may fail; the next ones
+        // not. Pages and publishing have a connection each.
         const int first = get(archivePath()).status;
         QVERIFY2(first == 200 || first == 500, qPrintable(QString::number(first)));
         QCOMPARE(get(archivePath()).status, 200);
-        QCOMPARE(get(archivePath(QStringLiteral(
-                         "&set_rezultat_simulator_examen=1&id_test=&punctaj=3&durata=01m00s")))
-                     .body,
-                 QByteArray("1"));
+        const QString publish = archivePath(
+            QStringLiteral("&set_rezultat_simulator_examen=1&id_test=&punctaj=3&durata=01m00s"));
+        const int firstPublish = get(publish).status;
+        QVERIFY2(firstPublish == 200 || firstPublish == 500,
+                 qPrintable(QString::number(firstPublish)));
+        QCOMPARE(get(publish).body, QByteArray("1"));
     }
 
     // Last: it breaks the database under the running server.
     void databaseFailureGives500AndServingGoesOn() {
         QVERIFY(sideSql(QStringLiteral("DROP TABLE results")));
-        const Answer publish = get(archivePath(
-            QStringLiteral("&set_rezultat_simulator_examen=1&id_test=&punctaj=1&durata=01m00s")));
-        QCOMPARE(publish.status, 500);
-        QCOMPARE(publish.body, QByteArray("0"));
+        QVERIFY(sideSql(QStringLiteral("DROP TABLE generation")));
+        // Every failed publish is answered, but a failing database (a full
+        // disk) must not write a log line for each.
+        int failureLines = 0;
+        static int* lines = nullptr;
+        lines = &failureLines;
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                if (text.contains(QStringLiteral("Eroare de baza de date")))
+                    ++*lines;
+            });
+        for (int i = 0; i < 20; ++i) {
+            const Answer publish =
+                get(archivePath(
+                        QStringLiteral(
+                            "&set_rezultat_simulator_examen=1&id_test=&punctaj=1&durata=01m00s"))
+                        .replace(QStringLiteral("app_clnt=3f2504e0"),
+                                 QStringLiteral("app_clnt=%1").arg(i, 8, 10, QLatin1Char('0'))));
+            QCOMPARE(publish.status, 500);
+            QCOMPARE(publish.body, QByteArray("0"));
+        }
+        qInstallMessageHandler(previous);
+        // One line, or none when an earlier test's failure of the same kind
+        // was logged within the minute.
+        QVERIFY2(failureLines <= 1, qPrintable(QString::number(failureLines)));
         QCOMPARE(get(archivePath()).status, 500);
         QCOMPARE(get(QStringLiteral("/noutati?app_clnt=") + clientId).status, 200);
         QCOMPARE(get(QStringLiteral("/grile/Drept%2Bpenal.txt?get=%1").arg(m_penalId)).status, 200);

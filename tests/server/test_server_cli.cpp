@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quizora-server as an operator runs it: import, results, keygen, release
 // and serve, each in its own process on a temporary database.
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <memory>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -39,6 +46,19 @@ private:
         process.waitForFinished(60000);
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // Starts "serve" on a free port with `database`; returns what it printed
+    // up to its address, which holds the port.
+    QString startServer(QProcess& server, const QString& database) {
+        server.start(QStringLiteral(QUIZORA_SERVER_BINARY),
+                     {QStringLiteral("serve"), QStringLiteral("--listen"),
+                      QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), database});
+        server.waitForStarted();
+        QString banner;
+        while (!banner.contains(QStringLiteral("asculta pe")) && server.waitForReadyRead(30000))
+            banner += QString::fromUtf8(server.readAllStandardOutput());
+        return banner;
     }
 
     bool write(const QString& name, const QByteArray& bytes) {
@@ -83,17 +103,147 @@ private Q_SLOTS:
         QCOMPARE(withoutKey.exitCode, 2);
     }
 
-    void servePublishesResultsThatResultsLists() {
+    // Servers started together on a new database: each starts, and the
+    // first-start seeding (tables, sample sets, welcome news) happens once.
+    void serversStartedTogetherSeedOnce() {
+        QVERIFY(write(QStringLiteral("seed/Drept civil.txt"), goodSet) ||
+                (QDir().mkpath(path(QStringLiteral("seed"))) &&
+                 write(QStringLiteral("seed/Drept civil.txt"), goodSet)));
+        const QString database = path(QStringLiteral("together.sqlite"));
+        std::vector<std::unique_ptr<QProcess>> servers;
+        for (int i = 0; i < 4; ++i) {
+            servers.push_back(std::make_unique<QProcess>());
+            servers.back()->start(QStringLiteral(QUIZORA_SERVER_BINARY),
+                                  {QStringLiteral("serve"), QStringLiteral("--listen"),
+                                   QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), database,
+                                   QStringLiteral("--sets"), path(QStringLiteral("seed"))});
+        }
+        QStringList outputs;
+        for (auto& server : servers) {
+            server->waitForStarted();
+            QString output;
+            while (!output.contains(QStringLiteral("asculta pe")) &&
+                   server->waitForReadyRead(30000))
+                output += QString::fromUtf8(server->readAllStandardOutput());
+            outputs.append(output + QString::fromUtf8(server->readAllStandardError()));
+        }
+        for (auto& server : servers) {
+            server->kill();
+            server->waitForFinished();
+        }
+        for (const QString& output : std::as_const(outputs))
+            QVERIFY2(output.contains(QStringLiteral("asculta pe")), qPrintable(output));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "together");
+        db.setDatabaseName(database);
+        QVERIFY(db.open());
+        for (const char* table : {"news", "sets"}) {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)) &&
+                    q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+        }
+        db.close();
+    }
+
+    // Without --sets the server looks only beside its own binary: a build
+    // tree has no share/quizora/sets, so it starts with an empty archive.
+    void serveUsesNoSourceTree() {
         QProcess server;
-        server.start(QStringLiteral(QUIZORA_SERVER_BINARY),
-                     {QStringLiteral("serve"), QStringLiteral("--listen"),
-                      QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"),
-                      path(QStringLiteral("cli.sqlite"))});
+        const QString banner = startServer(server, path(QStringLiteral("nosets.sqlite")));
+        server.kill();
+        server.waitForFinished();
+        QVERIFY2(banner.contains(QStringLiteral("asculta pe")), qPrintable(banner));
+        QVERIFY2(!banner.contains(QStringLiteral("seturi importate")), qPrintable(banner));
+        QVERIFY(!banner.contains(QStringLiteral("data/sets")));
+    }
+
+    // Started with few descriptors, the server is filled with idle
+    // connections; a new client must still be answered.
+    void serveAnswersAtTheDescriptorLimit() {
+        QProcess server;
+        server.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("ulimit -n 48 && exec \"$0\" serve "
+                                     "--listen 127.0.0.1:0 --db \"$1\""),
+                      QStringLiteral(QUIZORA_SERVER_BINARY), path(QStringLiteral("few.sqlite"))});
         QVERIFY(server.waitForStarted());
         static const QRegularExpression listening(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/"));
         QString banner;
         while (!listening.match(banner).hasMatch() && server.waitForReadyRead(30000))
             banner += QString::fromUtf8(server.readAllStandardOutput());
+        const quint16 port = quint16(listening.match(banner).captured(1).toUInt());
+        QVERIFY2(port != 0, qPrintable(banner));
+
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < 80; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            idle.back()->connectToHost(QHostAddress::LocalHost, port);
+        }
+        QNetworkAccessManager net;
+        QNetworkReply* reply =
+            net.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/forum").arg(port))));
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        delete reply;
+        server.kill();
+        server.waitForFinished();
+        QCOMPARE(status, 200);
+    }
+
+    // A database the server may not write: it must refuse to start and say
+    // why, not serve and fail every publish until a restart.
+    void readOnlyDatabaseIsRefused() {
+        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quizora-ro-XXXXXX"));
+        QVERIFY(folder.isValid());
+        const QString database = folder.filePath(QStringLiteral("ro.sqlite"));
+        const QString binary = folder.filePath(QStringLiteral("quizora-server"));
+        QVERIFY(QFile::copy(QStringLiteral(QUIZORA_SERVER_BINARY), binary));
+        QProcess import;
+        import.start(binary, {QStringLiteral("import"), path(QStringLiteral("Drept civil.txt")),
+                              QStringLiteral("--db"), database});
+        QVERIFY(import.waitForFinished(30000) && import.exitCode() == 0);
+        // Root may write any file, so the server runs as nobody when the
+        // test runs as root; otherwise the folder and file lose their write bits.
+        const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                              QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(database, readOnly));
+        QVERIFY(QFile::setPermissions(folder.path(), readOnly));
+        QStringList command{binary,
+                            QStringLiteral("serve"),
+                            QStringLiteral("--listen"),
+                            QStringLiteral("127.0.0.1:0"),
+                            QStringLiteral("--db"),
+                            database,
+                            QStringLiteral("--sets"),
+                            QString()};
+        if (geteuid() == 0)
+            command = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups")} +
+                      command;
+        QProcess server;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), folder.path());
+        server.setProcessEnvironment(environment);
+        server.start(geteuid() == 0 ? QStringLiteral("setpriv") : command.takeFirst(), command);
+        const bool ended = server.waitForFinished(30000);
+        if (!ended)
+            server.kill();
+        const QString errors = QString::fromUtf8(server.readAllStandardError());
+        QFile::setPermissions(folder.path(), readOnly | QFileDevice::WriteOwner);
+        QVERIFY2(ended, "the server started on a read-only database");
+        QCOMPARE(server.exitCode(), 1);
+        QVERIFY2(errors.contains(QStringLiteral("Baza de date poate fi doar citita")),
+                 qPrintable(errors));
+    }
+
+    void servePublishesResultsThatResultsLists() {
+        QProcess server;
+        static const QRegularExpression listening(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/"));
+        const QString banner = startServer(server, path(QStringLiteral("cli.sqlite")));
         const QString port = listening.match(banner).captured(1);
         QVERIFY2(!port.isEmpty(), qPrintable(banner));
 

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "storage.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+/// The rendered archive page, kept per database generation. A page differs
+/// between clients only in their identifier, so each search is rendered once
+/// with a marker in its place and cut there; a request only joins the pieces
+/// with its own identifier.
+class ArchiveCache {
+public:
+    /// Search texts remembered per generation; beyond it the oldest go, so
+    /// no stream of searches can grow the cache without bound.
+    static constexpr int maxSearches = 256;
+
+    bool holds(qint64 generation) const { return m_valid && generation == m_generation; }
+    /// Forgets every page and keeps `sets` (sorted by name) for `generation`.
+    void reset(qint64 generation, QList<SetSummary> sets);
+
+    QByteArray page(const QString& baseUrl, const QString& search, const QString& clientId);
+
+private:
+    struct Template {
+        QList<QByteArray> pieces; ///< the client identifier goes between them
+    };
+
+    Template render(const QString& baseUrl, const QString& search, bool knownClient) const;
+
+    bool m_valid = false;
+    qint64 m_generation = 0;
+    QList<SetSummary> m_sets;
+    QString m_marker;
+    QHash<QString, Template> m_pages;
+    QList<QString> m_order; ///< keys of m_pages, oldest first
+};

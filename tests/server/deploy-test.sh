@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The production layout on loopback: nginx with the packaged site in front of
+# two quizora-server processes on one PostgreSQL database (QUIZORA_TEST_PG,
+# from tests/server/start-postgres.sh). Runs the archive, a set download,
+# publishing, the update check and a release download through nginx, and a
+# slow client against nginx. Exits 77 (skipped) without PostgreSQL or nginx.
+# Usage: deploy-test.sh SERVER_BINARY DEPLOY_FOLDER SETS_FOLDER
+set -euo pipefail
+
+server=$1
+deploy=$(cd "$2" && pwd)
+sets=$3
+client=3f2504e0-4f89-11d3-9a0c-0305e82c3301
+
+[ -n "${QUIZORA_TEST_PG:-}" ] || { echo "skipped: QUIZORA_TEST_PG is not set"; exit 77; }
+for tool in nginx curl psql python3; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$work"/*.log "$work"/nginx/error.log; do
+        [ -f "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
+    done
+    exit 1
+}
+free_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+wait_for() {
+    for _ in $(seq 100); do
+        curl -fs -o /dev/null "$1" && return 0
+        sleep 0.1
+    done
+    fail "no answer from $1"
+}
+
+psql -q "$QUIZORA_TEST_PG" -c "DROP TABLE IF EXISTS results, set_stats, generation, releases, \
+news, sets, schema_version CASCADE" >/dev/null 2>&1 || fail "cannot reach $QUIZORA_TEST_PG"
+
+front=$(free_port)
+first=$(free_port)
+second=$(free_port)
+public="http://127.0.0.1:$front"
+options=(--db "$QUIZORA_TEST_PG" --files "$work/files")
+
+# A release published (and its file stored) before the servers start.
+"$server" keygen "$work/keys" >/dev/null
+head -c 3000000 /dev/urandom >"$work/Quizora.exe"
+"$server" release 10.0.20 "$work/Quizora.exe" --key "$work/keys/quizora-update.key" \
+    "${options[@]}" >/dev/null || fail "release"
+
+for port in "$first" "$second"; do
+    "$server" serve --listen "127.0.0.1:$port" "${options[@]}" --sets "$sets" \
+        --public-url "$public" --accel-redirect /quizora-files >"$work/server-$port.log" 2>&1 &
+    pids+=($!)
+done
+
+# The packaged site with this run's ports and folders, and a shorter header
+# time-out so the slow client is cut quickly.
+mkdir -p "$work/nginx"
+sed -e "s|listen 80;|listen 127.0.0.1:$front;|" -e '/listen \[::\]:80;/d' \
+    -e "s|127.0.0.1:8017|127.0.0.1:$first|" -e "s|127.0.0.1:8018|127.0.0.1:$second|" \
+    -e "s|/usr/share/quizora/nginx/|$deploy/|" -e "s|/var/lib/quizora/files/|$work/files/|" \
+    -e "s|client_header_timeout 10s;|client_header_timeout 2s;|" \
+    "$deploy/quizora.conf" >"$work/nginx/site.conf"
+cat >"$work/nginx/nginx.conf" <<CONF
+daemon off;
+master_process off;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 256; }
+http {
+    access_log off;
+    client_body_temp_path $work/nginx/body;
+    proxy_temp_path $work/nginx/proxy;
+    fastcgi_temp_path $work/nginx/fastcgi;
+    uwsgi_temp_path $work/nginx/uwsgi;
+    scgi_temp_path $work/nginx/scgi;
+    include $work/nginx/site.conf;
+}
+CONF
+nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" &
+pids+=($!)
+
+archive="app_tests.php?versiune=3&app_clnt=$client"
+wait_for "http://127.0.0.1:$first/$archive"
+wait_for "http://127.0.0.1:$second/$archive"
+wait_for "$public/$archive"
+
+# The archive through nginx, its links naming the public address.
+page=$(curl -fs "$public/$archive")
+grep -q "xdownload(&quot;$public/grile/" <<<"$page" || fail "archive links do not name $public"
+set_url=$(grep -o 'xdownload(&quot;[^&]*' <<<"$page" | head -n 1 | sed 's/xdownload(&quot;//')
+set_id=${set_url##*get=}
+set_path=${set_url#"$public"}
+set_path=${set_path%%\?*}
+set_path="${set_path//+/%2B}?get=$set_id"
+
+# A set download through nginx is the set the server holds.
+curl -fs "$public$set_path" >"$work/set-front.txt" || fail "set download through nginx"
+curl -fs "http://127.0.0.1:$first$set_path" >"$work/set-direct.txt"
+cmp -s "$work/set-front.txt" "$work/set-direct.txt" || fail "set download differs"
+
+# Publishing through nginx; both processes then show the result.
+answer=$(curl -fs "$public/$archive&set_rezultat_simulator_examen=1&id_test=$set_id&punctaj=85&durata=17m03s")
+[ "$answer" = 1 ] || fail "publishing answered '$answer'"
+for port in "$first" "$second"; do
+    curl -fs "http://127.0.0.1:$port/$archive" | grep -q "get=$set_id.*<td>1</td><td>85.0</td>" ||
+        fail "the archive of port $port does not show the published result"
+done
+
+# The update check and the release download, which nginx sends from disk.
+check=$(curl -fs -F "app_clnt=$client" "$public/orbitdesk/online/update_check.php")
+expected="OK|-|10.0.20|-|$public/orbitdesk/online/descarcare/10.0.20/Quizora.exe"
+[ "$check" = "$expected" ] || fail "update check answered '$check'"
+curl -fs -o "$work/download.exe" "${check##*|-|}" || fail "release download through nginx"
+cmp -s "$work/download.exe" "$work/Quizora.exe" || fail "release download differs"
+[ "$(curl -fs "${check##*|-|}.sig" | wc -c)" = 64 ] || fail "release signature"
+
+# A slow client: one header line, then nothing. nginx cuts it at its header
+# time-out while the others are answered at once.
+exec 3<>"/dev/tcp/127.0.0.1/$front"
+printf 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n' >&3
+started=$(date +%s%N)
+for _ in 1 2 3; do
+    curl -fs -o /dev/null -m 1 "$public/$archive" || fail "archive not answered beside a slow client"
+done
+timeout 8 cat <&3 >/dev/null || fail "the slow client was not cut within 8 s"
+exec 3<&-
+elapsed=$((($(date +%s%N) - started) / 1000000))
+echo "slow client cut after $elapsed ms"
+echo "deploy test passed"
