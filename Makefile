@@ -5,7 +5,7 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev \
 	qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-httpserver-dev qt6-websockets-dev qt6-tools-dev \
 	libqt6sql6-sqlite libqt6sql6-psql qtkeychain-qt6-dev libssl-dev \
 	libbenchmark-dev xvfb xauth wrk postgresql curl poppler-utils \
-	dpkg-dev desktop-file-utils appstream
+	dpkg-dev desktop-file-utils appstream nginx sqlite3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 60
