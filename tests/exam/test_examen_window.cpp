@@ -120,9 +120,6 @@ class TestExamenWindow : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        // A failed download must fail the test, not wait on a box.
-        TfrmLoading::showMessage = [](QWidget*, QMessageBox::Icon, const QString&,
-                                      const QString& text) { qWarning() << text; };
     }
 
     void aRunThroughThePagesWhileTheServerIsDown() {
@@ -220,10 +217,12 @@ private Q_SLOTS:
                 .match(QString::fromUtf8(page.body));
         QVERIFY(link.hasMatch());
         rec_grila set;
-        TfrmLoading loading(nullptr, link.captured(1));
+        RecordingServices loadingServices; // a failed download records its box
+        TfrmLoading loading(loadingServices, nullptr, link.captured(1));
         connect(&loading, &TfrmLoading::setLoaded, this,
                 [&set](const rec_grila& loaded) { set = loaded; });
         loading.run();
+        QCOMPARE(loadingServices.warnings, QStringList());
         QCOMPARE(set.online_id, link.captured(2));
         QVERIFY(set.question_count >= 3);
 
