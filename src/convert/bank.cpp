@@ -71,6 +71,17 @@ Choices choicesOf(const rec_intrebare& question) {
     return choices;
 }
 
+QString tooFewChoices(const rec_grila& set, QStringView format) {
+    for (qsizetype i = 0; i < set.questions.size(); ++i) {
+        if (choicesOf(set.questions[i]).answers.size() < 2) {
+            return QStringLiteral("formatul %1 cere cel putin doua variante; intrebarea %2 are una")
+                .arg(format)
+                .arg(i + 1);
+        }
+    }
+    return {};
+}
+
 QStringList textLines(QByteArrayView bytes) {
     if (bytes.startsWith("\xef\xbb\xbf"))
         bytes = bytes.sliced(3);

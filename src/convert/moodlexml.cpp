@@ -181,7 +181,10 @@ ParsedBank readMoodleXml(QByteArrayView bytes) {
     return bank;
 }
 
-QByteArray writeMoodleXml(const rec_grila& set) {
+QByteArray writeMoodleXml(const rec_grila& set, QString& error) {
+    error = tooFewChoices(set, u"Moodle XML");
+    if (!error.isEmpty())
+        return {};
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);

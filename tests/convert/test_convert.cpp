@@ -300,6 +300,38 @@ private Q_SLOTS:
         QVERIFY2(conversion.error.startsWith(error), qPrintable(conversion.error));
     }
 
+    // What a format cannot hold stops the conversion: written as it stands it
+    // would be read back as another question or another kind.
+    void writersRefuseWhatTheFormatCannotHold_data() {
+        QTest::addColumn<QByteArray>("standard");
+        QTest::addColumn<BankFormat>("format");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("aiken without question text")
+            << QByteArray("1. Q\na) x\nb) y\n\nANS: A\n\n2.\na) x\nb) y\n\nANS: B\n\n")
+            << BankFormat::Aiken
+            << QStringLiteral("formatul Aiken cere un text pentru intrebarea 2");
+        QTest::newRow("aiken text read as the key")
+            << QByteArray("1. Answer: A sau B?\na) x\nb) y\n\nANS: B\n\n") << BankFormat::Aiken
+            << QStringLiteral("in formatul Aiken textul intrebarii 1 nu poate incepe cu ANSWER:");
+        QTest::newRow("gift single choice")
+            << QByteArray("1. Q\na) x\nb) -\n\nANS: A\n\n") << BankFormat::Gift
+            << QStringLiteral("formatul GIFT cere cel putin doua variante; intrebarea 1 are una");
+        QTest::newRow("moodle-xml single choice")
+            << QByteArray("1. Q\na) x\nb) y\n\nANS: A\n\n2. R\na) -\nb) z\n\nANS: B\n\n")
+            << BankFormat::MoodleXml
+            << QStringLiteral("formatul Moodle XML cere cel putin doua variante; intrebarea 2 are "
+                              "una");
+    }
+    void writersRefuseWhatTheFormatCannotHold() {
+        QFETCH(QByteArray, standard);
+        QFETCH(BankFormat, format);
+        QFETCH(QString, error);
+        const Conversion conversion = convertBank(standard, BankFormat::Standard, format);
+        QVERIFY(!conversion.ok());
+        QCOMPARE(conversion.error, error);
+        QVERIFY(conversion.output.isEmpty());
+    }
+
     void standardKeepsDiacriticsOfAnswers() {
         const QByteArray standard = "1. Întrebare\na. Țară\nb. ș\n\nANS: A\n\n";
         const Conversion conversion =
