@@ -38,7 +38,18 @@ QString giftShown(QString text) {
     return text.replace(QStringLiteral("\\n"), QStringLiteral("&#92;n"));
 }
 
+// XML cannot hold U+FFFE and U+FFFF: the writer puts U+FFFD there.
+QString xmlShown(QString text) {
+    return text.replace(QChar(0xFFFE), QChar::ReplacementCharacter)
+        .replace(QChar(0xFFFF), QChar::ReplacementCharacter);
+}
+
 Choices shownAfterWriting(Choices q, BankFormat format) {
+    if (format == BankFormat::MoodleXml) {
+        q.text = xmlShown(q.text);
+        for (QString& answer : q.answers)
+            answer = xmlShown(answer);
+    }
     if (format != BankFormat::Gift)
         return q;
     q.text = giftShown(q.text);

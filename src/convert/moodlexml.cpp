@@ -129,8 +129,26 @@ void writeText(QXmlStreamWriter& xml, const QString& element, const QString& tex
     xml.writeEndElement();
 }
 
+// XML has no way to write U+FFFE and U+FFFF, not even as character
+// references: the file would not load. The replacement character stands in.
+QString xmlText(QString text) {
+    for (QChar& c : text) {
+        if (c.unicode() >= 0xFFFE)
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+Choices xmlChoices(const rec_intrebare& question) {
+    Choices q = choicesOf(question);
+    q.text = xmlText(q.text);
+    for (QString& answer : q.answers)
+        answer = xmlText(answer);
+    return q;
+}
+
 void writeQuestion(QXmlStreamWriter& xml, const rec_intrebare& question, int number) {
-    const Choices q = choicesOf(question);
+    const Choices q = xmlChoices(question);
     xml.writeStartElement(QStringLiteral("question"));
     xml.writeAttribute(QStringLiteral("type"), QStringLiteral("multichoice"));
     xml.writeStartElement(QStringLiteral("name"));

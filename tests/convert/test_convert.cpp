@@ -255,6 +255,27 @@ private Q_SLOTS:
                  QByteArray("1. C:&#92;new\na) &#92;n\nb) &#37;5% din x\n\nANS: A\n\n"));
     }
 
+    // What a format cannot hold at all is written as the nearest text it can.
+    void replacesWhatTheFormatCannotHold_data() {
+        QTest::addColumn<QByteArray>("standard");
+        QTest::addColumn<BankFormat>("format");
+        QTest::addColumn<QByteArray>("back");
+        QTest::newRow("moodle-xml noncharacters")
+            << QByteArray("1. Q\xef\xbf\xbe\na) x\xef\xbf\xbf\nb) y\n\nANS: A\n\n")
+            << BankFormat::MoodleXml
+            << QByteArray("1. Q\xef\xbf\xbd\na) x\xef\xbf\xbd\nb) y\n\nANS: A\n\n");
+    }
+    void replacesWhatTheFormatCannotHold() {
+        QFETCH(QByteArray, standard);
+        QFETCH(BankFormat, format);
+        QFETCH(QByteArray, back);
+        const Conversion there = convertBank(standard, BankFormat::Standard, format);
+        QVERIFY2(there.ok(), qPrintable(there.error));
+        const Conversion again = convertBank(there.output, format, BankFormat::Standard);
+        QVERIFY2(again.ok(), qPrintable(again.error));
+        QCOMPARE(again.output, back);
+    }
+
     void badInputNamesTheLine_data() {
         QTest::addColumn<BankFormat>("format");
         QTest::addColumn<QByteArray>("input");
