@@ -44,12 +44,14 @@ QString xmlShown(QString text) {
         .replace(QChar(0xFFFF), QChar::ReplacementCharacter);
 }
 
-Choices shownAfterWriting(Choices q, BankFormat format) {
+// The question as reading back what was written in `format` should give it.
+Choices expectedBack(rec_intrebare question, BankFormat format) {
     if (format == BankFormat::MoodleXml) {
-        q.text = xmlShown(q.text);
-        for (QString& answer : q.answers)
+        question.text = xmlShown(question.text);
+        for (QString& answer : question.answers)
             answer = xmlShown(answer);
     }
+    Choices q = choicesOf(question);
     if (format != BankFormat::Gift)
         return q;
     q.text = giftShown(q.text);
@@ -85,8 +87,8 @@ void checkRoundTrip(const rec_grila& set, BankFormat format) {
     expect(back.skipped.isEmpty() && back.dropped.isEmpty(), "nothing skipped or dropped", format);
     expect(back.set.questions.size() == set.questions.size(), "same question count", format);
     for (qsizetype i = 0; i < set.questions.size(); ++i) {
-        expectSame(shownAfterWriting(choicesOf(set.questions[i]), format),
-                   choicesOf(back.set.questions[i]), format);
+        expectSame(expectedBack(set.questions[i], format), choicesOf(back.set.questions[i]),
+                   format);
     }
 }
 

@@ -114,7 +114,10 @@ QString questionName(const QString& text, int number) {
     const QString plain = plainText(text);
     if (plain.isEmpty())
         return QStringLiteral("Intrebarea %1").arg(number);
-    return plain.size() > kNameLength ? plain.first(kNameLength) : plain;
+    if (plain.size() <= kNameLength)
+        return plain;
+    // Half a character would garble the rest of the file.
+    return plain.first(plain[kNameLength - 1].isHighSurrogate() ? kNameLength - 1 : kNameLength);
 }
 
 void writeText(QXmlStreamWriter& xml, const QString& element, const QString& text,

@@ -276,6 +276,21 @@ private Q_SLOTS:
         QCOMPARE(again.output, back);
     }
 
+    // Moodle names a question by the start of its text, never half a character.
+    void moodleNameEndsOnAWholeCharacter() {
+        const QString text = QString(79, u'x') + QStringLiteral("\U0001F600 y");
+        const QByteArray standard = "1. " + text.toUtf8() + "\na) a\nb) b\n\nANS: A\n\n";
+        const Conversion there = convertBank(standard, BankFormat::Standard, BankFormat::MoodleXml);
+        QVERIFY2(there.ok(), qPrintable(there.error));
+        QXmlStreamReader xml(there.output);
+        while (xml.readNextStartElement() && xml.name() != u"name") {
+            if (xml.name() != u"quiz" && xml.name() != u"question")
+                xml.skipCurrentElement();
+        }
+        QVERIFY(xml.readNextStartElement());
+        QCOMPARE(xml.readElementText(), QString(79, u'x'));
+    }
+
     void badInputNamesTheLine_data() {
         QTest::addColumn<BankFormat>("format");
         QTest::addColumn<QByteArray>("input");
