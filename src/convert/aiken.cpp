@@ -119,5 +119,9 @@ QByteArray writeAiken(const rec_grila& set, QString& error) {
         text +=
             QStringLiteral("ANSWER: ") + QChar(char16_t(u'A' + q.correct)) + QStringLiteral("\n\n");
     }
+    // The reader drops a byte-order mark at the start as the encoding's, so a
+    // first text that starts with one needs another before it.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.prepend(QChar(0xFEFF));
     return text.toUtf8();
 }

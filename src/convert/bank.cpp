@@ -4,6 +4,7 @@
 #include "text.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace {
@@ -85,7 +86,9 @@ QString tooFewChoices(const rec_grila& set, QStringView format) {
 QStringList textLines(QByteArrayView bytes) {
     if (bytes.startsWith("\xef\xbb\xbf"))
         bytes = bytes.sliced(3);
-    QString text = QString::fromUtf8(bytes);
+    // QString::fromUtf8 would drop another one, which belongs to the text.
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QString text = decode(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     QStringList lines = text.split(u'\n');

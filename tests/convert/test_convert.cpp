@@ -255,8 +255,9 @@ private Q_SLOTS:
                  QByteArray("1. C:&#92;new\na) &#92;n\nb) &#37;5% din x\n\nANS: A\n\n"));
     }
 
-    // What a format cannot hold at all is written as the nearest text it can.
-    void replacesWhatTheFormatCannotHold_data() {
+    // Texts at the edge of what a format holds, written and read back; what it
+    // cannot hold at all comes back as the nearest text it can.
+    void writtenTextsReadBack_data() {
         QTest::addColumn<QByteArray>("standard");
         QTest::addColumn<BankFormat>("format");
         QTest::addColumn<QByteArray>("back");
@@ -264,8 +265,11 @@ private Q_SLOTS:
             << QByteArray("1. Q\xef\xbf\xbe\na) x\xef\xbf\xbf\nb) y\n\nANS: A\n\n")
             << BankFormat::MoodleXml
             << QByteArray("1. Q\xef\xbf\xbd\na) x\xef\xbf\xbd\nb) y\n\nANS: A\n\n");
+        const QByteArray bomFirst("1. \xef\xbb\xbfQ\na) x\nb) y\n\nANS: B\n\n");
+        QTest::newRow("aiken text starting with a byte-order mark")
+            << bomFirst << BankFormat::Aiken << bomFirst;
     }
-    void replacesWhatTheFormatCannotHold() {
+    void writtenTextsReadBack() {
         QFETCH(QByteArray, standard);
         QFETCH(BankFormat, format);
         QFETCH(QByteArray, back);
