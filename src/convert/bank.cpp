@@ -86,7 +86,8 @@ QString tooFewChoices(const rec_grila& set, QStringView format) {
 QStringList textLines(QByteArrayView bytes) {
     if (bytes.startsWith("\xef\xbb\xbf"))
         bytes = bytes.sliced(3);
-    // QString::fromUtf8 would drop another one, which belongs to the text.
+    // Only the file's own mark goes: QString::fromUtf8 would also drop one
+    // that starts the text.
     QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     QString text = decode(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
