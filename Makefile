@@ -53,11 +53,17 @@ bench-server: build
 package: build
 	cmake --build --preset default --target package
 
+# Each target for FUZZ_SECONDS; the first folder keeps what it finds, the
+# others are read-only seeds.
+FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096
+
 fuzz: deps
 	cmake --preset fuzz
-	cmake --build --preset fuzz --target fuzz_reader
-	mkdir -p fuzz/corpus-run
-	build/fuzz/fuzz/fuzz_reader fuzz/corpus-run data/sets -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096
+	cmake --build --preset fuzz --target fuzz_reader fuzz_convert
+	mkdir -p fuzz/corpus-run fuzz/corpus-convert-run
+	build/fuzz/fuzz/fuzz_reader fuzz/corpus-run data/sets $(FUZZ_FLAGS)
+	build/fuzz/fuzz/fuzz_convert fuzz/corpus-convert-run tests/convert/fixtures data/sets \
+		-dict=fuzz/convert.dict $(FUZZ_FLAGS)
 
 clean:
 	rm -rf build

@@ -53,6 +53,24 @@ void missingKey(ParsedBank& bank, const Pending& q) {
     bank.fail(q.line, QStringLiteral("intrebarea de aici nu are linia ANSWER:"));
 }
 
+// Why Aiken cannot hold the question, or nothing. Aiken has no escapes: the
+// first line of a question must read as its text.
+QString aikenProblem(const Choices& q, int number) {
+    if (q.answers.size() > kLetters) {
+        return QStringLiteral("formatul Aiken are cel mult %1 variante; intrebarea \"%2\" are %3")
+            .arg(kLetters)
+            .arg(q.text)
+            .arg(q.answers.size());
+    }
+    if (q.text.isEmpty())
+        return QStringLiteral("formatul Aiken cere un text pentru intrebarea %1").arg(number);
+    if (keyLine().match(q.text).hasMatch()) {
+        return QStringLiteral("in formatul Aiken textul intrebarii %1 nu poate incepe cu ANSWER:")
+            .arg(number);
+    }
+    return {};
+}
+
 } // namespace
 
 ParsedBank readAiken(QByteArrayView bytes) {
@@ -90,21 +108,20 @@ ParsedBank readAiken(QByteArrayView bytes) {
 
 QByteArray writeAiken(const rec_grila& set, QString& error) {
     QString text;
-    for (const rec_intrebare& question : set.questions) {
-        const Choices q = choicesOf(question);
-        if (q.answers.size() > kLetters) {
-            error = QStringLiteral("formatul Aiken are cel mult %1 variante; intrebarea \"%2\" "
-                                   "are %3")
-                        .arg(kLetters)
-                        .arg(q.text)
-                        .arg(q.answers.size());
+    for (qsizetype i = 0; i < set.questions.size(); ++i) {
+        const Choices q = choicesOf(set.questions[i]);
+        error = aikenProblem(q, int(i + 1));
+        if (!error.isEmpty())
             return {};
-        }
         text += q.text + u'\n';
         for (qsizetype j = 0; j < q.answers.size(); ++j)
             text += QChar(char16_t(u'A' + j)) + QStringLiteral(". ") + q.answers[j] + u'\n';
         text +=
             QStringLiteral("ANSWER: ") + QChar(char16_t(u'A' + q.correct)) + QStringLiteral("\n\n");
     }
+    // The reader drops a byte-order mark at the start as the encoding's, so a
+    // first text that starts with one needs another before it.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.prepend(QChar(0xFEFF));
     return text.toUtf8();
 }

@@ -4,6 +4,7 @@
 #include "text.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace {
@@ -71,10 +72,24 @@ Choices choicesOf(const rec_intrebare& question) {
     return choices;
 }
 
+QString tooFewChoices(const rec_grila& set, QStringView format) {
+    for (qsizetype i = 0; i < set.questions.size(); ++i) {
+        if (choicesOf(set.questions[i]).answers.size() < 2) {
+            return QStringLiteral("formatul %1 cere cel putin doua variante; intrebarea %2 are una")
+                .arg(format)
+                .arg(i + 1);
+        }
+    }
+    return {};
+}
+
 QStringList textLines(QByteArrayView bytes) {
     if (bytes.startsWith("\xef\xbb\xbf"))
         bytes = bytes.sliced(3);
-    QString text = QString::fromUtf8(bytes);
+    // Only the file's own mark goes: QString::fromUtf8 would also drop one
+    // that starts the text.
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QString text = decode(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     QStringList lines = text.split(u'\n');

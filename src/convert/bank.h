@@ -50,6 +50,11 @@ struct Choices {
 };
 Choices choicesOf(const rec_intrebare& question);
 
+/// Why a learning platform's format cannot hold the set, or nothing: its
+/// multiple-choice questions need two choices at least; one with a single
+/// choice would be read as a short answer or refused.
+QString tooFewChoices(const rec_grila& set, QStringView format);
+
 /// The text that stands for a blank answer slot in the standard format.
 inline constexpr QLatin1StringView kBlankAnswer{"-"};
 

@@ -24,34 +24,6 @@ constexpr std::array<FormatName, 4> kFormats{{
     {BankFormat::MoodleXml, u"moodle-xml"},
 }};
 
-ParsedBank parse(QByteArrayView input, BankFormat format) {
-    switch (format) {
-    case BankFormat::Standard:
-        return readStandard(input);
-    case BankFormat::Aiken:
-        return readAiken(input);
-    case BankFormat::Gift:
-        return readGift(input);
-    case BankFormat::MoodleXml:
-        return readMoodleXml(input);
-    }
-    return {};
-}
-
-QByteArray write(const rec_grila& set, BankFormat format, QString& error) {
-    switch (format) {
-    case BankFormat::Standard:
-        return writeStandard(set);
-    case BankFormat::Aiken:
-        return writeAiken(set, error);
-    case BankFormat::Gift:
-        return writeGift(set);
-    case BankFormat::MoodleXml:
-        return writeMoodleXml(set);
-    }
-    return {};
-}
-
 QStringList noticesOf(const ParsedBank& bank) {
     QStringList notices;
     for (const SkippedQuestion& skipped : bank.skipped) {
@@ -100,9 +72,37 @@ std::optional<BankFormat> guessFormat(QByteArrayView bytes) {
     return std::nullopt;
 }
 
+ParsedBank readBank(QByteArrayView input, BankFormat format) {
+    switch (format) {
+    case BankFormat::Standard:
+        return readStandard(input);
+    case BankFormat::Aiken:
+        return readAiken(input);
+    case BankFormat::Gift:
+        return readGift(input);
+    case BankFormat::MoodleXml:
+        return readMoodleXml(input);
+    }
+    return {};
+}
+
+QByteArray writeBank(const rec_grila& set, BankFormat format, QString& error) {
+    switch (format) {
+    case BankFormat::Standard:
+        return writeStandard(set);
+    case BankFormat::Aiken:
+        return writeAiken(set, error);
+    case BankFormat::Gift:
+        return writeGift(set, error);
+    case BankFormat::MoodleXml:
+        return writeMoodleXml(set, error);
+    }
+    return {};
+}
+
 Conversion convertBank(QByteArrayView input, BankFormat from, BankFormat to) {
     Conversion conversion;
-    ParsedBank bank = parse(input, from);
+    ParsedBank bank = readBank(input, from);
     if (!bank.ok()) {
         conversion.error = bank.error;
         return conversion;
@@ -120,7 +120,7 @@ Conversion convertBank(QByteArrayView input, BankFormat from, BankFormat to) {
                                           "putut fi convertita.");
         return conversion;
     }
-    conversion.output = write(bank.set, to, conversion.error);
+    conversion.output = writeBank(bank.set, to, conversion.error);
     if (conversion.error.isEmpty())
         conversion.converted = int(bank.set.questions.size());
     return conversion;

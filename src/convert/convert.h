@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "bank.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -28,6 +30,13 @@ struct Conversion {
 
     bool ok() const { return error.isEmpty() && converted > 0; }
 };
+
+/// Parses `input` as `format`: its questions as they stand, not yet padded.
+ParsedBank readBank(QByteArrayView input, BankFormat format);
+
+/// Writes a set padded to one answer count as `format`; sets `error` when the
+/// format cannot hold it.
+QByteArray writeBank(const rec_grila& set, BankFormat format, QString& error);
 
 /// Parses `input` as `from` and writes its single-answer multiple-choice
 /// questions as `to`.

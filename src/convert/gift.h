@@ -15,4 +15,4 @@ ParsedBank readGift(QByteArrayView bytes);
 
 /// Writes GIFT: "[html]question{", one "=right" or "~wrong" line per answer,
 /// "}", with the special characters escaped.
-QByteArray writeGift(const rec_grila& set);
+QByteArray writeGift(const rec_grila& set, QString& error);

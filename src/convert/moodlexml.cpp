@@ -114,7 +114,10 @@ QString questionName(const QString& text, int number) {
     const QString plain = plainText(text);
     if (plain.isEmpty())
         return QStringLiteral("Intrebarea %1").arg(number);
-    return plain.size() > kNameLength ? plain.first(kNameLength) : plain;
+    if (plain.size() <= kNameLength)
+        return plain;
+    // Half a character would garble the rest of the file.
+    return plain.first(plain[kNameLength - 1].isHighSurrogate() ? kNameLength - 1 : kNameLength);
 }
 
 void writeText(QXmlStreamWriter& xml, const QString& element, const QString& text,
@@ -129,8 +132,26 @@ void writeText(QXmlStreamWriter& xml, const QString& element, const QString& tex
     xml.writeEndElement();
 }
 
+// XML has no way to write U+FFFE and U+FFFF, not even as character
+// references: the file would not load. The replacement character stands in.
+QString xmlText(QString text) {
+    for (QChar& c : text) {
+        if (c.unicode() >= 0xFFFE)
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+Choices xmlChoices(const rec_intrebare& question) {
+    Choices q = choicesOf(question);
+    q.text = xmlText(q.text);
+    for (QString& answer : q.answers)
+        answer = xmlText(answer);
+    return q;
+}
+
 void writeQuestion(QXmlStreamWriter& xml, const rec_intrebare& question, int number) {
-    const Choices q = choicesOf(question);
+    const Choices q = xmlChoices(question);
     xml.writeStartElement(QStringLiteral("question"));
     xml.writeAttribute(QStringLiteral("type"), QStringLiteral("multichoice"));
     xml.writeStartElement(QStringLiteral("name"));
@@ -181,7 +202,10 @@ ParsedBank readMoodleXml(QByteArrayView bytes) {
     return bank;
 }
 
-QByteArray writeMoodleXml(const rec_grila& set) {
+QByteArray writeMoodleXml(const rec_grila& set, QString& error) {
+    error = tooFewChoices(set, u"Moodle XML");
+    if (!error.isEmpty())
+        return {};
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);

@@ -255,6 +255,46 @@ private Q_SLOTS:
                  QByteArray("1. C:&#92;new\na) &#92;n\nb) &#37;5% din x\n\nANS: A\n\n"));
     }
 
+    // Texts at the edge of what a format holds, written and read back; what it
+    // cannot hold at all comes back as the nearest text it can.
+    void writtenTextsReadBack_data() {
+        QTest::addColumn<QByteArray>("standard");
+        QTest::addColumn<BankFormat>("format");
+        QTest::addColumn<QByteArray>("back");
+        QTest::newRow("moodle-xml noncharacters")
+            << QByteArray("1. Q\xef\xbf\xbe\na) x\xef\xbf\xbf\nb) y\n\nANS: A\n\n")
+            << BankFormat::MoodleXml
+            << QByteArray("1. Q\xef\xbf\xbd\na) x\xef\xbf\xbd\nb) y\n\nANS: A\n\n");
+        const QByteArray bomFirst("1. \xef\xbb\xbfQ\na) x\nb) y\n\nANS: B\n\n");
+        QTest::newRow("aiken text starting with a byte-order mark")
+            << bomFirst << BankFormat::Aiken << bomFirst;
+    }
+    void writtenTextsReadBack() {
+        QFETCH(QByteArray, standard);
+        QFETCH(BankFormat, format);
+        QFETCH(QByteArray, back);
+        const Conversion there = convertBank(standard, BankFormat::Standard, format);
+        QVERIFY2(there.ok(), qPrintable(there.error));
+        const Conversion again = convertBank(there.output, format, BankFormat::Standard);
+        QVERIFY2(again.ok(), qPrintable(again.error));
+        QCOMPARE(again.output, back);
+    }
+
+    // Moodle names a question by the start of its text, never half a character.
+    void moodleNameEndsOnAWholeCharacter() {
+        const QString text = QString(79, u'x') + QStringLiteral("\U0001F600 y");
+        const QByteArray standard = "1. " + text.toUtf8() + "\na) a\nb) b\n\nANS: A\n\n";
+        const Conversion there = convertBank(standard, BankFormat::Standard, BankFormat::MoodleXml);
+        QVERIFY2(there.ok(), qPrintable(there.error));
+        QXmlStreamReader xml(there.output);
+        while (xml.readNextStartElement() && xml.name() != u"name") {
+            if (xml.name() != u"quiz" && xml.name() != u"question")
+                xml.skipCurrentElement();
+        }
+        QVERIFY(xml.readNextStartElement());
+        QCOMPARE(xml.readElementText(), QString(79, u'x'));
+    }
+
     void badInputNamesTheLine_data() {
         QTest::addColumn<BankFormat>("format");
         QTest::addColumn<QByteArray>("input");
@@ -298,6 +338,38 @@ private Q_SLOTS:
         const Conversion conversion = convertBank(input, format, BankFormat::Standard);
         QVERIFY(!conversion.ok());
         QVERIFY2(conversion.error.startsWith(error), qPrintable(conversion.error));
+    }
+
+    // What a format cannot hold stops the conversion: written as it stands it
+    // would be read back as another question or another kind.
+    void writersRefuseWhatTheFormatCannotHold_data() {
+        QTest::addColumn<QByteArray>("standard");
+        QTest::addColumn<BankFormat>("format");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("aiken without question text")
+            << QByteArray("1. Q\na) x\nb) y\n\nANS: A\n\n2.\na) x\nb) y\n\nANS: B\n\n")
+            << BankFormat::Aiken
+            << QStringLiteral("formatul Aiken cere un text pentru intrebarea 2");
+        QTest::newRow("aiken text read as the key")
+            << QByteArray("1. Answer: A sau B?\na) x\nb) y\n\nANS: B\n\n") << BankFormat::Aiken
+            << QStringLiteral("in formatul Aiken textul intrebarii 1 nu poate incepe cu ANSWER:");
+        QTest::newRow("gift single choice")
+            << QByteArray("1. Q\na) x\nb) -\n\nANS: A\n\n") << BankFormat::Gift
+            << QStringLiteral("formatul GIFT cere cel putin doua variante; intrebarea 1 are una");
+        QTest::newRow("moodle-xml single choice")
+            << QByteArray("1. Q\na) x\nb) y\n\nANS: A\n\n2. R\na) -\nb) z\n\nANS: B\n\n")
+            << BankFormat::MoodleXml
+            << QStringLiteral("formatul Moodle XML cere cel putin doua variante; intrebarea 2 are "
+                              "una");
+    }
+    void writersRefuseWhatTheFormatCannotHold() {
+        QFETCH(QByteArray, standard);
+        QFETCH(BankFormat, format);
+        QFETCH(QString, error);
+        const Conversion conversion = convertBank(standard, BankFormat::Standard, format);
+        QVERIFY(!conversion.ok());
+        QCOMPARE(conversion.error, error);
+        QVERIFY(conversion.output.isEmpty());
     }
 
     void standardKeepsDiacriticsOfAnswers() {
