@@ -2,6 +2,7 @@
 #include "questionpage.h"
 
 #include "text.h"
+#include "wordmarker.h"
 
 #include <QLatin1StringView>
 
@@ -22,21 +23,10 @@ const QLatin1StringView underlineOff("this.style.textDecoration='none'");
 const QLatin1StringView linkEnd("</a>");
 const QLatin1StringView foundOpen("<span style=\"background-color:yellow; color:red\"><b>");
 const QLatin1StringView exclusiveOpen("<span style=\"background-color:pink; color:blue\"><b>");
-const QLatin1StringView markClose("</b></span>");
 
 const QLatin1StringView clickPrefix("qvx");
 constexpr int maxClickDigits = 255;
 constexpr int maxClickIndex = 255;
-
-QString markWords(QString text, const QStringList& words, QLatin1StringView open) {
-    for (const QString& word : words) {
-        // An empty pattern would match between every two characters.
-        if (word.isEmpty())
-            continue;
-        text.replace(word, open + word + markClose, Qt::CaseInsensitive);
-    }
-    return text;
-}
 
 QChar letterOf(int index) {
     return QChar(65 + index);
@@ -46,9 +36,11 @@ QString clickHandler(int index) {
     return "document.title='" + clickPrefix + QString::number(index) + "';";
 }
 
-QString clickableAnswer(int index, const QString& shown) {
-    return "<a onmouseover=\"" + underlineOn + "\" onmouseout=\"" + underlineOff + "\" onclick=\"" +
-           clickHandler(index) + "\" style=\"cursor:hand\">" + shown + linkEnd;
+void appendClickableAnswer(QString& page, int index, QStringView answer, WordMarker& marker) {
+    page += "<a onmouseover=\"" + underlineOn + "\" onmouseout=\"" + underlineOff +
+            "\" onclick=\"" + clickHandler(index) + "\" style=\"cursor:hand\">";
+    marker.markInto(page, answer);
+    page += linkEnd;
 }
 
 QLatin1StringView colourOf(int index, int correct, int chosen) {
@@ -64,41 +56,63 @@ bool hidesNumber(QuestionPageKind kind) {
            kind == QuestionPageKind::qpExamChoice;
 }
 
-QString questionPart(const rec_intrebare& q, QuestionPageKind kind, const QStringList& words) {
+bool marksWords(QuestionPageKind kind) {
+    return kind == QuestionPageKind::qpChoice || kind == QuestionPageKind::qpReview ||
+           kind == QuestionPageKind::qpListed;
+}
+
+QLatin1StringView markingOf(QuestionPageKind kind) {
+    return kind == QuestionPageKind::qpListed ? foundOpen : exclusiveOpen;
+}
+
+void appendQuestionPart(QString& page, const rec_intrebare& q, QuestionPageKind kind,
+                        WordMarker& marker) {
+    page += boldOpen;
     switch (kind) {
     case QuestionPageKind::qpListed:
-        return boldOpen + markFound(q.text, words) + boldClose;
+        marker.markInto(page, q.text);
+        page += boldClose;
+        return;
     case QuestionPageKind::qpSummary:
-        return boldOpen + q.text + boldClose;
-    default: {
-        const QString shown = hidesNumber(kind) ? withoutLabel(q.text) : q.text;
-        return boldOpen + shown + boldClose + lineBreak;
-    }
+        page += q.text + boldClose;
+        return;
+    default:
+        page += (hidesNumber(kind) ? withoutLabel(q.text) : q.text) + boldClose + lineBreak;
+        return;
     }
 }
 
-QString answerPart(const rec_intrebare& q, QuestionPageKind kind, int index, int chosen,
-                   const QStringList& words) {
+// The marker marks nothing for the kinds that show answers plainly.
+void appendAnswerPart(QString& page, const rec_intrebare& q, QuestionPageKind kind, int index,
+                      int chosen, WordMarker& marker) {
     const QString& answer = q.answers.at(index);
     switch (kind) {
     case QuestionPageKind::qpChoice:
-        return clickableAnswer(index, markExclusive(answer, words)) + lineBreak + lineBreak;
-    case QuestionPageKind::qpReview:
-        return colourOf(index, q.correct, chosen) + markExclusive(answer, words) + spanEnd +
-               lineBreak + lineBreak;
-    case QuestionPageKind::qpListed:
-        if (index == q.correct)
-            return correctColour + markFound(answer, words) + spanEnd + lineBreak;
-        return markFound(answer, words) + lineBreak;
-    case QuestionPageKind::qpSummary:
-        return answer + lineBreak;
     case QuestionPageKind::qpTestChoice:
     case QuestionPageKind::qpExamChoice:
-        return clickableAnswer(index, answer) + lineBreak + lineBreak;
+        appendClickableAnswer(page, index, answer, marker);
+        page += lineBreak + lineBreak;
+        return;
+    case QuestionPageKind::qpReview:
     case QuestionPageKind::qpTestReview:
-        return colourOf(index, q.correct, chosen) + answer + spanEnd + lineBreak + lineBreak;
+        page += colourOf(index, q.correct, chosen);
+        marker.markInto(page, answer);
+        page += spanEnd + lineBreak + lineBreak;
+        return;
+    case QuestionPageKind::qpListed:
+        if (index == q.correct) {
+            page += correctColour;
+            marker.markInto(page, answer);
+            page += spanEnd + lineBreak;
+            return;
+        }
+        marker.markInto(page, answer);
+        page += lineBreak;
+        return;
+    case QuestionPageKind::qpSummary:
+        page += answer + lineBreak;
+        return;
     }
-    return {};
 }
 
 QString closingPart(const rec_intrebare& q, QuestionPageKind kind, int chosen) {
@@ -114,6 +128,16 @@ QString closingPart(const rec_intrebare& q, QuestionPageKind kind, int chosen) {
     }
 }
 
+// Enough for the page without marks, so it grows at most for them.
+qsizetype pageRoom(const rec_intrebare& q, int slots) {
+    constexpr qsizetype fixedRoom = 200;
+    constexpr qsizetype answerRoom = 200;
+    qsizetype room = fixedRoom + q.text.size();
+    for (int index = 0; index < slots; ++index)
+        room += answerRoom + q.answers.at(index).size();
+    return room;
+}
+
 } // namespace
 
 QString renderQuestionPage(const rec_grila& set, QuestionPageKind kind, int question, int chosen,
@@ -121,21 +145,25 @@ QString renderQuestionPage(const rec_grila& set, QuestionPageKind kind, int ques
     if (question < 0 || question >= set.questions.size())
         return {};
     const rec_intrebare& q = set.questions.at(question);
-    QString page = fontSpan + questionPart(q, kind, words);
+    WordMarker marker(marksWords(kind) ? words : QStringList(), markingOf(kind));
+    QString page = fontSpan;
     const int slots = qMin<qsizetype>(set.answer_count, q.answers.size());
+    page.reserve(pageRoom(q, slots));
+    appendQuestionPart(page, q, kind, marker);
     for (int index = 0; index < slots; ++index) {
         if (!isBlankAnswer(q.answers.at(index)))
-            page += answerPart(q, kind, index, chosen, words);
+            appendAnswerPart(page, q, kind, index, chosen, marker);
     }
-    return page + closingPart(q, kind, chosen);
+    page += closingPart(q, kind, chosen);
+    return page;
 }
 
 QString markFound(const QString& text, const QStringList& words) {
-    return markWords(text, words, foundOpen);
+    return WordMarker(words, foundOpen).mark(text);
 }
 
 QString markExclusive(const QString& text, const QStringList& words) {
-    return markWords(text, words, exclusiveOpen);
+    return WordMarker(words, exclusiveOpen).mark(text);
 }
 
 QStringList answerLinkHandlers() {

@@ -28,9 +28,11 @@ enum class QuestionPageKind {
 QString renderQuestionPage(const rec_grila& set, QuestionPageKind kind, int question, int chosen,
                            const QStringList& words = {});
 
-/// Wraps every occurrence of each word (case-insensitive, in list order, each
-/// pass over the previous result) in the yellow/red found-word marking, spelled
-/// as in the list. Empty words mark nothing.
+/// Wraps every occurrence of each word (case-insensitive, in list order) in
+/// the yellow/red found-word marking, spelled as in the list. A later word is
+/// also found in the spelling an earlier one put in, never in the marking's own
+/// markup; markup of the text itself is searched as it stands. Empty words mark
+/// nothing.
 QString markFound(const QString& text, const QStringList& words);
 
 /// Same as markFound with the pink/blue exclusive-word marking.

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void questionOutsideSetGivesNothing();
     void marking_data();
     void marking();
+    void sameAsReplacePasses_data();
+    void sameAsReplacePasses();
     void exclusiveMarkingUsesItsOwnColours();
     void clickMarker_data();
     void clickMarker();
@@ -192,10 +194,34 @@ void TestQuestionPage::marking_data() {
     QTest::newRow("same word twice in different case is wrapped twice")
         << "Statul roman" << QStringList{"statul", "Statul"}
         << yellow + found("Statul") + "</b></span> roman";
-    QTest::newRow("later words search the inserted markup")
-        << "abc" << QStringList{"b", "span"}
-        << "a<" + found("span") + " style=\"background-color:yellow; color:red\"><b>b</b></" +
-               found("span") + ">c";
+    // Words that also stand in the marking's own markup are found in the text only.
+    QTest::newRow("le, not in style")
+        << "Regele" << QStringList{"regele", "le"} << yellow + "rege" + found("le") + "</b></span>";
+    QTest::newRow("style") << "b style" << QStringList{"b", "style"}
+                           << found("b") + " " + found("style");
+    QTest::newRow("span, taken by an earlier word")
+        << "a span" << QStringList{"a", "span"} << found("a") + " sp" + found("a") + "n";
+    QTest::newRow("color") << "rosu Color" << QStringList{"rosu", "color"}
+                           << found("rosu") + " " + found("color");
+    QTest::newRow("red inside an earlier word")
+        << "Fred" << QStringList{"fred", "red"} << yellow + "f" + found("red") + "</b></span>";
+    QTest::newRow("b next to an earlier word")
+        << "ab" << QStringList{"a", "b"} << found("a") + found("b");
+    QTest::newRow("markup piece as a word") << "x" << QStringList{"x", "</b></span>"} << found("x");
+    // Overlaps go to the earlier word; a later one finds what is left.
+    QTest::newRow("overlap, earlier word wins")
+        << "abc" << QStringList{"ab", "bc"} << found("ab") + "c";
+    QTest::newRow("overlap, later word takes the rest")
+        << "abcab" << QStringList{"bc", "ab"} << "a" + found("bc") + found("ab");
+    QTest::newRow("word overlapping itself")
+        << "aaaaa" << QStringList{"aa"} << found("aa") + found("aa") + "a";
+    QTest::newRow("later word inside an earlier one")
+        << "abc b" << QStringList{"abc", "b"}
+        << yellow + "a" + found("b") + "c</b></span> " + found("b");
+    // The text's own markup is searched as it stands.
+    QTest::newRow("markup of the text is searched")
+        << "<i>x</i>" << QStringList{"x", "i"}
+        << "<" + found("i") + ">" + found("x") + "</" + found("i") + ">";
     QTest::newRow("markup in the text passes through")
         << "a < b & c" << QStringList{"c"} << "a < b & " + found("c");
 }
@@ -207,9 +233,40 @@ void TestQuestionPage::marking() {
     QCOMPARE(markFound(text, words), expected);
 }
 
+// Where no word stands in the markup, one replace pass per word, each over the
+// previous result, is what marking means.
+QString replacePasses(QString text, const QStringList& words) {
+    for (const QString& word : words) {
+        if (!word.isEmpty())
+            text.replace(word, found(word), Qt::CaseInsensitive);
+    }
+    return text;
+}
+
+void TestQuestionPage::sameAsReplacePasses_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("words");
+
+    // Letters that occur nowhere in the found-word markup.
+    QTest::newRow("nested three deep") << "xzm XZM zm" << QStringList{"xzm", "zm", "m"};
+    QTest::newRow("later word after an overlap") << "xzmxz" << QStringList{"zm", "xz"};
+    QTest::newRow("later word spanning an earlier one") << "xmx m" << QStringList{"m", "xmx"};
+    QTest::newRow("same word in two spellings") << "XZ xz Xz" << QStringList{"xz", "XZ", "xZ"};
+    QTest::newRow("diacritics in both cases") << "ĂÎ ăî" << QStringList{"ăî", "Ă"};
+    QTest::newRow("repeated letters") << "fffffhfff" << QStringList{"ff", "fhf", "f"};
+}
+
+void TestQuestionPage::sameAsReplacePasses() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, words);
+    QCOMPARE(markFound(text, words), replacePasses(text, words));
+}
+
 void TestQuestionPage::exclusiveMarkingUsesItsOwnColours() {
     QCOMPARE(markExclusive("Statul roman", {"statul"}), exclusive("statul") + " roman");
     QCOMPARE(markExclusive("x", {QString()}), QStringLiteral("x"));
+    QCOMPARE(markExclusive("pink blue", {"pink", "blue"}),
+             exclusive("pink") + " " + exclusive("blue"));
 }
 
 void TestQuestionPage::clickMarker_data() {
