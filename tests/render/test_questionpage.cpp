@@ -253,13 +253,18 @@ void TestQuestionPage::sameAsReplacePasses_data() {
     QTest::newRow("later word spanning an earlier one") << "xmx m" << QStringList{"m", "xmx"};
     QTest::newRow("same word in two spellings") << "XZ xz Xz" << QStringList{"xz", "XZ", "xZ"};
     QTest::newRow("diacritics in both cases") << "ĂÎ ăî" << QStringList{"ăî", "Ă"};
+    QTest::newRow("sign that folds to a letter") << "\u212A x" << QStringList{"k"};
+    QTest::newRow("letters outside the first plane")
+        << "\U00010400 \U00010428" << QStringList{"\U00010428"};
     QTest::newRow("repeated letters") << "fffffhfff" << QStringList{"ff", "fhf", "f"};
 }
 
 void TestQuestionPage::sameAsReplacePasses() {
     QFETCH(QString, text);
     QFETCH(QStringList, words);
-    QCOMPARE(markFound(text, words), replacePasses(text, words));
+    const QString marked = markFound(text, words);
+    QVERIFY(marked != text); // every row marks something
+    QCOMPARE(marked, replacePasses(text, words));
 }
 
 void TestQuestionPage::exclusiveMarkingUsesItsOwnColours() {
