@@ -23,7 +23,6 @@ QList<QByteArray> splitAt(const QByteArray& text, const QByteArray& marker) {
 } // namespace
 
 void ArchiveCache::reset(qint64 generation, QList<SetSummary> sets) {
-    m_valid = true;
     m_generation = generation;
     m_sets = std::move(sets);
     m_pages.clear();

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 
 /// The rendered archive page, kept per database generation. A page differs
 /// between clients only in their identifier, so each search is rendered once
@@ -18,7 +19,8 @@ public:
     /// no stream of searches can grow the cache without bound.
     static constexpr int maxSearches = 256;
 
-    bool holds(qint64 generation) const { return m_valid && generation == m_generation; }
+    /// The generation the pages are for; nothing before the first reset().
+    std::optional<qint64> generation() const { return m_generation; }
     /// Forgets every page and keeps `sets` (sorted by name) for `generation`.
     void reset(qint64 generation, QList<SetSummary> sets);
 
@@ -31,8 +33,7 @@ private:
 
     Template render(const QString& baseUrl, const QString& search, bool knownClient) const;
 
-    bool m_valid = false;
-    qint64 m_generation = 0;
+    std::optional<qint64> m_generation;
     QList<SetSummary> m_sets;
     QString m_marker;
     QHash<QString, Template> m_pages;

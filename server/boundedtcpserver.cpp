@@ -140,8 +140,12 @@ public:
         m_timer.start(m_limits.headDeadlineMs);
     }
 
-    /// Between requests, with nothing left to send.
-    bool idle() const { return !m_inHead && m_bodyLeft == 0 && m_socket->bytesToWrite() == 0; }
+    /// Between requests, with nothing left to send and no answer on its way
+    /// (a file being sent, or an answer waiting for the database).
+    bool idle() const {
+        return !m_inHead && m_bodyLeft == 0 && m_socket->bytesToWrite() == 0 &&
+               !m_socket->property(streamingProperty).toBool();
+    }
     /// When the connection last became idle or began a request (ms).
     qint64 since() const { return m_since; }
     QTcpSocket* socket() const { return m_socket; }

@@ -446,30 +446,42 @@ std::optional<QList<NewsItem>> Storage::latestNews(int count) {
     return list;
 }
 
-std::optional<qint64> Storage::addRelease(const Release& release) {
-    const QString sha = QString::fromLatin1(
-        QCryptographicHash::hash(release.file, QCryptographicHash::Sha256).toHex());
-    const QString path = QDir(m_filesFolder).filePath(sha);
-    if (!QFileInfo::exists(path)) {
-        QSaveFile file(path);
-        if (!QDir().mkpath(m_filesFolder) || !file.open(QIODevice::WriteOnly) ||
-            file.write(release.file) != release.file.size() || !file.commit()) {
-            m_lastError = QStringLiteral("Fisierul versiunii nu s-a putut scrie in %1.").arg(path);
-            m_lastFailureKind = m_lastError;
-            return std::nullopt;
-        }
+std::optional<QString> Storage::storeFile(const QByteArray& bytes) {
+    const QString sha =
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    const QString path = filePath(sha);
+    if (QFileInfo::exists(path))
+        return sha;
+    // Another process may write the same file at the same time; each
+    // renames a whole file into place, so a reader never sees half of it.
+    QSaveFile file(path);
+    if (!QDir().mkpath(m_filesFolder) || !file.open(QIODevice::WriteOnly) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
+        m_lastError = QStringLiteral("Fisierul nu s-a putut scrie in %1.").arg(path);
+        m_lastFailureKind = m_lastError;
+        return std::nullopt;
     }
+    return sha;
+}
+
+QString Storage::filePath(const QString& sha256) const {
+    return QDir(m_filesFolder).filePath(sha256);
+}
+
+std::optional<qint64> Storage::addRelease(const Release& release) {
+    const std::optional<QString> sha = storeFile(release.file);
+    if (!sha)
+        return std::nullopt;
     return insertReturningId(
         QStringLiteral("Versiunea nu s-a putut publica"),
         QStringLiteral("INSERT INTO releases (version, file_name, file, signature, added, "
                        "file_sha256) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
         {release.version, release.fileName, QByteArray(""), release.signature, qlonglong(now()),
-         sha});
+         *sha});
 }
 
 QString Storage::releaseFilePath(const Release& release) const {
-    return release.fileSha256.isEmpty() ? QString()
-                                        : QDir(m_filesFolder).filePath(release.fileSha256);
+    return release.fileSha256.isEmpty() ? QString() : filePath(release.fileSha256);
 }
 
 std::optional<qint64> Storage::generation() {

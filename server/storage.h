@@ -117,6 +117,11 @@ public:
     void setFilesFolder(const QString& folder) { m_filesFolder = folder; }
     QString filesFolder() const { return m_filesFolder; }
     QString releaseFilePath(const Release& release) const;
+    /// Keeps `bytes` in the files folder under their SHA-256 (written once,
+    /// atomically) and returns that name; nothing when it cannot be written.
+    std::optional<QString> storeFile(const QByteArray& bytes);
+    /// The path of the file named `sha256` in the files folder.
+    QString filePath(const QString& sha256) const;
     /// The newest release's version and file name (not its file).
     Lookup<Release> latestRelease();
     Lookup<Release> releaseByVersion(const QString& version);

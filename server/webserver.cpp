@@ -123,6 +123,51 @@ bool isPublishing(const QHttpServerRequest& request) {
            QUrlQuery(request.url()).hasQueryItem(QStringLiteral("set_rezultat_simulator_examen"));
 }
 
+/// A responder whose answer is written later, on the HTTP thread. A request
+/// pipelined behind it must not be answered first, so meanwhile the
+/// connection is marked to end after this answer.
+class HeldResponder {
+public:
+    explicit HeldResponder(QHttpServerResponder&& responder)
+        : m_socket(responder.socket()),
+          m_responder(std::make_shared<QHttpServerResponder>(std::move(responder))) {
+        BoundedTcpServer::setStreaming(m_socket, true);
+    }
+
+    void answer(const Reply& reply, bool headOnly) const {
+        if (!m_socket) // the client went away meanwhile
+            return;
+        BoundedTcpServer::setStreaming(m_socket, false);
+        send(*m_responder, reply, headOnly);
+    }
+
+private:
+    QPointer<QTcpSocket> m_socket;
+    std::shared_ptr<QHttpServerResponder> m_responder;
+};
+
+Reply databaseFailure(DatabaseWorker::Connection& connection) {
+    connection.warnFailure();
+    return page(500, messagePage(QStringLiteral("Eroare interna"),
+                                 QStringLiteral("Serverul nu a putut raspunde acum. Incercati "
+                                                "din nou peste cateva momente.")));
+}
+
+std::function<Reply()> ready(Reply reply) {
+    return [reply = std::move(reply)] { return reply; };
+}
+
+/// A file from the files folder: sent by nginx when `accelRedirect` names
+/// its internal location, otherwise streamed from disk by us.
+Reply storedFile(const QByteArray& contentType, const QString& path, const QString& sha256,
+                 const QString& accelRedirect) {
+    if (accelRedirect.isEmpty())
+        return Reply{200, contentType, {}, {}, path};
+    Reply reply{200, contentType, {}, {}, {}};
+    reply.headers.append({"X-Accel-Redirect", (accelRedirect + u'/' + sha256).toUtf8()});
+    return reply;
+}
+
 } // namespace
 
 WebServer::WebServer(Storage& storage, QObject* parent)
@@ -133,18 +178,24 @@ WebServer::WebServer(Storage& storage, QObject* parent)
         [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
             if (isPublishing(request))
                 return publishResult(request.url(), std::move(responder));
-            send(responder, handle(request), request.method() == Method::Head);
+            const bool headOnly = request.method() == Method::Head;
+            Route answer = route(request);
+            if (answer.read)
+                return answerAfter(std::move(answer.read), std::move(responder), headOnly);
+            send(responder, answer.now, headOnly);
         });
 }
 
 WebServer::~WebServer() = default;
 
 quint16 WebServer::listen(const QHostAddress& address, quint16 port) {
-    if (!m_publisher) {
-        auto publisher = std::make_unique<PublishWorker>();
-        if (!publisher->start(m_storage.databaseName(), m_storage.filesFolder(), m_error))
+    for (std::unique_ptr<DatabaseWorker>* worker : {&m_reader, &m_publisher}) {
+        if (*worker)
+            continue;
+        auto started = std::make_unique<DatabaseWorker>();
+        if (!started->start(m_storage.databaseName(), m_storage.filesFolder(), m_error))
             return 0;
-        m_publisher = std::move(publisher);
+        *worker = std::move(started);
     }
     auto* tcp = new BoundedTcpServer(m_http);
     tcp->setLimits(m_limits);
@@ -171,47 +222,51 @@ QString WebServer::baseUrl() const {
     return m_publicUrl.isEmpty() ? QStringLiteral("http://") + m_listenAuthority : m_publicUrl;
 }
 
-Reply WebServer::handle(const QHttpServerRequest& request) {
+WebServer::Route WebServer::route(const QHttpServerRequest& request) {
     const QUrl url = request.url();
     const QString path = url.path();
     const Method method = request.method();
     const bool readOnly = method == Method::Get || method == Method::Head;
 
     if (path == updateCheckPath)
-        return method == Method::Post ? updateCheck() : methodNotAllowed("POST");
+        return method == Method::Post ? Route{{}, updateCheck()}
+                                      : Route{methodNotAllowed("POST"), {}};
     const bool known = path == archivePath || path == newsPath || path.startsWith(setPrefix) ||
                        path.startsWith(releasePrefix) || sitePage(path).has_value();
     if (!known)
-        return notFound();
+        return {notFound(), {}};
     if (!readOnly)
-        return methodNotAllowed("GET, HEAD");
+        return {methodNotAllowed("GET, HEAD"), {}};
 
     if (path == archivePath) {
         if (QUrlQuery(url).hasQueryItem(QStringLiteral("set_rezultat_simulator_examen"))) {
             // Storing is not something a HEAD may do; a GET never gets
             // here (see isPublishing).
-            return methodNotAllowed("GET");
+            return {methodNotAllowed("GET"), {}};
         }
-        return archive(request);
+        return {{}, archive(request)};
     }
-    if (path == newsPath)
-        return news();
+    if (path == newsPath) {
+        return {{}, [](DatabaseWorker::Connection& connection) {
+                    const std::optional<QList<NewsItem>> items = connection.storage.latestNews(3);
+                    return ready(items ? page(200, newsPage(*items)) : databaseFailure(connection));
+                }};
+    }
     if (path.startsWith(setPrefix))
         return setDownload(url);
     if (path.startsWith(releasePrefix))
         return releaseDownload(url);
-    return page(200, *sitePage(path));
+    return {page(200, *sitePage(path)), {}};
 }
 
-Reply WebServer::databaseFailure() {
-    m_log.warn(m_storage.lastFailureKind(),
-               QStringLiteral("Eroare de baza de date: ") + m_storage.lastError());
-    return page(500, messagePage(QStringLiteral("Eroare interna"),
-                                 QStringLiteral("Serverul nu a putut raspunde acum. Incercati "
-                                                "din nou peste cateva momente.")));
+void WebServer::answerAfter(Read read, QHttpServerResponder&& responder, bool headOnly) {
+    const HeldResponder held(std::move(responder));
+    m_reader->run<Finish>(this, std::move(read), [held, headOnly](const Finish& finish) {
+        held.answer(finish(), headOnly);
+    });
 }
 
-Reply WebServer::archive(const QHttpServerRequest& request) {
+WebServer::Read WebServer::archive(const QHttpServerRequest& request) {
     const QUrlQuery query(request.url());
     const QString clientId = query.queryItemValue(QStringLiteral("app_clnt"), QUrl::FullyDecoded);
     // The search box is an HTML form: its blanks arrive as "+", a typed "+"
@@ -220,16 +275,27 @@ Reply WebServer::archive(const QHttpServerRequest& request) {
     search.replace(u'+', QStringLiteral("%20"));
     search = Trim(QUrl::fromPercentEncoding(search.toLatin1())).left(searchLimit);
 
-    const std::optional<qint64> generation = m_storage.generation();
-    if (!generation)
-        return databaseFailure();
-    if (!m_archive.holds(*generation)) {
-        std::optional<QList<SetSummary>> sets = m_storage.sets();
-        if (!sets)
-            return databaseFailure();
-        m_archive.reset(*generation, std::move(*sets));
-    }
-    return page(200, m_archive.page(baseUrl(), search, clientId));
+    // Only the generation is read while the cached page is current. The
+    // reads run in order on one worker, so a newer generation's sets never
+    // arrive before an older one's.
+    const std::optional<qint64> cached = m_archive.generation();
+    return [this, cached, clientId, search](DatabaseWorker::Connection& connection) -> Finish {
+        const std::optional<qint64> generation = connection.storage.generation();
+        if (!generation)
+            return ready(databaseFailure(connection));
+        std::optional<QList<SetSummary>> sets;
+        if (generation != cached) {
+            sets = connection.storage.sets();
+            if (!sets)
+                return ready(databaseFailure(connection));
+        }
+        return
+            [this, generation = *generation, sets = std::move(sets), clientId, search]() mutable {
+                if (sets)
+                    m_archive.reset(generation, std::move(*sets));
+                return page(200, m_archive.page(baseUrl(), search, clientId));
+            };
+    };
 }
 
 void WebServer::publishResult(const QUrl& url, QHttpServerResponder&& responder) {
@@ -239,85 +305,99 @@ void WebServer::publishResult(const QUrl& url, QHttpServerResponder&& responder)
     if (!m_publishLimit.allow(result->clientId + u'/' +
                               (result->setId ? QString::number(*result->setId) : QString())))
         return send(responder, text(429, "0"), false);
-    // The answer is written later: a request pipelined behind it must not
-    // be answered first, so it ends the connection instead.
-    QPointer<QTcpSocket> socket = responder.socket();
-    BoundedTcpServer::setStreaming(socket, true);
-    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-    m_publisher->publish(*result, this, [socket, held](int status) {
-        if (!socket) // the client went away meanwhile
-            return;
-        BoundedTcpServer::setStreaming(socket, false);
-        send(*held, text(status, status == 200 ? "1" : "0"), false);
-    });
+    const HeldResponder held(std::move(responder));
+    m_publisher->run<int>(
+        this,
+        [result = *result](DatabaseWorker::Connection& connection) {
+            Storage& storage = connection.storage;
+            if (result.setId) {
+                const Lookup<StoredSet> set = storage.setById(*result.setId);
+                if (!set.failed && !set.row)
+                    return 400;
+                if (set.failed) {
+                    connection.warnFailure();
+                    return 500;
+                }
+            }
+            if (storage.addResult(result))
+                return 200;
+            connection.warnFailure();
+            return 500;
+        },
+        [held](int status) { held.answer(text(status, status == 200 ? "1" : "0"), false); });
 }
 
-Reply WebServer::setDownload(const QUrl& url) {
+WebServer::Route WebServer::setDownload(const QUrl& url) const {
     // The client reads the set's name from this segment ("+" for a blank)
     // and its online id from "get"; both must name the same set.
     QString segment = url.path(QUrl::FullyDecoded).sliced(setPrefix.size());
     if (segment.contains(u'/') || !segment.endsWith(QStringLiteral(".txt")))
-        return notFound();
+        return {notFound(), {}};
     segment.chop(4);
     segment.replace(u'+', u' ');
     const QString id = QUrlQuery(url).queryItemValue(QStringLiteral("get"), QUrl::FullyDecoded);
     if (!isSetId(id))
-        return notFound();
-    const Lookup<StoredSet> set = m_storage.setById(id.toLongLong());
-    if (set.failed)
-        return databaseFailure();
-    if (!set.row || set.row->name != segment)
-        return notFound();
-    return text(200, set.row->text.toUtf8());
+        return {notFound(), {}};
+    return {{},
+            [id = id.toLongLong(), segment,
+             accel = m_accelRedirect](DatabaseWorker::Connection& connection) {
+                const Lookup<StoredSet> set = connection.storage.setById(id);
+                if (set.failed)
+                    return ready(databaseFailure(connection));
+                if (!set.row || set.row->name != segment)
+                    return ready(notFound());
+                const QByteArray body = set.row->text.toUtf8();
+                if (accel.isEmpty())
+                    return ready(text(200, body));
+                // nginx sends it from the files folder, where the first
+                // download of this text leaves it.
+                const std::optional<QString> sha = connection.storage.storeFile(body);
+                if (!sha) {
+                    connection.warnFailure();
+                    return ready(text(200, body));
+                }
+                return ready(storedFile(textType, connection.storage.filePath(*sha), *sha, accel));
+            }};
 }
 
-Reply WebServer::news() {
-    const std::optional<QList<NewsItem>> items = m_storage.latestNews(3);
-    if (!items)
-        return databaseFailure();
-    return page(200, newsPage(*items));
+WebServer::Read WebServer::updateCheck() const {
+    return [base = baseUrl()](DatabaseWorker::Connection& connection) {
+        const Lookup<Release> release = connection.storage.latestRelease();
+        if (release.failed) {
+            connection.warnFailure();
+            return ready(text(500, "EROARE|-|Eroare interna a serverului"));
+        }
+        // Before the first release the server offers its own version, which
+        // the program reads as "up to date" rather than as a failed
+        // connection.
+        if (!release.row)
+            return ready(text(200, "OK|-|" QUIZORA_VERSION "|-|"));
+        return ready(text(
+            200, "OK|-|" + release.row->version.toUtf8() + "|-|" +
+                     (base + releasePath(release.row->version, release.row->fileName)).toUtf8()));
+    };
 }
 
-Reply WebServer::updateCheck() {
-    const Lookup<Release> release = m_storage.latestRelease();
-    if (release.failed) {
-        databaseFailure();
-        return text(500, "EROARE|-|Eroare interna a serverului");
-    }
-    // Before the first release the server offers its own version, which the
-    // program reads as "up to date" rather than as a failed connection.
-    if (!release.row)
-        return text(200, "OK|-|" QUIZORA_VERSION "|-|");
-    return text(
-        200, "OK|-|" + release.row->version.toUtf8() + "|-|" +
-                 (baseUrl() + releasePath(release.row->version, release.row->fileName)).toUtf8());
-}
-
-Reply WebServer::releaseFile(const Release& release) const {
-    const QString path = m_storage.releaseFilePath(release);
-    if (path.isEmpty()) // published before release files moved to disk
-        return bytes(release.file);
-    if (!m_accelRedirect.isEmpty()) {
-        Reply reply = bytes({});
-        reply.headers.append(
-            {"X-Accel-Redirect", (m_accelRedirect + u'/' + release.fileSha256).toUtf8()});
-        return reply;
-    }
-    return Reply{200, bytesType, {}, {}, path};
-}
-
-Reply WebServer::releaseDownload(const QUrl& url) {
+WebServer::Route WebServer::releaseDownload(const QUrl& url) const {
     const QStringList parts = url.path(QUrl::FullyDecoded).sliced(releasePrefix.size()).split(u'/');
     if (parts.size() != 2)
-        return notFound();
-    const Lookup<Release> release = m_storage.releaseByVersion(parts[0]);
-    if (release.failed)
-        return databaseFailure();
-    if (!release.row)
-        return notFound();
-    if (parts[1] == release.row->fileName)
-        return releaseFile(*release.row);
-    if (parts[1] == release.row->fileName + QStringLiteral(".sig"))
-        return bytes(release.row->signature);
-    return notFound();
+        return {notFound(), {}};
+    return {{},
+            [version = parts[0], fileName = parts[1],
+             accel = m_accelRedirect](DatabaseWorker::Connection& connection) {
+                const Lookup<Release> release = connection.storage.releaseByVersion(version);
+                if (release.failed)
+                    return ready(databaseFailure(connection));
+                if (!release.row)
+                    return ready(notFound());
+                const Release& found = *release.row;
+                if (fileName == found.fileName + QStringLiteral(".sig"))
+                    return ready(bytes(found.signature));
+                if (fileName != found.fileName)
+                    return ready(notFound());
+                if (found.fileSha256.isEmpty()) // published before release files moved to disk
+                    return ready(bytes(found.file));
+                return ready(storedFile(bytesType, connection.storage.releaseFilePath(found),
+                                        found.fileSha256, accel));
+            }};
 }

@@ -3,7 +3,7 @@
 
 #include "archivecache.h"
 #include "boundedtcpserver.h"
-#include "publishworker.h"
+#include "databaseworker.h"
 #include "ratelimit.h"
 
 #include <QByteArray>
@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <functional>
 #include <memory>
 
 class QHttpServer;
@@ -48,9 +49,9 @@ public:
     /// "https://grile.example.org"; by default "http://" and the listening
     /// address. Never taken from a request.
     void setPublicUrl(const QString& url) { m_publicUrl = url; }
-    /// With a prefix such as "/quizora-files", release downloads are
+    /// With a prefix such as "/quizora-files", release and set downloads are
     /// answered with "X-Accel-Redirect: prefix/<sha256>" for nginx to send
-    /// the file itself.
+    /// the file itself from the files folder.
     void setAccelRedirect(const QString& prefix) { m_accelRedirect = prefix; }
     /// Connection limits; set before listen().
     void setConnectionLimits(const BoundedTcpServer::Limits& limits) { m_limits = limits; }
@@ -64,16 +65,24 @@ public:
     static QString releasePath(const QString& version, const QString& fileName);
 
 private:
-    Reply handle(const QHttpServerRequest& request);
-    Reply archive(const QHttpServerRequest& request);
+    /// Runs on the read worker; gives what then answers on the HTTP thread.
+    using Finish = std::function<Reply()>;
+    using Read = std::function<Finish(DatabaseWorker::Connection&)>;
+    /// An answer at once, or a read of the database to answer after.
+    struct Route {
+        Reply now;
+        Read read;
+    };
+
+    Route route(const QHttpServerRequest& request);
+    /// Answers once `read` is done on the read worker.
+    void answerAfter(Read read, QHttpServerResponder&& responder, bool headOnly);
+    Read archive(const QHttpServerRequest& request);
     /// Answers a result publishing once the worker has stored it.
     void publishResult(const QUrl& url, QHttpServerResponder&& responder);
-    Reply setDownload(const QUrl& url);
-    Reply news();
-    Reply updateCheck();
-    Reply releaseDownload(const QUrl& url);
-    Reply releaseFile(const Release& release) const;
-    Reply databaseFailure();
+    Route setDownload(const QUrl& url) const;
+    Read updateCheck() const;
+    Route releaseDownload(const QUrl& url) const;
     QString baseUrl() const;
 
     Storage& m_storage;
@@ -85,6 +94,8 @@ private:
     QString m_error;
     ArchiveCache m_archive;
     RateLimiter m_publishLimit{5, 60000};
-    LogLimiter m_log;
-    std::unique_ptr<PublishWorker> m_publisher;
+    // Reads and writes have a connection each, so no read waits behind a
+    // write that waits for a lock.
+    std::unique_ptr<DatabaseWorker> m_reader;
+    std::unique_ptr<DatabaseWorker> m_publisher;
 };

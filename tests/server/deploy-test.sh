@@ -106,10 +106,17 @@ set_path=${set_url#"$public"}
 set_path=${set_path%%\?*}
 set_path="${set_path//+/%2B}?get=$set_id"
 
-# A set download through nginx is the set the server holds.
-curl -fs "$public$set_path" >"$work/set-front.txt" || fail "set download through nginx"
-curl -fs "http://127.0.0.1:$first$set_path" >"$work/set-direct.txt"
-cmp -s "$work/set-front.txt" "$work/set-direct.txt" || fail "set download differs"
+# A set download through nginx is the set the server holds, sent by nginx
+# from the files folder (the server itself answers with X-Accel-Redirect).
+curl -fs -D "$work/set-head.txt" "$public$set_path" >"$work/set-front.txt" ||
+    fail "set download through nginx"
+grep -qi '^content-type: text/plain; charset=utf-8' "$work/set-head.txt" ||
+    fail "set download content type: $(cat "$work/set-head.txt")"
+accel=$(curl -fs -D - -o /dev/null "http://127.0.0.1:$first$set_path" | tr -d '\r' |
+    sed -n 's/^X-Accel-Redirect: //ip')
+[ -n "$accel" ] || fail "set download without X-Accel-Redirect"
+cmp -s "$work/set-front.txt" "$work/files/${accel#/quizora-files/}" || fail "set download differs"
+grep -q '^1\. ' "$work/set-front.txt" || fail "set download is not a set"
 
 # Publishing through nginx; both processes then show the result.
 answer=$(curl -fs "$public/$archive&set_rezultat_simulator_examen=1&id_test=$set_id&punctaj=85&durata=17m03s")

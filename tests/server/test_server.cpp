@@ -31,7 +31,10 @@
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -131,6 +134,56 @@ QString jsonString(const QString& text) {
     const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(json.sliced(1, json.size() - 2));
 }
+
+// Another process holding every reader slot of a SQLite database in WAL
+// mode (byte locks in its "-shm" file, as SQLite takes them), so no read
+// can begin until it lets go. A lock of this process would not do: POSIX
+// locks never stop their own process.
+class ReaderSlotsHeld {
+public:
+    ~ReaderSlotsHeld() { release(); }
+
+    bool hold(const QString& database) {
+        const QByteArray shm = QFile::encodeName(database + QStringLiteral("-shm"));
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(m_release) != 0)
+            return false;
+        m_child = ::fork();
+        if (m_child == 0) {
+            // Only calls that are safe in a child of a threaded process. It
+            // lets go once this process closes its end of `m_release`.
+            ::close(m_release[1]);
+            struct flock slots {};
+            slots.l_type = F_WRLCK;
+            slots.l_whence = SEEK_SET;
+            slots.l_start = 123; // the five reader marks after the write,
+            slots.l_len = 5;     // checkpoint and recovery locks at 120
+            const int fd = ::open(shm.constData(), O_RDWR);
+            char held = fd >= 0 && ::fcntl(fd, F_SETLK, &slots) == 0 ? '1' : '0';
+            (void)!::write(ready[1], &held, 1);
+            (void)!::read(m_release[0], &held, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(m_release[0]);
+        char held = '0';
+        const bool ok = m_child > 0 && ::read(ready[0], &held, 1) == 1 && held == '1';
+        ::close(ready[0]);
+        return ok;
+    }
+
+    void release() {
+        if (m_child <= 0)
+            return;
+        ::close(m_release[1]);
+        ::waitpid(m_child, nullptr, 0);
+        m_child = -1;
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_release[2] = {-1, -1};
+};
 
 } // namespace
 
@@ -377,6 +430,38 @@ private Q_SLOTS:
         QCOMPARE(head.status, 200);
         QCOMPARE(head.contentLength, body.body.size());
         QVERIFY(head.body.isEmpty());
+    }
+
+    // Behind nginx a set is sent by nginx from the files folder: the server
+    // leaves the text there under its SHA-256 and names it.
+    void setDownloadIsHandedToNginx() {
+        WebServer server(*m_storage);
+        server.setAccelRedirect(QStringLiteral("/quizora-files"));
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        const QString path = QStringLiteral("/grile/Drept%2Bpenal.txt?get=%1").arg(m_penalId);
+        const QByteArray text = get(path).body;
+        const QString sha =
+            QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+
+        QNetworkReply* reply = m_net.get(
+            QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port) + path)));
+        const QByteArray header = [&] {
+            QEventLoop loop;
+            connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            return reply->rawHeader("X-Accel-Redirect");
+        }();
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(reply->rawHeader("Content-Type"), QByteArray("text/plain; charset=utf-8"));
+        QVERIFY(reply->readAll().isEmpty());
+        reply->deleteLater();
+        QCOMPARE(header, ("/quizora-files/" + sha).toUtf8());
+        QFile stored(QDir(m_storage->filesFolder()).filePath(sha));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), text);
+        // The release tests count the folder's files.
+        QVERIFY(stored.remove());
     }
 
     void setDownloadRefusesWhatNamesNoSet_data() {
@@ -975,6 +1060,59 @@ private Q_SLOTS:
             QCOMPARE(stored.body, QByteArray("1"));
             QTRY_COMPARE(resultCount(), before + 2);
             QCOMPARE(get(QStringLiteral("/forum")).status, 200);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // The database cannot be read at all (another process holds SQLite's
+    // reader slots, or every table PostgreSQL has): the routes that read
+    // wait for it, every other one is answered meanwhile, and the waiting
+    // ones are answered once it lets go.
+    void stuckDatabaseStallsOnlyItsReaders() {
+        const QStringList reads = {
+            QStringLiteral("GET ") + archivePath(),
+            QStringLiteral("GET /noutati?app_clnt=") + clientId,
+            QStringLiteral("GET /grile/Drept%2Bpenal.txt?get=%1").arg(m_penalId),
+            QStringLiteral("GET /orbitdesk/online/descarcare/1.0.0/Quizora.exe"),
+            QStringLiteral("POST /orbitdesk/online/update_check.php"),
+        };
+        const QString name = QStringLiteral("holder");
+        {
+            ReaderSlotsHeld slots;
+            QSqlDatabase db = sideDatabase(name);
+            QSqlQuery hold(db);
+            if (m_postgres) {
+                QVERIFY(db.open());
+                QVERIFY(hold.exec(QStringLiteral("BEGIN")));
+                QVERIFY(hold.exec(QStringLiteral("LOCK TABLE generation, sets, news, releases IN "
+                                                 "ACCESS EXCLUSIVE MODE")));
+            } else {
+                QVERIFY(slots.hold(m_database));
+            }
+            std::vector<std::unique_ptr<QTcpSocket>> waiting;
+            for (const QString& request : reads) {
+                waiting.push_back(std::make_unique<QTcpSocket>());
+                waiting.back()->connectToHost(QHostAddress::LocalHost, QUrl(m_base).port());
+                QVERIFY(waiting.back()->waitForConnected(5000));
+                waiting.back()->write(request.toLatin1() +
+                                      " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n");
+                QVERIFY(waiting.back()->waitForBytesWritten(5000));
+            }
+            QCOMPARE(get(QStringLiteral("/forum")).status, 200);
+            QCOMPARE(send("POST", QStringLiteral("/noutati")).status, 405);
+            for (const auto& socket : waiting)
+                QCOMPARE(socket->bytesAvailable(), 0);
+
+            if (m_postgres)
+                QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+            slots.release();
+            for (qsizetype i = 0; i < reads.size(); ++i) {
+                QByteArray buffer;
+                const QByteArray answer = readAnswer(*waiting[i], buffer);
+                const QByteArray status = reads[i].contains(u"descarcare") ? "404" : "200";
+                QVERIFY2(answer.startsWith("HTTP/1.1 " + status), answer.left(200).constData());
+            }
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
