@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands.h"
 
+#include "console.h"
 #include "pages.h"
 #include "setimport.h"
 #include "signing.h"
@@ -25,16 +26,6 @@ namespace {
 
 const QString privateKeyName = QStringLiteral("quizora-update.key");
 const QString publicKeyName = QStringLiteral("quizora-update.pub");
-
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& err() {
-    static QTextStream stream(stderr);
-    return stream;
-}
 
 int report(const CommandOutcome& outcome) {
     (outcome.ok ? out() : err()) << outcome.message << Qt::endl;

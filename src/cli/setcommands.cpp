@@ -50,16 +50,6 @@ QJsonObject toJson(const rec_grila& set) {
 
 } // namespace
 
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream& err() {
-    static QTextStream stream(stderr);
-    return stream;
-}
-
 std::optional<rec_grila> loadSetFile(const QString& path) {
     if (!QFileInfo(path).isFile()) {
         err() << "Fisierul pe care doresti sa il incarci nu a fost gasit.\n" << Qt::flush;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "console.h"
 #include "questionset.h"
 
 #include <QStringList>
-#include <QTextStream>
 #include <optional>
 
 // Each command takes its arguments (without the command name) and returns the
@@ -18,10 +18,6 @@ int runInspect(const QStringList& args);
 
 /// Prints a usage error for `command` on standard error and returns 2.
 int usageError(const QString& message);
-
-/// Standard output and standard error as text streams, shared by the commands.
-QTextStream& out();
-QTextStream& err();
 
 /// Loads a set file as the program does; on failure prints why on standard
 /// error (the error line and the step where the load stopped).

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "clirun.h"
+#include "programrun.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

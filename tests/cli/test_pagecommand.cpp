@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quizora-cli page, run as a process: the fragment it prints is the one the
 // program renders for the same request.
-#include "clirun.h"
+#include "programrun.h"
 #include "questionpage.h"
 #include "reader.h"
 

@@ -1,23 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "clirun.h"
+#include "programrun.h"
+#include "sampleblock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-const QByteArray kBlock = "1. Subiect activ al infractiunii poate fi:\r\n"
-                          "a. orice persoana;\r\n"
-                          "b. doar un functionar public;\r\n"
-                          "c. numai un militar.\r\n"
-                          "\r\n"
-                          "ANS: A\r\n"
-                          "\r\n";
-
-} // namespace
 
 class TestSetCommands : public QObject {
     Q_OBJECT

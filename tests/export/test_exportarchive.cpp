@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exportwindowtest.h"
 #include "htmlview.h"
+#include "modalwindow.h"
+#include "productserver.h"
 #include "readback.h"
 #include "recordingservices.h"
-#include "serverprocess.h"
 #include "settings.h"
 #include "settingsfixture.h"
 #include "testsupport.h"
@@ -29,7 +30,7 @@ class TestExportFromArchive : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    ServerProcess m_server;
+    ProductServer m_server;
     FakeSecretStore m_secrets;
 
     std::unique_ptr<TfrmMain> makeMain(RecordingServices& log) {
@@ -113,18 +114,11 @@ private Q_SLOTS:
 
         // The window is modal: it is looked at from inside its own loop.
         bool inspected = false;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto* window = dynamic_cast<PdfExport*>(QApplication::activeModalWidget());
-            if (!window)
-                return;
-            poll.stop();
+        whenModal<PdfExport>(this, [&](PdfExport* window) {
             inspectExport(*window, *frm);
             inspected = true;
             window->reject();
         });
-        poll.start();
         startScript(*frm->browser,
                     QStringLiteral("document.querySelector('%1').click()").arg(exportLink));
         QTRY_VERIFY_WITH_TIMEOUT(inspected, 30000);

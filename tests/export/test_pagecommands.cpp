@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "programrun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,12 +14,6 @@ namespace {
 
 const QString dataDir = QStringLiteral(QUIZORA_SOURCE_DIR "/tests/export/data");
 const QString setsDir = QStringLiteral(QUIZORA_SOURCE_DIR "/data/sets");
-
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -42,7 +38,7 @@ private Q_SLOTS:
 
 private:
     // Runs quizora-cli with a settings folder of its own, never the user's.
-    Run run(const QStringList& args, const QString& locale = QStringLiteral("C"));
+    RawRun run(const QStringList& args, const QString& locale = QStringLiteral("C"));
     void storeSettings(const QByteArray& values);
     QString settingsFile() const { return m_config->filePath("Corvant/Quizora.conf"); }
 
@@ -56,16 +52,11 @@ void TestPageCommands::init() {
     QVERIFY(m_config->isValid() && m_work->isValid());
 }
 
-Run TestPageCommands::run(const QStringList& args, const QString& locale) {
-    QProcess process;
+RawRun TestPageCommands::run(const QStringList& args, const QString& locale) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", m_config->path());
     env.insert("LC_ALL", locale);
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(QUIZORA_CLI), args);
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return runProgramRaw(QStringLiteral(QUIZORA_CLI), args, env);
 }
 
 void TestPageCommands::storeSettings(const QByteArray& values) {
@@ -98,7 +89,7 @@ void TestPageCommands::sampleSets() {
     const QString out = m_work->filePath("out.html");
     if (toFile)
         args << out;
-    const Run result = run(args);
+    const RawRun result = run(args);
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(toFile ? readAll(out) : result.out, readAll(dataDir + '/' + expected));
@@ -106,7 +97,7 @@ void TestPageCommands::sampleSets() {
 
 void TestPageCommands::percentUsesLocaleSeparator() {
     const QString name = QStringLiteral("Drept constitutional");
-    const Run result = run({"stats", setsDir + '/' + name + ".txt"}, "ro_RO.UTF-8");
+    const RawRun result = run({"stats", setsDir + '/' + name + ".txt"}, "ro_RO.UTF-8");
     QCOMPARE(result.exitCode, 0);
     QString expected = QString::fromUtf8(readAll(dataDir + '/' + name + ".stats.html"));
     expected.replace(QRegularExpression("(\\d)\\.(\\d\\d%)"), "\\1,\\2");
@@ -139,7 +130,7 @@ void TestPageCommands::examSettings() {
     QFETCH(QString, points);
     if (!stored.isEmpty())
         storeSettings(stored);
-    const Run result =
+    const RawRun result =
         run(QStringList{"stats"} + options + QStringList{setsDir + "/Drept constitutional.txt"});
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(result.out.contains(points.toUtf8()), result.out.constData());
@@ -162,7 +153,7 @@ void TestPageCommands::usageErrors_data() {
 
 void TestPageCommands::usageErrors() {
     QFETCH(QStringList, args);
-    const Run result = run(args);
+    const RawRun result = run(args);
     QCOMPARE(result.exitCode, 2);
     QVERIFY(result.err.startsWith("quizora-cli: "));
     QCOMPARE(result.out, QByteArray());
@@ -171,14 +162,14 @@ void TestPageCommands::usageErrors() {
 void TestPageCommands::missingSetFails() {
     const QString missing = m_work->filePath("lipsa.txt");
     QCOMPARE(run({"stats", missing}).exitCode, 1);
-    const Run result = run({"export", "test", missing, m_work->filePath("x.html")});
+    const RawRun result = run({"export", "test", missing, m_work->filePath("x.html")});
     QCOMPARE(result.exitCode, 1);
     QVERIFY(!QFile::exists(m_work->filePath("x.html")));
 }
 
 void TestPageCommands::unwritableOutputFails() {
-    const Run result = run({"export", "learn", setsDir + "/Drept constitutional.txt",
-                            m_work->filePath("lipsa/x.html")});
+    const RawRun result = run({"export", "learn", setsDir + "/Drept constitutional.txt",
+                               m_work->filePath("lipsa/x.html")});
     QCOMPARE(result.exitCode, 1);
     QVERIFY(result.err.startsWith("Fisierul nu a putut fi salvat: "));
 }

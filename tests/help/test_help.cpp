@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "childcontrol.h"
 #include "recordingservices.h"
 #include "unitHelpExemple.h"
 #include "unitSetariDespre.h"
@@ -11,13 +12,6 @@
 #include <QTest>
 
 namespace {
-
-template <typename T> T* child(const QWidget& window, const char* name) {
-    T* widget = window.findChild<T*>(QLatin1String(name));
-    if (widget == nullptr)
-        qFatal("no control %s", name);
-    return widget;
-}
 
 // Which of the three page buttons can be pressed, in their order.
 QList<bool> pageButtons(const QWidget& window) {

@@ -2,6 +2,7 @@
 // The whole way: a set downloaded from a running quizora-server, then
 // Activitati > Invata, two answers and the coloured page.
 #include "htmlview.h"
+#include "modalwindow.h"
 #include "pagebody.h"
 #include "productserver.h"
 #include "recordingservices.h"
@@ -107,15 +108,8 @@ private Q_SLOTS:
         QVERIFY(main.mnActivitatiInvata->isEnabled());
 
         Seen seen;
-        auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [&, poll] {
-            if (auto* window = qobject_cast<TfrmInvatare*>(QApplication::activeModalWidget())) {
-                poll->stop();
-                poll->deleteLater();
-                answerTwo(window, &main, seen);
-            }
-        });
-        poll->start(50);
+        whenModal<TfrmInvatare>(this,
+                                [&](TfrmInvatare* window) { answerTwo(window, &main, seen); });
         main.mnActivitatiInvata->trigger();
 
         QVERIFY(seen.done);

@@ -1,20 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "oracle.h"
 #include "reader.h"
+#include "sampleblock.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-const QByteArray kBlock = "1. Subiect activ al infractiunii poate fi:\r\n"
-                          "a. orice persoana;\r\n"
-                          "b. doar un functionar public;\r\n"
-                          "c. numai un militar.\r\n"
-                          "\r\n"
-                          "ANS: A\r\n"
-                          "\r\n";
 
 QByteArray block(const QByteArray& question, const QByteArrayList& answers, const QByteArray& key) {
     QByteArray text = question + '\n';

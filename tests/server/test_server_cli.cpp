@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quizora-server as an operator runs it: import, results, keygen, release
 // and serve, each in its own process on a temporary database.
+#include "programrun.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -20,12 +22,6 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 const QByteArray goodSet = "1. Prima?\r\na. da\r\nb. nu\r\n\r\nANS: A\r\n\r\n"
                            "2. A doua?\r\na. da\r\nb. nu\r\n\r\nANS: b\r\n\r\n";
 
@@ -41,11 +37,7 @@ private:
 
     Run run(QStringList arguments) {
         arguments << QStringLiteral("--db") << path(QStringLiteral("cli.sqlite"));
-        QProcess process;
-        process.start(QStringLiteral(QUIZORA_SERVER_BINARY), arguments);
-        process.waitForFinished(60000);
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return runProgram(QStringLiteral(QUIZORA_SERVER_BINARY), arguments);
     }
 
     // Starts "serve" on a free port with `database`; returns what it printed

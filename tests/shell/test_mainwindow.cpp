@@ -3,6 +3,8 @@
 #include "bridge.h"
 #include "htmlview.h"
 #include "mainpages.h"
+#include "modalwindow.h"
+#include "productserver.h"
 #include "recordingservices.h"
 #include "settings.h"
 #include "testsupport.h"
@@ -26,8 +28,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -53,34 +53,8 @@ private:
 /// What the main window asked of the system during a test.
 using SystemLog = RecordingServices;
 
-/// Hands the first modal window of type T that appears to `inspect`.
-template <typename T> void whenModal(QObject* context, std::function<void(T*)> inspect) {
-    auto* poll = new QTimer(context);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, inspect] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            inspect(window);
-        }
-    });
-    poll->start();
-}
-
 QString sampleSet() {
     return QStringLiteral(QUIZORA_SOURCE_DIR "/data/sets/Drept constitutional.txt");
-}
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool serverAnswers(quint16 port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(200);
 }
 
 } // namespace
@@ -89,7 +63,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QProcess m_server;
+    ProductServer m_server;
     QString m_serverUrl;
     MemorySecrets m_secrets;
 
@@ -122,24 +96,12 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         setSecretStore(&m_secrets);
-        const quint16 port = freePort();
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.start(QStringLiteral(QUIZORA_SERVER_BINARY),
-                       {QStringLiteral("serve"), QStringLiteral("--listen"),
-                        QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--db"),
-                        m_dir.filePath(QStringLiteral("server.sqlite")), QStringLiteral("--sets"),
-                        QStringLiteral(QUIZORA_SOURCE_DIR "/data/sets")});
-        QVERIFY(m_server.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(serverAnswers(port), 15000);
-        m_serverUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        QVERIFY(m_server.start(m_dir.path()));
+        m_serverUrl = m_server.url();
         qputenv("QUIZORA_SERVER_URL", m_serverUrl.toUtf8());
     }
 
-    void cleanupTestCase() {
-        m_server.kill();
-        m_server.waitForFinished();
-        setSecretStore(nullptr);
-    }
+    void cleanupTestCase() { setSecretStore(nullptr); }
 
     void startSequence_data() {
         QTest::addColumn<bool>("online");
@@ -159,6 +121,12 @@ private Q_SLOTS:
         }
         SystemLog log;
         const auto frm = makeMain(log, online);
+        // Installed before any event is handled, so no run of the silent check is missed.
+        int updateChecks = 0;
+        frm->setUpdateCheck([&updateChecks] {
+            ++updateChecks;
+            return false;
+        });
 
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("update.exe"))));
         QVERIFY(!QFile::exists(m_dir.filePath(ownTmp)));
@@ -192,8 +160,11 @@ private Q_SLOTS:
             QVERIFY(frm->grab().save(
                 QString(shot).replace(".png", online ? "-start.png" : "-offline.png")));
         QVERIFY(log.messages.isEmpty());
-        QVERIFY(frm->timer_actualizare->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!frm->timer_actualizare->isActive(), 5000);
+        // The silent check waits 3 s and runs once; on a busy machine it may already have run.
+        QCOMPARE(frm->timer_actualizare->interval(), 3000);
+        QVERIFY(frm->timer_actualizare->isActive() || updateChecks == 1);
+        QTRY_COMPARE_WITH_TIMEOUT(updateChecks, 1, 5000);
+        QVERIFY(!frm->timer_actualizare->isActive());
     }
 
     void setCommandsWaitForTheFirstLoad() {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "childcontrol.h"
 #include "settingsfixture.h"
 #include "unitOptiuni.h"
 
@@ -12,13 +13,6 @@
 #include <QTimer>
 
 namespace {
-
-template <typename T> T* child(const QWidget& dialog, const char* name) {
-    T* widget = dialog.findChild<T*>(QLatin1String(name));
-    if (widget == nullptr)
-        qFatal("no control %s", name);
-    return widget;
-}
 
 QLineEdit* edit(const QWidget& dialog, const char* name) {
     return child<QLineEdit>(dialog, name);

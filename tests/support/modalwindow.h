@@ -14,7 +14,8 @@ template <typename T> void whenModal(QObject* context, std::function<void(T*)> i
     auto* poll = new QTimer(context);
     poll->setInterval(20);
     QObject::connect(poll, &QTimer::timeout, context, [poll, inspect] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+        // dynamic_cast: test subclasses of a window need no Q_OBJECT of their own.
+        if (auto* window = dynamic_cast<T*>(QApplication::activeModalWidget())) {
             poll->stop();
             poll->deleteLater();
             inspect(window);

@@ -65,15 +65,21 @@ public:
         return startServerProcess(m_process, serverBinary, port, database());
     }
 #ifdef QUIZORA_SERVER_BINARY
-    bool start(const QString& folder) { return start(QStringLiteral(QUIZORA_SERVER_BINARY), folder); }
+    bool start(const QString& folder) {
+        return start(QStringLiteral(QUIZORA_SERVER_BINARY), folder);
+    }
 #endif
 
     /// "http://127.0.0.1:PORT", without a trailing "/".
-    const QString& url() const { return m_url; }
+    const QString& url() const {
+        return m_url;
+    }
 
     /// Writes a fresh Ed25519 key pair into the server's folder:
     /// quizora-update.key and quizora-update.pub.
-    bool keygen() const { return run({QStringLiteral("keygen"), m_folder}); }
+    bool keygen() const {
+        return run({QStringLiteral("keygen"), m_folder});
+    }
     QString privateKey() const {
         return QDir(m_folder).filePath(QStringLiteral("quizora-update.key"));
     }
@@ -88,7 +94,9 @@ public:
     }
 
 private:
-    QString database() const { return QDir(m_folder).filePath(QStringLiteral("server.sqlite")); }
+    QString database() const {
+        return QDir(m_folder).filePath(QStringLiteral("server.sqlite"));
+    }
 
     bool run(const QStringList& arguments) const {
         QProcess command;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "modalwindow.h"
 #include "productserver.h"
 #include "recordingservices.h"
 #include "settingsfixture.h"
@@ -7,7 +8,6 @@
 #include "unitMain.h"
 #include "unitRegisterUpdate.h"
 #include "updatetestsupport.h"
-#include "whenmodal.h"
 
 #include <QAction>
 #include <QPushButton>
