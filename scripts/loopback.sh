@@ -29,3 +29,11 @@ wait_for() {
     done
     fail "no answer from $1"
 }
+
+# The lines of an nginx `http` block that keep its scratch files in $work/nginx.
+nginx_scratch_paths() {
+    local kind
+    for kind in client_body proxy fastcgi uwsgi scgi; do
+        echo "    ${kind}_temp_path $work/nginx/${kind#client_};"
+    done
+}

@@ -64,11 +64,7 @@ error_log $work/nginx/error.log;
 events { worker_connections 256; }
 http {
     access_log off;
-    client_body_temp_path $work/nginx/body;
-    proxy_temp_path $work/nginx/proxy;
-    fastcgi_temp_path $work/nginx/fastcgi;
-    uwsgi_temp_path $work/nginx/uwsgi;
-    scgi_temp_path $work/nginx/scgi;
+$(nginx_scratch_paths)
     include $work/nginx/site.conf;
 }
 CONF
