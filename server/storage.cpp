@@ -83,16 +83,18 @@ QVariant nullableId(std::optional<qint64> id) {
     return id ? QVariant(qlonglong(*id)) : QVariant(QMetaType::fromType<qlonglong>());
 }
 
+std::optional<qint64> optionalId(const QVariant& value) {
+    return value.isNull() ? std::nullopt : std::optional<qint64>(value.toLongLong());
+}
+
 Release releaseFrom(const QSqlQuery& q) {
-    Release r;
-    r.id = q.value(0).toLongLong();
-    r.version = q.value(1).toString();
-    r.fileName = q.value(2).toString();
-    r.file = q.value(3).toByteArray();
-    r.signature = q.value(4).toByteArray();
-    r.added = q.value(5).toLongLong();
-    r.fileSha256 = q.value(6).toString();
-    return r;
+    return {.id = q.value(0).toLongLong(),
+            .version = q.value(1).toString(),
+            .fileName = q.value(2).toString(),
+            .file = q.value(3).toByteArray(),
+            .fileSha256 = q.value(6).toString(),
+            .signature = q.value(4).toByteArray(),
+            .added = q.value(5).toLongLong()};
 }
 
 } // namespace
@@ -279,13 +281,17 @@ bool run(QSqlQuery& q, const QString& sql, const QVariantList& values) {
 
 } // namespace
 
-std::optional<qint64> Storage::setCount() {
+std::optional<qint64> Storage::count(const QString& table, const QString& what) {
     QSqlQuery q(database());
-    if (!run(q, QStringLiteral("SELECT COUNT(*) FROM sets"), {}) || !q.next()) {
-        fail(QStringLiteral("Numararea seturilor"), q.lastError());
+    if (!run(q, QStringLiteral("SELECT COUNT(*) FROM ") + table, {}) || !q.next()) {
+        fail(what, q.lastError());
         return std::nullopt;
     }
     return q.value(0).toLongLong();
+}
+
+std::optional<qint64> Storage::setCount() {
+    return count(QStringLiteral("sets"), QStringLiteral("Numararea seturilor"));
 }
 
 std::optional<qint64> Storage::addSet(const QString& name, const QString& text, int questionCount,
@@ -322,16 +328,15 @@ std::optional<QList<SetSummary>> Storage::sets() {
     }
     QList<SetSummary> list;
     while (q.next()) {
-        SetSummary s;
-        s.id = q.value(0).toLongLong();
-        s.name = q.value(1).toString();
-        s.questionCount = q.value(2).toInt();
-        s.answerCount = q.value(3).toInt();
-        s.added = q.value(4).toLongLong();
-        s.resultCount = q.value(5).toLongLong();
-        if (s.resultCount > 0)
-            s.averageScore = q.value(6).toDouble() / double(s.resultCount);
-        list.append(s);
+        const qint64 resultCount = q.value(5).toLongLong();
+        list.append(
+            {.id = q.value(0).toLongLong(),
+             .name = q.value(1).toString(),
+             .questionCount = q.value(2).toInt(),
+             .answerCount = q.value(3).toInt(),
+             .added = q.value(4).toLongLong(),
+             .resultCount = resultCount,
+             .averageScore = resultCount > 0 ? q.value(6).toDouble() / double(resultCount) : 0});
     }
     // Sorted here, not in SQL: the two databases collate names differently.
     std::sort(list.begin(), list.end(), [](const SetSummary& a, const SetSummary& b) {
@@ -396,16 +401,13 @@ std::optional<QList<StoredResult>> Storage::results(std::optional<qint64> setId)
     }
     QList<StoredResult> list;
     while (q.next()) {
-        StoredResult r;
-        r.id = q.value(0).toLongLong();
-        r.result.clientId = q.value(1).toString();
-        if (!q.value(2).isNull())
-            r.result.setId = q.value(2).toLongLong();
-        r.result.score = q.value(3).toInt();
-        r.result.durationSeconds = q.value(4).toLongLong();
-        r.received = q.value(5).toLongLong();
-        r.setName = q.value(6).toString();
-        list.append(r);
+        list.append({.id = q.value(0).toLongLong(),
+                     .result = {.clientId = q.value(1).toString(),
+                                .setId = optionalId(q.value(2)),
+                                .score = q.value(3).toInt(),
+                                .durationSeconds = q.value(4).toLongLong()},
+                     .setName = q.value(6).toString(),
+                     .received = q.value(5).toLongLong()});
     }
     return list;
 }
@@ -422,12 +424,7 @@ bool Storage::addNews(const QString& title, const QString& body, const QString& 
 }
 
 std::optional<qint64> Storage::newsCount() {
-    QSqlQuery q(database());
-    if (!run(q, QStringLiteral("SELECT COUNT(*) FROM news"), {}) || !q.next()) {
-        fail(QStringLiteral("Numararea stirilor"), q.lastError());
-        return std::nullopt;
-    }
-    return q.value(0).toLongLong();
+    return count(QStringLiteral("news"), QStringLiteral("Numararea stirilor"));
 }
 
 std::optional<QList<NewsItem>> Storage::latestNews(int count) {

@@ -148,6 +148,9 @@ private:
     Lookup<Release> findRelease(bool withFile, const QString& condition,
                                 const QList<QVariant>& values);
     bool fail(const QString& what, const QSqlError& error);
+    /// The rows of `table` (one of ours, never outside text); `what` names
+    /// the failure.
+    std::optional<qint64> count(const QString& table, const QString& what);
 
     struct FileIdentity {
         quint64 device = 0;

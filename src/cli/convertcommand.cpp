@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "convertcommand.h"
 
+#include "arguments.h"
 #include "convert.h"
 #include "setcommands.h"
 
-#include <QCommandLineParser>
 #include <QFile>
 #include <QSaveFile>
 
 namespace {
+
+const QString fromOption = QStringLiteral("from");
+const QString toOption = QStringLiteral("to");
 
 QByteArray readInput(const QString& path, bool& ok) {
     QFile file(path);
@@ -26,23 +29,20 @@ bool writeOutput(const QString& path, const QByteArray& bytes) {
 } // namespace
 
 int runConvert(const QStringList& args) {
-    QCommandLineParser parser;
-    const QString fromOption = QStringLiteral("from");
-    const QString toOption = QStringLiteral("to");
-    parser.addOption({fromOption, QString(), QStringLiteral("FORMAT")});
-    parser.addOption({toOption, QString(), QStringLiteral("FORMAT")});
-    if (!parser.parse(QStringList{QStringLiteral("convert")} + args))
-        return usageError(parser.errorText());
-    const QStringList files = parser.positionalArguments();
-    if (files.size() != 2)
-        return usageError(QStringLiteral("se asteapta fisierul IN si fisierul OUT"));
-    if (!parser.isSet(toOption))
+    CommandLine line(QStringLiteral("convert"), {{fromOption, QStringLiteral("FORMAT")},
+                                                 {toOption, QStringLiteral("FORMAT")}});
+    if (!line.read(args, 2, QStringLiteral("se asteapta fisierul IN si fisierul OUT")))
+        return usageExitCode;
+    const QStringList files = line.positional();
+    const std::optional<QString> toName = line.value(toOption);
+    const std::optional<QString> fromName = line.value(fromOption);
+    if (!toName)
         return usageError(QStringLiteral("lipseste --to FORMAT"));
-    const std::optional<BankFormat> to = formatNamed(parser.value(toOption));
+    const std::optional<BankFormat> to = formatNamed(*toName);
     std::optional<BankFormat> from;
-    if (parser.isSet(fromOption))
-        from = formatNamed(parser.value(fromOption));
-    if (!to || (parser.isSet(fromOption) && !from))
+    if (fromName)
+        from = formatNamed(*fromName);
+    if (!to || (fromName && !from))
         return usageError(QStringLiteral("formatele cunoscute sunt standard, aiken, gift si "
                                          "moodle-xml"));
 

@@ -2,17 +2,21 @@
 #include "pagecommands.h"
 
 #include "ansitext.h"
+#include "arguments.h"
 #include "exportdocuments.h"
 #include "reader.h"
 #include "setcommands.h"
 #include "settings.h"
 #include "statistics.h"
 
-#include <QCommandLineParser>
 #include <QTextStream>
+#include <limits>
 #include <optional>
 
 namespace {
+
+const QString questionsOption = QStringLiteral("exam-questions");
+const QString pointsOption = QStringLiteral("answer-points");
 
 struct ExamSettings {
     int questions = 0;
@@ -41,40 +45,34 @@ ExamSettings storedExamSettings() {
     return {s.ExamenNumarIntrebari, s.ExamenValoareRaspuns};
 }
 
-bool readCount(const QCommandLineParser& parser, const QString& option, int& value) {
-    if (!parser.isSet(option))
+bool readCount(const std::optional<QString>& text, int& value) {
+    if (!text)
         return true;
-    bool ok = false;
-    const int number = parser.value(option).toInt(&ok, 10);
-    if (!ok || number < 0)
-        return false;
-    value = number;
-    return true;
+    const std::optional<int> number = numberIn(*text, 0, std::numeric_limits<int>::max());
+    if (number)
+        value = *number;
+    return number.has_value();
 }
 
 } // namespace
 
 int runStats(const QStringList& args) {
-    QCommandLineParser parser;
-    const QString questionsOption = QStringLiteral("exam-questions");
-    const QString pointsOption = QStringLiteral("answer-points");
-    parser.addOption({questionsOption, QString(), QStringLiteral("Q")});
-    parser.addOption({pointsOption, QString(), QStringLiteral("V")});
-    parser.addPositionalArgument(QStringLiteral("FILE"), QString());
-    if (!parser.parse(QStringList{QStringLiteral("stats")} + args))
-        return usageError(parser.errorText());
-    if (parser.positionalArguments().size() != 1)
-        return usageError(QStringLiteral("se asteapta exact un fisier"));
+    CommandLine line(QStringLiteral("stats"),
+                     {{questionsOption, QStringLiteral("Q")}, {pointsOption, QStringLiteral("V")}});
+    if (!line.read(args, 1, QStringLiteral("se asteapta exact un fisier")))
+        return usageExitCode;
 
     ExamSettings exam;
-    if (!parser.isSet(questionsOption) || !parser.isSet(pointsOption))
+    const std::optional<QString> questions = line.value(questionsOption);
+    const std::optional<QString> points = line.value(pointsOption);
+    if (!questions || !points)
         exam = storedExamSettings();
-    if (!readCount(parser, questionsOption, exam.questions))
+    if (!readCount(questions, exam.questions))
         return usageError(QStringLiteral("--exam-questions cere un numar intreg nenegativ"));
-    if (!readCount(parser, pointsOption, exam.answerPoints))
+    if (!readCount(points, exam.answerPoints))
         return usageError(QStringLiteral("--answer-points cere un numar intreg nenegativ"));
 
-    const std::optional<rec_grila> set = loadSetFile(parser.positionalArguments().first());
+    const std::optional<rec_grila> set = loadSetFile(line.positional().first());
     if (!set)
         return 1;
     out() << statisticsPage(*set, true, exam.questions, exam.answerPoints) << '\n' << Qt::flush;

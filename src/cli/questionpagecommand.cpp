@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "questionpagecommand.h"
 
+#include "arguments.h"
 #include "questionpage.h"
 #include "setcommands.h"
 
-#include <QCommandLineParser>
 #include <QTextStream>
 #include <array>
 #include <optional>
 #include <utility>
 
 namespace {
+
+const QString chosenOption = QStringLiteral("chosen");
+const QString wordsOption = QStringLiteral("words");
 
 constexpr std::array<std::pair<const char*, QuestionPageKind>, 7> kindNames{{
     {"qpChoice", QuestionPageKind::qpChoice},
@@ -37,29 +40,16 @@ QString kindList() {
     return names.join(QStringLiteral(", "));
 }
 
-/// A decimal integer within [low, high], or nothing.
-std::optional<int> numberIn(const QString& text, int low, int high) {
-    bool ok = false;
-    const int number = text.toInt(&ok, 10);
-    if (!ok || number < low || number > high)
-        return std::nullopt;
-    return number;
-}
-
 } // namespace
 
 int runPage(const QStringList& args) {
-    QCommandLineParser parser;
-    const QString chosenOption = QStringLiteral("chosen");
-    const QString wordsOption = QStringLiteral("words");
-    parser.addOption({chosenOption, QString(), QStringLiteral("I")});
-    parser.addOption({wordsOption, QString(), QStringLiteral("W1,W2,...")});
-    if (!parser.parse(QStringList{QStringLiteral("page")} + args))
-        return usageError(parser.errorText());
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 3)
-        return usageError(QStringLiteral("se asteapta tipul paginii, fisierul grilei si numarul "
-                                         "intrebarii"));
+    CommandLine line(QStringLiteral("page"), {{chosenOption, QStringLiteral("I")},
+                                              {wordsOption, QStringLiteral("W1,W2,...")}});
+    if (!line.read(args, 3,
+                   QStringLiteral("se asteapta tipul paginii, fisierul grilei si numarul "
+                                  "intrebarii")))
+        return usageExitCode;
+    const QStringList positional = line.positional();
     const std::optional<QuestionPageKind> kind = kindNamed(positional.at(0));
     if (!kind) {
         return usageError(QStringLiteral("tip de pagina necunoscut: %1 (se asteapta unul dintre "
@@ -77,9 +67,8 @@ int runPage(const QStringList& args) {
                               .arg(positional.at(2)));
     }
     int chosen = -1;
-    if (parser.isSet(chosenOption)) {
-        const std::optional<int> index =
-            numberIn(parser.value(chosenOption), -1, set->answer_count - 1);
+    if (const std::optional<QString> chosenText = line.value(chosenOption)) {
+        const std::optional<int> index = numberIn(*chosenText, -1, set->answer_count - 1);
         if (!index) {
             return usageError(QStringLiteral("--chosen trebuie sa fie intre -1 si %1")
                                   .arg(set->answer_count - 1));
@@ -90,8 +79,8 @@ int runPage(const QStringList& args) {
     if (*kind == QuestionPageKind::qpSummary && chosen < 0)
         return usageError(QStringLiteral("qpSummary cere --chosen cu un raspuns intre 0 si %1")
                               .arg(set->answer_count - 1));
-    const QStringList words =
-        parser.isSet(wordsOption) ? parser.value(wordsOption).split(u',') : QStringList();
+    const std::optional<QString> wordList = line.value(wordsOption);
+    const QStringList words = wordList ? wordList->split(u',') : QStringList();
     out() << renderQuestionPage(*set, *kind, *number - 1, chosen, words) << '\n' << Qt::flush;
     return 0;
 }

@@ -65,7 +65,7 @@ std::optional<rec_grila> loadSetFile(const QString& path) {
 
 int usageError(const QString& message) {
     err() << "quizora-cli: " << message << "\nIncercati 'quizora-cli --help'.\n" << Qt::flush;
-    return 2;
+    return usageExitCode;
 }
 
 int runCheck(const QStringList& args) {

@@ -16,7 +16,10 @@ int runCheck(const QStringList& args);
 /// inspect FILE: the loaded set as one JSON object.
 int runInspect(const QStringList& args);
 
-/// Prints a usage error for `command` on standard error and returns 2.
+/// The exit code of a usage error.
+inline constexpr int usageExitCode = 2;
+
+/// Prints a usage error on standard error and returns usageExitCode.
 int usageError(const QString& message);
 
 /// Loads a set file as the program does; on failure prints why on standard

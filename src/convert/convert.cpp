@@ -93,9 +93,12 @@ QByteArray writeBank(const rec_grila& set, BankFormat format, QString& error) {
     case BankFormat::Aiken:
         return writeAiken(set, error);
     case BankFormat::Gift:
-        return writeGift(set, error);
+        // Both read a one-choice question back as another kind.
+        error = tooFewChoices(set, u"GIFT");
+        return error.isEmpty() ? writeGift(set) : QByteArray();
     case BankFormat::MoodleXml:
-        return writeMoodleXml(set, error);
+        error = tooFewChoices(set, u"Moodle XML");
+        return error.isEmpty() ? writeMoodleXml(set) : QByteArray();
     }
     return {};
 }

@@ -237,10 +237,7 @@ ParsedBank readGift(QByteArrayView bytes) {
     return bank;
 }
 
-QByteArray writeGift(const rec_grila& set, QString& error) {
-    error = tooFewChoices(set, u"GIFT");
-    if (!error.isEmpty())
-        return {};
+QByteArray writeGift(const rec_grila& set) {
     QString text;
     for (const rec_intrebare& question : set.questions) {
         const Choices q = choicesOf(question);

@@ -15,4 +15,5 @@ ParsedBank readGift(QByteArrayView bytes);
 
 /// Writes GIFT: "[html]question{", one "=right" or "~wrong" line per answer,
 /// "}", with the special characters escaped.
-QByteArray writeGift(const rec_grila& set, QString& error);
+/// Every question must have at least two choices (see tooFewChoices).
+QByteArray writeGift(const rec_grila& set);

@@ -202,10 +202,7 @@ ParsedBank readMoodleXml(QByteArrayView bytes) {
     return bank;
 }
 
-QByteArray writeMoodleXml(const rec_grila& set, QString& error) {
-    error = tooFewChoices(set, u"Moodle XML");
-    if (!error.isEmpty())
-        return {};
+QByteArray writeMoodleXml(const rec_grila& set) {
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);

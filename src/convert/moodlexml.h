@@ -15,4 +15,5 @@ ParsedBank readMoodleXml(QByteArrayView bytes);
 /// Writes a <quiz> that Moodle's importer takes: one multichoice question per
 /// question of the set, single answer, answers in their order (shuffleanswers
 /// 0), fractions 100 and 0, texts as HTML.
-QByteArray writeMoodleXml(const rec_grila& set, QString& error);
+/// Every question must have at least two choices (see tooFewChoices).
+QByteArray writeMoodleXml(const rec_grila& set);

@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -63,8 +64,10 @@ QLabel* styledLabel(const QString& text, const TextStyle& style) {
     return label;
 }
 
-QPushButton* button(const char* name, const QString& text, bool bold = false) {
+QPushButton* button(const char* name, const QString& text, const std::function<void()>& onClick,
+                    bool bold = false) {
     auto* result = new QPushButton(text);
+    QObject::connect(result, &QPushButton::clicked, result, onClick);
     result->setObjectName(QLatin1String(name));
     QFont font = result->font();
     font.setBold(bold);
@@ -206,11 +209,10 @@ QWidget* TfrmRegisterUpdate::buildStart() {
               {false, maroon});
     page.text(QStringLiteral(
         "Daca sunteti gata sa actualizati programul, apasati butonul \"Continua\"."));
-    butRenunta1 = button("butRenunta1", QStringLiteral("Renunta"));
-    butContinua1 = button("butContinua1", QStringLiteral("Continua"), true);
+    butRenunta1 = button("butRenunta1", QStringLiteral("Renunta"), [this] { butRenunta1Click(); });
+    butContinua1 = button(
+        "butContinua1", QStringLiteral("Continua"), [this] { butContinua1Click(); }, true);
     page.finish({butRenunta1, butContinua1});
-    connect(butRenunta1, &QPushButton::clicked, this, &TfrmRegisterUpdate::butRenunta1Click);
-    connect(butContinua1, &QPushButton::clicked, this, &TfrmRegisterUpdate::butContinua1Click);
     return page.widget;
 }
 
@@ -222,11 +224,10 @@ QWidget* TfrmRegisterUpdate::buildExistaUpdate() {
     lblVersiuneServer =
         page.pair(QStringLiteral("Cea mai noua versiune disponibila:"), {true, green});
     page.text(QStringLiteral("Pentru a actualiza programul, apasati butonul \"Continua\"."));
-    butRenunta2 = button("butRenunta2", QStringLiteral("Renunta"));
-    butContinua2 = button("butContinua2", QStringLiteral("Continua"), true);
+    butRenunta2 = button("butRenunta2", QStringLiteral("Renunta"), [this] { butRenunta2Click(); });
+    butContinua2 = button(
+        "butContinua2", QStringLiteral("Continua"), [this] { butContinua2Click(); }, true);
     page.finish({butRenunta2, butContinua2});
-    connect(butRenunta2, &QPushButton::clicked, this, &TfrmRegisterUpdate::butRenunta2Click);
-    connect(butContinua2, &QPushButton::clicked, this, &TfrmRegisterUpdate::butContinua2Click);
     return page.widget;
 }
 
@@ -239,9 +240,8 @@ QWidget* TfrmRegisterUpdate::buildNuExistaUpdate() {
     page.text(QStringLiteral("Este bine ca periodic sa verificati existenta unei versiuni noi a "
                              "programului, aceasta putand fi lansata oricand datele din program "
                              "vor necesita actualizari."));
-    butInchide = button("butInchide", QStringLiteral("Inchide"));
+    butInchide = button("butInchide", QStringLiteral("Inchide"), [this] { butRenunta2Click(); });
     page.finish({butInchide});
-    connect(butInchide, &QPushButton::clicked, this, &TfrmRegisterUpdate::butRenunta2Click);
     return page.widget;
 }
 
@@ -256,10 +256,9 @@ QWidget* TfrmRegisterUpdate::buildDownloadProgress() {
     progres->setValue(0);
     progres->setTextVisible(false);
     page.texts->addWidget(progres);
-    butRenuntaDescarcare = button("butRenuntaDescarcare", QStringLiteral("Renunta"));
+    butRenuntaDescarcare =
+        button("butRenuntaDescarcare", QStringLiteral("Renunta"), [this] { butRenunta2Click(); });
     page.finish({butRenuntaDescarcare});
-    connect(butRenuntaDescarcare, &QPushButton::clicked, this,
-            &TfrmRegisterUpdate::butRenunta2Click);
     return page.widget;
 }
 
@@ -285,11 +284,10 @@ QWidget* TfrmRegisterUpdate::buildEroareConectare() {
               {true, maroon});
     page.text(
         QStringLiteral("Daca doriti sa incercati din nou, apasati butonul \"Incearca din nou\"."));
-    butRenunta5 = button("butRenunta5", QStringLiteral("Renunta"));
-    Button2 = button("Button2", QStringLiteral("Incearca din nou"), true);
+    butRenunta5 = button("butRenunta5", QStringLiteral("Renunta"), [this] { butRenunta5Click(); });
+    Button2 = button(
+        "Button2", QStringLiteral("Incearca din nou"), [this] { Button2Click(); }, true);
     page.finish({butRenunta5, Button2});
-    connect(butRenunta5, &QPushButton::clicked, this, &TfrmRegisterUpdate::butRenunta5Click);
-    connect(Button2, &QPushButton::clicked, this, &TfrmRegisterUpdate::Button2Click);
     return page.widget;
 }
 

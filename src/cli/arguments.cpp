@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "arguments.h"
+
+#include "setcommands.h"
+
+CommandLine::CommandLine(const QString& command, const QList<ValueOption>& options)
+    : m_command(command) {
+    for (const ValueOption& option : options)
+        m_parser.addOption({option.name, QString(), option.valueName});
+}
+
+bool CommandLine::read(const QStringList& args, qsizetype count, const QString& countError) {
+    if (!m_parser.parse(QStringList{m_command} + args)) {
+        usageError(m_parser.errorText());
+        return false;
+    }
+    if (m_parser.positionalArguments().size() != count) {
+        usageError(countError);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> CommandLine::value(const QString& option) const {
+    if (!m_parser.isSet(option))
+        return std::nullopt;
+    return m_parser.value(option);
+}
+
+std::optional<int> numberIn(const QString& text, int low, int high) {
+    bool ok = false;
+    const int number = text.toInt(&ok, 10);
+    if (!ok || number < low || number > high)
+        return std::nullopt;
+    return number;
+}
