@@ -99,11 +99,13 @@ struct Page {
         texts->addLayout(row);
         return value;
     }
-    void finish(std::initializer_list<QPushButton*> buttonsLeftToRight) const {
+    /// Adds the buttons below the texts; returns the page.
+    QWidget* finish(std::initializer_list<QPushButton*> buttonsLeftToRight) const {
         texts->addStretch(1);
         for (QPushButton* pushButton : buttonsLeftToRight)
             buttons->addWidget(pushButton);
         buttons->addStretch(1);
+        return widget;
     }
 };
 
@@ -212,8 +214,7 @@ QWidget* TfrmRegisterUpdate::buildStart() {
     butRenunta1 = button("butRenunta1", QStringLiteral("Renunta"), [this] { butRenunta1Click(); });
     butContinua1 = button(
         "butContinua1", QStringLiteral("Continua"), [this] { butContinua1Click(); }, true);
-    page.finish({butRenunta1, butContinua1});
-    return page.widget;
+    return page.finish({butRenunta1, butContinua1});
 }
 
 QWidget* TfrmRegisterUpdate::buildExistaUpdate() {
@@ -227,8 +228,7 @@ QWidget* TfrmRegisterUpdate::buildExistaUpdate() {
     butRenunta2 = button("butRenunta2", QStringLiteral("Renunta"), [this] { butRenunta2Click(); });
     butContinua2 = button(
         "butContinua2", QStringLiteral("Continua"), [this] { butContinua2Click(); }, true);
-    page.finish({butRenunta2, butContinua2});
-    return page.widget;
+    return page.finish({butRenunta2, butContinua2});
 }
 
 QWidget* TfrmRegisterUpdate::buildNuExistaUpdate() {
@@ -241,8 +241,7 @@ QWidget* TfrmRegisterUpdate::buildNuExistaUpdate() {
                              "programului, aceasta putand fi lansata oricand datele din program "
                              "vor necesita actualizari."));
     butInchide = button("butInchide", QStringLiteral("Inchide"), [this] { butRenunta2Click(); });
-    page.finish({butInchide});
-    return page.widget;
+    return page.finish({butInchide});
 }
 
 QWidget* TfrmRegisterUpdate::buildDownloadProgress() {
@@ -258,8 +257,7 @@ QWidget* TfrmRegisterUpdate::buildDownloadProgress() {
     page.texts->addWidget(progres);
     butRenuntaDescarcare =
         button("butRenuntaDescarcare", QStringLiteral("Renunta"), [this] { butRenunta2Click(); });
-    page.finish({butRenuntaDescarcare});
-    return page.widget;
+    return page.finish({butRenuntaDescarcare});
 }
 
 QWidget* TfrmRegisterUpdate::buildEroareConectare() {
@@ -287,8 +285,7 @@ QWidget* TfrmRegisterUpdate::buildEroareConectare() {
     butRenunta5 = button("butRenunta5", QStringLiteral("Renunta"), [this] { butRenunta5Click(); });
     Button2 = button(
         "Button2", QStringLiteral("Incearca din nou"), [this] { Button2Click(); }, true);
-    page.finish({butRenunta5, Button2});
-    return page.widget;
+    return page.finish({butRenunta5, Button2});
 }
 
 QString TfrmRegisterUpdate::askService() const {
