@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "learning.h"
+#include "smallsets.h"
 
 #include <QTest>
 
@@ -15,11 +16,9 @@ rec_grila makeSet(int count) {
     rec_grila set;
     set.answer_count = 3;
     for (int i = 0; i < count; ++i) {
-        rec_intrebare q;
-        q.text = QStringLiteral("%1. Care raspuns este corect?").arg(i + 1);
-        q.answers = {QStringLiteral("A) unu"), QStringLiteral("B) doi"), QStringLiteral("C) trei")};
-        q.reserved_answers = QStringList(3, QString());
-        q.correct = i % 3;
+        rec_intrebare q = makeQuestion(
+            QStringLiteral("%1. Care raspuns este corect?").arg(i + 1),
+            {QStringLiteral("A) unu"), QStringLiteral("B) doi"), QStringLiteral("C) trei")}, i % 3);
         q.answers[q.correct] += QStringLiteral(" corect");
         q.exclusive_words = {QStringLiteral("corect")};
         q.exclusive_word_count = 1;
