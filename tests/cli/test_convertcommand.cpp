@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "files.h"
 #include "programrun.h"
 
 #include <QProcess>
@@ -13,11 +14,6 @@ Run convert(const QStringList& args) {
 
 const QString kSample = QStringLiteral(QUIZORA_SOURCE_DIR "/data/sets/Drept constitutional.txt");
 const QString kGiftKinds = QStringLiteral(QUIZORA_SOURCE_DIR "/tests/convert/fixtures/kinds.gift");
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -52,7 +48,7 @@ private Q_SLOTS:
         QVERIFY(run.err.contains(QStringLiteral(": gift\n")));
         QVERIFY(run.err.contains(QStringLiteral("linia 10: intrebare omisa (adevarat/fals)\n")));
         QVERIFY(run.err.contains(QStringLiteral("linia 29: intrebare omisa (descriere)\n")));
-        QVERIFY(contentOf(out).startsWith("<?xml"));
+        QVERIFY(readFile(out).startsWith("<?xml"));
     }
 
     // A failed conversion writes nothing and leaves an older OUT as it was.
@@ -74,7 +70,7 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY(run.err.contains(QStringLiteral("nu a fost scris")));
         QVERIFY(run.out.isEmpty());
-        QCOMPARE(contentOf(out), QByteArray("vechi"));
+        QCOMPARE(readFile(out), QByteArray("vechi"));
     }
 
     void usage_data() {

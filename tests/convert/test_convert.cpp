@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "convert.h"
+#include "programrun.h"
 #include "reader.h"
 #include "text.h"
 
@@ -12,7 +13,9 @@ namespace {
 
 using SkippedLines = QList<QPair<int, QString>>;
 
-QByteArray readFile(const QString& path) {
+/// The bytes of a file the test is built on; one that cannot be read stops
+/// the test at once.
+QByteArray readNeededFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(path));
@@ -106,13 +109,7 @@ class TestConvert : public QObject {
 
     // The standard text loaded by the program's own reader.
     LoadOutcome load(const QByteArray& standard) {
-        const QString path = m_dir.filePath(QStringLiteral("set.txt"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(standard) != standard.size())
-            qFatal("cannot write the set");
-        file.close();
-        return LoadFromFile(path);
+        return LoadFromFile(writeFixture(m_dir, QStringLiteral("set.txt"), standard));
     }
 
 private Q_SLOTS:
@@ -135,7 +132,8 @@ private Q_SLOTS:
         const LoadOutcome original = LoadFromFile(sample(set));
         QVERIFY(original.ok);
 
-        const Conversion there = convertBank(readFile(sample(set)), BankFormat::Standard, format);
+        const Conversion there =
+            convertBank(readNeededFile(sample(set)), BankFormat::Standard, format);
         QVERIFY2(there.ok(), qPrintable(there.error));
         QCOMPARE(there.converted, original.set.question_count);
         if (format == BankFormat::MoodleXml)
@@ -191,7 +189,8 @@ private Q_SLOTS:
         QFETCH(QStringList, questions);
         QFETCH(SkippedLines, skipped);
         QFETCH(bool, feedbackDropped);
-        const Conversion conversion = convertBank(readFile(file), format, BankFormat::Standard);
+        const Conversion conversion =
+            convertBank(readNeededFile(file), format, BankFormat::Standard);
         QVERIFY2(conversion.ok(), qPrintable(conversion.error));
         QCOMPARE(skippedIn(conversion.notices), skipped);
         QCOMPARE(conversion.notices.count(
@@ -383,14 +382,14 @@ private Q_SLOTS:
     void guessesTheFormat_data() {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<int>("format");
-        QTest::newRow("standard") << readFile(sample(QStringLiteral("Istoria Romaniei")))
+        QTest::newRow("standard") << readNeededFile(sample(QStringLiteral("Istoria Romaniei")))
                                   << int(BankFormat::Standard);
-        QTest::newRow("aiken") << readFile(fixture(QStringLiteral("kinds.aiken.txt")))
+        QTest::newRow("aiken") << readNeededFile(fixture(QStringLiteral("kinds.aiken.txt")))
                                << int(BankFormat::Aiken);
-        QTest::newRow("gift") << readFile(fixture(QStringLiteral("kinds.gift")))
+        QTest::newRow("gift") << readNeededFile(fixture(QStringLiteral("kinds.gift")))
                               << int(BankFormat::Gift);
         QTest::newRow("moodle-xml")
-            << readFile(fixture(QStringLiteral("kinds.xml"))) << int(BankFormat::MoodleXml);
+            << readNeededFile(fixture(QStringLiteral("kinds.xml"))) << int(BankFormat::MoodleXml);
         QTest::newRow("xml with bom")
             << QByteArray("\xef\xbb\xbf  <quiz></quiz>") << int(BankFormat::MoodleXml);
         QTest::newRow("plain text") << QByteArray("Doar un text.\n") << -1;

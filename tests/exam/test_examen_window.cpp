@@ -89,21 +89,33 @@ void setExam(int questions, int points, int minutes) {
     setari().ExamenDurata = minutes;
 }
 
+QString archiveAt(const QString& server) {
+    return server + QStringLiteral("/app_tests.php?versiune=3&app_clnt=") + clientId;
+}
+
+/// An archive address where nothing listens.
+QString unreachableArchive() {
+    return archiveAt(QStringLiteral("http://127.0.0.1:%1").arg(freePort()));
+}
+
+/// The window on screen, on numberedSet(setSize) while the server is down,
+/// its clock moved by hand.
+struct OfflineExam {
+    explicit OfflineExam(int setSize)
+        : frm(numberedSet(setSize), unreachableArchive(), nullptr, time.clock()), pages(frm) {
+        frm.show();
+    }
+    ManualClock time;
+    TfrmExamen frm;
+    Pages pages;
+};
+
 } // namespace
 
 class TestExamenWindow : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-
-    static QString archiveAt(const QString& server) {
-        return server + QStringLiteral("/app_tests.php?versiune=3&app_clnt=") + clientId;
-    }
-
-    /// An archive address where nothing listens.
-    static QString unreachableArchive() {
-        return archiveAt(QStringLiteral("http://127.0.0.1:%1").arg(freePort()));
-    }
 
     static void checkResultLayout(TfrmExamen& frm) {
         QCOMPARE(frm.windowTitle(), QStringLiteral("Examenul s-a incheiat."));
@@ -118,16 +130,12 @@ class TestExamenWindow : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(m_dir.isValid());
-    }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void aRunThroughThePagesWhileTheServerIsDown() {
         setExam(3, 5, 0);
-        ManualClock time;
-        TfrmExamen frm(numberedSet(5), unreachableArchive(), nullptr, time.clock());
-        frm.show();
-        Pages pages(frm);
+        OfflineExam exam(5);
+        auto& [time, frm, pages] = exam;
         QCOMPARE(frm.size(), QSize(800, 438));
         QCOMPARE(frm.windowTitle(), caption(1, "00m00s"));
         QVERIFY(frm.lblInstructaj->isVisible());
@@ -172,10 +180,8 @@ private Q_SLOTS:
 
     void theTimeLimitEndsTheRun() {
         setExam(5, 5, 1);
-        ManualClock time;
-        TfrmExamen frm(numberedSet(8), unreachableArchive(), nullptr, time.clock());
-        frm.show();
-        Pages pages(frm);
+        OfflineExam exam(8);
+        auto& [time, frm, pages] = exam;
         QVERIFY(!pages.answer(QStringLiteral("r")));
         QVERIFY(pages.waitForLast()); // the second question's page, before the time ends
         *time.ms = 60000;

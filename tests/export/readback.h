@@ -1,18 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QFile>
+#include "files.h"
+
 #include <QList>
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
 #include <QStringList>
-
-/// The bytes of a file; empty when it cannot be read.
-inline QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 /// The text of a PDF file page by page, as `pdftotext -layout` (poppler-utils)
 /// lays it out; empty when pdftotext cannot be run or fails.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ansitext.h"
+#include "files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,7 +8,11 @@
 
 class TestAnsiText : public QObject {
     Q_OBJECT
+
+    QTemporaryDir m_dir;
+
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
     void encoding_data();
     void encoding();
     void linesEndWithCrLf();
@@ -45,33 +50,21 @@ void TestAnsiText::linesEndWithCrLf() {
 }
 
 void TestAnsiText::writeCreatesFile() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("Drept penal.INVATARE.html");
+    const QString path = m_dir.filePath("Drept penal.INVATARE.html");
     const WriteResult result = writeAnsiLines(path, {"<html>", QString::fromUtf8("ș")});
     QVERIFY(result.ok);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("<html>\r\n\xBA\r\n"));
+    QCOMPARE(readFile(path), QByteArray("<html>\r\n\xBA\r\n"));
 }
 
 void TestAnsiText::writeReplacesExistingFile() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("out.html");
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("an older and much longer content\r\n");
-    old.close();
+    const QString path = m_dir.filePath("out.html");
+    QVERIFY(writeFile(path, "an older and much longer content\r\n"));
     QVERIFY(writeAnsiLines(path, {"nou"}).ok);
-    QVERIFY(old.open(QIODevice::ReadOnly));
-    QCOMPARE(old.readAll(), QByteArray("nou\r\n"));
+    QCOMPARE(readFile(path), QByteArray("nou\r\n"));
 }
 
 void TestAnsiText::writeFailureIsReported() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("missing/out.html");
+    const QString path = m_dir.filePath("missing/out.html");
     const WriteResult result = writeAnsiLines(path, {"x"});
     QVERIFY(!result.ok);
     QVERIFY(result.error.startsWith("Fisierul nu a putut fi salvat: " + path));

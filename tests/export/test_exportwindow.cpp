@@ -152,7 +152,7 @@ private Q_SLOTS:
         // The document the view shows (its title is the set's name), line by line.
         const QStringList shown = exportDocument(m_set, kind, ExportForm::Window);
         QCOMPARE(shown.at(1), QStringLiteral("<head><title>Drept penal</title></head>"));
-        QCOMPARE(readAll(log.fileToSave), ansiLines(shown));
+        QCOMPARE(readFile(log.fileToSave), ansiLines(shown));
         HtmlView* view = learning ? frm->htmlExportInvatare : frm->htmlExportTestare;
         QVERIFY(showsTitle(*view, "Drept penal"));
     }
@@ -186,7 +186,7 @@ private Q_SLOTS:
         const QString prefix = "Fisierul nu a putut fi salvat: " + log.fileToSave + "\r\n";
         QVERIFY2(log.messages.constFirst().startsWith(prefix), qPrintable(log.messages.first()));
         QVERIFY(log.messages.constFirst().size() > prefix.size()); // the system's reason
-        QCOMPARE(readAll(log.fileToSave), QByteArray("old content"));
+        QCOMPARE(readFile(log.fileToSave), QByteArray("old content"));
     }
 
     void printPutsTheCornersOnEveryPage() {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "files.h"
 #include "programrun.h"
 
 #include <QDir>
@@ -14,11 +15,6 @@ namespace {
 
 const QString dataDir = QStringLiteral(QUIZORA_SOURCE_DIR "/tests/export/data");
 const QString setsDir = QStringLiteral(QUIZORA_SOURCE_DIR "/data/sets");
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -60,10 +56,7 @@ RawRun TestPageCommands::run(const QStringList& args, const QString& locale) {
 }
 
 void TestPageCommands::storeSettings(const QByteArray& values) {
-    QVERIFY(QDir().mkpath(QFileInfo(settingsFile()).path()));
-    QFile file(settingsFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[General]\n" + values);
+    QVERIFY(writeFile(settingsFile(), "[General]\n" + values));
 }
 
 void TestPageCommands::sampleSets_data() {
@@ -92,14 +85,14 @@ void TestPageCommands::sampleSets() {
     const RawRun result = run(args);
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.exitCode, 0);
-    QCOMPARE(toFile ? readAll(out) : result.out, readAll(dataDir + '/' + expected));
+    QCOMPARE(toFile ? readFile(out) : result.out, readFile(dataDir + '/' + expected));
 }
 
 void TestPageCommands::percentUsesLocaleSeparator() {
     const QString name = QStringLiteral("Drept constitutional");
     const RawRun result = run({"stats", setsDir + '/' + name + ".txt"}, "ro_RO.UTF-8");
     QCOMPARE(result.exitCode, 0);
-    QString expected = QString::fromUtf8(readAll(dataDir + '/' + name + ".stats.html"));
+    QString expected = QString::fromUtf8(readFile(dataDir + '/' + name + ".stats.html"));
     expected.replace(QRegularExpression("(\\d)\\.(\\d\\d%)"), "\\1,\\2");
     QVERIFY(expected.contains(QRegularExpression(",\\d\\d%")));
     QCOMPARE(QString::fromUtf8(result.out), expected);
@@ -136,7 +129,7 @@ void TestPageCommands::examSettings() {
     QVERIFY2(result.out.contains(points.toUtf8()), result.out.constData());
     // The command never saves the values it fell back on.
     if (!stored.isEmpty())
-        QVERIFY(readAll(settingsFile()).contains(stored));
+        QVERIFY(readFile(settingsFile()).contains(stored));
 }
 
 void TestPageCommands::usageErrors_data() {

@@ -135,7 +135,7 @@ void TestPrintLayout::failedWriteKeepsTheOldFile() {
              qPrintable(written.error));
     QVERIFY(written.error.size() >
             QStringLiteral("Fisierul nu a putut fi salvat: \r\n").size() + path.size());
-    QCOMPARE(readAll(path), QByteArray("old content"));
+    QCOMPARE(readFile(path), QByteArray("old content"));
 }
 
 QTEST_MAIN(TestPrintLayout)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bestscores.h"
+#include "files.h"
 
-#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,11 +18,6 @@ BestScores table(const QString& name1, int score1, const QString& name2, int sco
 
 BestScores sample() {
     return table("Ana", 900, "Bogdan", 600, "Cristi", 300);
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -104,7 +99,7 @@ private Q_SLOTS:
         const BestScores scores = table(QString::fromUtf8("Mihai Ştefănescu"), 2300,
                                         QString::fromUtf8("Ana"), 2300, "", 500);
         QVERIFY(writeBestScores(path, scores));
-        QCOMPARE(fileBytes(path), bestScoresBytes(scores));
+        QCOMPARE(readFile(path), bestScoresBytes(scores));
         QCOMPARE(readBestScores(path),
                  table(QString::fromUtf8("Mihai Ştefănesc"), 2300, "Ana", 2300, "", 500));
     }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "files.h"
 #include "recordingservices.h"
 #include "testsupport.h"
 #include "unitBestScores.h"
@@ -15,17 +16,6 @@ namespace {
 
 const QByteArray defaultLine("         Anonim500\r\n");
 const QByteArray storedFile("            Ana900\r\n         Bogdan600\r\n         Cristi300\r\n");
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Types like a keyboard, diacritics included (keyClicks takes ASCII only).
 void typeText(QWidget* widget, const QString& text) {
@@ -82,7 +72,7 @@ private Q_SLOTS:
         QCOMPARE(editable(dlg), QList<bool>(3, false));
         QTest::keyClick(&dlg, Qt::Key_Return); // OK is the default button
         QVERIFY(!dlg.isVisible());
-        QCOMPARE(fileBytes(m_file), defaultLine + defaultLine + defaultLine);
+        QCOMPARE(readFile(m_file), defaultLine + defaultLine + defaultLine);
     }
 
     void newScore_data() {
@@ -113,7 +103,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QByteArray, written);
         if (!stored.isEmpty())
-            writeFile(m_file, stored);
+            QVERIFY(writeFile(m_file, stored));
         TBestScorDlg dlg(m_services, m_file, true, quint16(score));
         dlg.show();
         QCOMPARE(editable(dlg), open);
@@ -124,11 +114,11 @@ private Q_SLOTS:
             typeText(dlg.names[place], typed); // replaces the selected "Anonim"
         }
         dlg.OKBtn->click();
-        QCOMPARE(fileBytes(m_file), written);
+        QCOMPARE(readFile(m_file), written);
     }
 
     void clearWhileEntering() {
-        writeFile(m_file, storedFile);
+        QVERIFY(writeFile(m_file, storedFile));
         TBestScorDlg dlg(m_services, m_file, true, 2000);
         dlg.show();
         dlg.Reinit->click();
@@ -137,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(editable(dlg), (QList<bool>{true, false, false}));
         dlg.names[0]->setText("Ion");
         dlg.close(); // the close box writes too
-        QCOMPARE(fileBytes(m_file),
+        QCOMPARE(readFile(m_file),
                  QByteArray("            Ion500\r\n") + defaultLine + defaultLine);
     }
 

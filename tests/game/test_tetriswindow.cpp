@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "files.h"
 #include "gamepictures.h"
 #include "modalwindow.h"
 #include "recordingservices.h"
@@ -192,9 +193,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(!frm->game().Playing);
         QVERIFY(!frm->timer->isActive());
-        QFile file(m_dir.filePath("Scoruri.txt"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().startsWith("            Ion1200\r\n"));
+        QVERIFY(readFile(m_dir.filePath("Scoruri.txt")).startsWith("            Ion1200\r\n"));
         // Over: the pause item does nothing, only Esc acts.
         frm->Pause1->trigger();
         QVERIFY(!frm->Pause1->isChecked());

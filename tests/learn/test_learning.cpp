@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "learning.h"
+#include "smallsets.h"
 
 #include <QTest>
 
@@ -7,7 +8,8 @@ Q_DECLARE_METATYPE(QuestionPageKind)
 
 namespace {
 
-enum class Command { First, BackTen, Previous, Next, ForwardTen, Last };
+/// A step through the session, as a button takes it.
+using Command = void (LearningSession::*)();
 
 /// `count` questions of three answers; question i has correct answer i % 3
 /// and the exclusive word "corect" (which its text repeats).
@@ -15,11 +17,9 @@ rec_grila makeSet(int count) {
     rec_grila set;
     set.answer_count = 3;
     for (int i = 0; i < count; ++i) {
-        rec_intrebare q;
-        q.text = QStringLiteral("%1. Care raspuns este corect?").arg(i + 1);
-        q.answers = {QStringLiteral("A) unu"), QStringLiteral("B) doi"), QStringLiteral("C) trei")};
-        q.reserved_answers = QStringList(3, QString());
-        q.correct = i % 3;
+        rec_intrebare q = makeQuestion(
+            QStringLiteral("%1. Care raspuns este corect?").arg(i + 1),
+            {QStringLiteral("A) unu"), QStringLiteral("B) doi"), QStringLiteral("C) trei")}, i % 3);
         q.answers[q.correct] += QStringLiteral(" corect");
         q.exclusive_words = {QStringLiteral("corect")};
         q.exclusive_word_count = 1;
@@ -27,23 +27,6 @@ rec_grila makeSet(int count) {
     }
     set.question_count = count;
     return set;
-}
-
-void run(LearningSession& session, Command command) {
-    switch (command) {
-    case Command::First:
-        return session.goFirst();
-    case Command::BackTen:
-        return session.goPreviousFast();
-    case Command::Previous:
-        return session.goPrevious();
-    case Command::Next:
-        return session.goNext();
-    case Command::ForwardTen:
-        return session.goNextFast();
-    case Command::Last:
-        return session.goLast();
-    }
 }
 
 void moveTo(LearningSession& session, int index) {
@@ -101,17 +84,17 @@ private Q_SLOTS:
         QTest::addColumn<Command>("command");
         QTest::addColumn<int>("to");
         // A set of 25 questions: indices 0 to 24.
-        QTest::newRow("first") << 17 << Command::First << 0;
-        QTest::newRow("last") << 3 << Command::Last << 24;
-        QTest::newRow("back 10 from 3") << 3 << Command::BackTen << 0;
-        QTest::newRow("back 10 from 15") << 15 << Command::BackTen << 5;
-        QTest::newRow("back 10 from 10") << 10 << Command::BackTen << 0;
-        QTest::newRow("forward 10 from N-4") << 21 << Command::ForwardTen << 24;
-        QTest::newRow("forward 10 from 4") << 4 << Command::ForwardTen << 14;
-        QTest::newRow("previous on 0") << 0 << Command::Previous << 0;
-        QTest::newRow("previous") << 5 << Command::Previous << 4;
-        QTest::newRow("next on N-1") << 24 << Command::Next << 24;
-        QTest::newRow("next") << 5 << Command::Next << 6;
+        QTest::newRow("first") << 17 << &LearningSession::goFirst << 0;
+        QTest::newRow("last") << 3 << &LearningSession::goLast << 24;
+        QTest::newRow("back 10 from 3") << 3 << &LearningSession::goPreviousFast << 0;
+        QTest::newRow("back 10 from 15") << 15 << &LearningSession::goPreviousFast << 5;
+        QTest::newRow("back 10 from 10") << 10 << &LearningSession::goPreviousFast << 0;
+        QTest::newRow("forward 10 from N-4") << 21 << &LearningSession::goNextFast << 24;
+        QTest::newRow("forward 10 from 4") << 4 << &LearningSession::goNextFast << 14;
+        QTest::newRow("previous on 0") << 0 << &LearningSession::goPrevious << 0;
+        QTest::newRow("previous") << 5 << &LearningSession::goPrevious << 4;
+        QTest::newRow("next on N-1") << 24 << &LearningSession::goNext << 24;
+        QTest::newRow("next") << 5 << &LearningSession::goNext << 6;
     }
 
     void navigationStaysInTheSet() {
@@ -121,7 +104,7 @@ private Q_SLOTS:
         LearningSession session(makeSet(25));
         moveTo(session, from);
         QCOMPARE(session.current(), from);
-        run(session, command);
+        (session.*command)();
         QCOMPARE(session.current(), to);
     }
 

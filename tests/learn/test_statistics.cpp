@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "smallsets.h"
 #include "statistics.h"
 
 #include <QLocale>
@@ -14,14 +15,9 @@ struct Question {
 rec_grila makeSet(int answerCount, const QList<Question>& questions) {
     rec_grila set;
     set.answer_count = answerCount;
-    for (const Question& item : questions) {
-        rec_intrebare q;
-        q.text = QString::number(set.questions.size() + 1) + ". Intrebare";
-        q.answers = item.answers;
-        q.reserved_answers = QStringList(item.answers.size(), QString());
-        q.correct = item.correct;
-        set.questions.append(q);
-    }
+    for (const Question& item : questions)
+        set.questions.append(makeQuestion(QString::number(set.questions.size() + 1) + ". Intrebare",
+                                          item.answers, item.correct));
     set.question_count = int(set.questions.size());
     return set;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "oracle.h"
 #include "questionset.h"
+#include "smallsets.h"
 
 #include <QTest>
 
@@ -10,14 +11,9 @@ namespace {
 rec_grila makeSet(const QList<QStringList>& answers, const QList<int>& correct) {
     rec_grila set;
     set.answer_count = int(answers.first().size());
-    for (qsizetype i = 0; i < answers.size(); ++i) {
-        rec_intrebare q;
-        q.text = QStringLiteral("%1. Q").arg(i + 1);
-        q.answers = answers[i];
-        q.reserved_answers.resize(set.answer_count);
-        q.correct = correct[i];
-        set.questions.append(q);
-    }
+    for (qsizetype i = 0; i < answers.size(); ++i)
+        set.questions.append(
+            makeQuestion(QStringLiteral("%1. Q").arg(i + 1), answers[i], correct[i]));
     set.question_count = int(set.questions.size());
     return set;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "oracle.h"
+#include "programrun.h"
 #include "reader.h"
 #include "sampleblock.h"
 
@@ -46,12 +47,7 @@ class TestReader : public QObject {
     QTemporaryDir m_dir;
 
     QString write(const QByteArray& bytes, const QString& name = QStringLiteral("set.txt")) {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(bytes) != bytes.size())
-            qFatal("cannot write the fixture");
-        return path;
+        return writeFixture(m_dir, name, bytes);
     }
 
 private Q_SLOTS:

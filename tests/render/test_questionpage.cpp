@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "questionpage.h"
+#include "smallsets.h"
 
 #include <QTest>
 
@@ -38,16 +39,7 @@ const QString answerC = QStringLiteral("C) Roma & <b>Lazio</b>");
 const QString answerD = QStringLiteral("D) Berlin");
 
 rec_grila sampleSet() {
-    rec_intrebare q;
-    q.text = question;
-    q.answers = {answerA, QStringLiteral("B) -"), answerC, answerD};
-    q.reserved_answers = {QString(), QString(), QString(), QString()};
-    q.correct = 2;
-    rec_grila set;
-    set.questions = {q};
-    set.question_count = 1;
-    set.answer_count = 4;
-    return set;
+    return oneQuestionSet(question, {answerA, QStringLiteral("B) -"), answerC, answerD}, 2);
 }
 
 } // namespace
@@ -155,14 +147,9 @@ void TestQuestionPage::allSlotsBlank_data() {
 void TestQuestionPage::allSlotsBlank() {
     QFETCH(QuestionPageKind, kind);
     QFETCH(QString, expected);
-    rec_intrebare q;
-    q.text = QStringLiteral("1. Intrebare");
-    q.answers = {QStringLiteral("A) "), QStringLiteral("B) -"), QStringLiteral("C) \uFFFD")};
-    q.correct = 1;
-    rec_grila set;
-    set.questions = {q};
-    set.question_count = 1;
-    set.answer_count = 3;
+    const rec_grila set = oneQuestionSet(
+        QStringLiteral("1. Intrebare"),
+        {QStringLiteral("A) "), QStringLiteral("B) -"), QStringLiteral("C) \uFFFD")}, 1);
     QCOMPARE(renderQuestionPage(set, kind, 0, 0), expected);
 }
 

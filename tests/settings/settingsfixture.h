@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "files.h"
 #include "settings.h"
 
 #include <QByteArray>
@@ -57,8 +58,7 @@ private:
 
 /// The settings file as it is on disk.
 inline QByteArray settingsFileBytes() {
-    QFile file(settingsFileName());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readFile(settingsFileName());
 }
 
 /// A record that goes through a proxy with an account.

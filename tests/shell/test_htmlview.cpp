@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "htmlview.h"
 #include "questionpage.h"
+#include "smallsets.h"
 #include "testsupport.h"
 
 #include <QKeyEvent>
@@ -15,16 +16,8 @@ const QString keyLogger = QStringLiteral(
     "</body></html>");
 
 rec_grila twoAnswerSet() {
-    rec_grila set;
-    rec_intrebare question;
-    question.text = QStringLiteral("1. Care <i>raspuns</i>?");
-    question.answers = {QStringLiteral("A) primul"), QStringLiteral("B) al doilea")};
-    question.reserved_answers = {QString(), QString()};
-    question.correct = 1;
-    set.questions = {question};
-    set.question_count = 1;
-    set.answer_count = 2;
-    return set;
+    return oneQuestionSet(QStringLiteral("1. Care <i>raspuns</i>?"),
+                          {QStringLiteral("A) primul"), QStringLiteral("B) al doilea")}, 1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainpages.h"
+#include "smallsets.h"
 #include "statistics.h"
 
 #include <QTest>
@@ -18,15 +19,9 @@ private Q_SLOTS:
     }
 
     void loadedSetPageShowsTheEscapedNameAndStatistics() {
-        rec_grila set;
+        rec_grila set = oneQuestionSet(QStringLiteral("1. Q"),
+                                       {QStringLiteral("A) x"), QStringLiteral("B) yy")}, 1);
         set.name = QStringLiteral("Drept <b>penal</b> & co");
-        rec_intrebare question;
-        question.text = QStringLiteral("1. Q");
-        question.answers = {QStringLiteral("A) x"), QStringLiteral("B) yy")};
-        question.correct = 1;
-        set.questions = {question};
-        set.question_count = 1;
-        set.answer_count = 2;
 
         const QStringList lines = loadedSetPageLines(set, 30, 5);
         QCOMPARE(lines.size(), 37);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "../util/test_net_server.h"
 #include "bridge.h"
+#include "files.h"
 #include "htmlview.h"
 #include "mainpages.h"
 #include "modalwindow.h"
@@ -258,10 +259,7 @@ private Q_SLOTS:
         QVERIFY(waitForMainPage(*frm, QStringLiteral("Drept constitutional")));
 
         const QString broken = m_dir.filePath(QStringLiteral("Stricat.txt"));
-        QFile file(broken);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("1. Q1\na. x\nb. y\n\nANS: A\n\n2. Q2\n\nb. y\n\nANS: B\n\n");
-        file.close();
+        QVERIFY(writeFile(broken, "1. Q1\na. x\nb. y\n\nANS: A\n\n2. Q2\n\nb. y\n\nANS: B\n\n"));
 
         QString error, status;
         int position = -1;

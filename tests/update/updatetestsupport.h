@@ -3,31 +3,20 @@
 
 // What the update window tests share: fixtures, files, settings.
 
+#include "files.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 #include <QString>
-
-inline QByteArray fixture(const char* name) {
-    QFile file(QStringLiteral(QUIZORA_SOURCE_DIR "/tests/update/data/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 inline QString fixturePath(const char* name) {
     return QStringLiteral(QUIZORA_SOURCE_DIR "/tests/update/data/") + QLatin1String(name);
 }
 
-inline QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+inline QByteArray fixture(const char* name) {
+    return readFile(fixturePath(name));
 }
 
 /// The product server the program asks (read at every check).

@@ -8,6 +8,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+/// A folder of its own for the program "quizora" and, beside it, its next
+/// version "next.tmp"; neither is written yet.
+struct ProgramFolder {
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("quizora"));
+    const QString next = folder.filePath(QStringLiteral("next.tmp"));
+
+    QStringList files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
+};
+
+} // namespace
+
 class TestUpdater : public QObject {
     Q_OBJECT
 
@@ -31,18 +45,16 @@ private Q_SLOTS:
     }
 
     void replaceKeepsModeAndLeavesNothingBeside() {
-        QTemporaryDir folder;
-        const QString program = folder.filePath(QStringLiteral("quizora"));
-        const QString next = folder.filePath(QStringLiteral("next.tmp"));
-        QVERIFY(writeFile(program, "old program"));
-        QVERIFY(QFile::setPermissions(program, standInMode));
-        QVERIFY(writeFile(next, "new program"));
+        const ProgramFolder folder;
+        QVERIFY(writeFile(folder.program, "old program"));
+        QVERIFY(QFile::setPermissions(folder.program, standInMode));
+        QVERIFY(writeFile(folder.next, "new program"));
 
-        const ReplaceResult result = replaceProgram(program, next);
+        const ReplaceResult result = replaceProgram(folder.program, folder.next);
         QVERIFY2(result.ok, qPrintable(result.message));
-        QCOMPARE(readFile(program), QByteArray("new program"));
-        QCOMPARE(modeOf(program), standInMode);
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+        QCOMPARE(readFile(folder.program), QByteArray("new program"));
+        QCOMPARE(modeOf(folder.program), standInMode);
+        QCOMPARE(folder.files(),
                  QStringList({QStringLiteral("next.tmp"), QStringLiteral("quizora")}));
     }
 
@@ -56,21 +68,19 @@ private Q_SLOTS:
     void failedReplaceKeepsTheOldProgram() {
         QFETCH(bool, programExists);
         QFETCH(QByteArray, next);
-        QTemporaryDir folder;
-        const QString program = folder.filePath(QStringLiteral("quizora"));
-        const QString nextFile = folder.filePath(QStringLiteral("next.tmp"));
+        const ProgramFolder folder;
         if (programExists)
-            QVERIFY(writeFile(program, "old program"));
+            QVERIFY(writeFile(folder.program, "old program"));
         if (!next.isNull())
-            QVERIFY(writeFile(nextFile, next));
-        const QStringList before = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+            QVERIFY(writeFile(folder.next, next));
+        const QStringList before = folder.files();
 
-        const ReplaceResult result = replaceProgram(program, nextFile);
+        const ReplaceResult result = replaceProgram(folder.program, folder.next);
         QVERIFY(!result.ok);
         QVERIFY(!result.message.isEmpty());
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), before);
+        QCOMPARE(folder.files(), before);
         if (programExists)
-            QCOMPARE(readFile(program), QByteArray("old program"));
+            QCOMPARE(readFile(folder.program), QByteArray("old program"));
     }
 
     void waitForEndGivesUp() {
