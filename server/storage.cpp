@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -23,6 +24,8 @@ namespace {
 
 constexpr int schemaVersion = 3;
 constexpr int reopenPauseMs = 3000;
+// The PostgreSQL notice every committed change sends to the other servers.
+const QString changeChannel = QStringLiteral("quizora_changes");
 
 // The two dialects differ only in how a table gets its generated key and
 // how it names a byte column; the rest of every statement is shared.
@@ -182,7 +185,32 @@ bool Storage::connect(QSqlDatabase& db) {
         pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     }
+    if (m_changed && listen(db))
+        m_changed();
     return true;
+}
+
+bool Storage::watchChanges(std::function<void()> changed) {
+    if (!m_postgres)
+        return false;
+    m_changed = std::move(changed);
+    QSqlDatabase db = database();
+    QObject::connect(db.driver(), &QSqlDriver::notification, db.driver(),
+                     [this](const QString& name) {
+                         if (name == changeChannel)
+                             m_changed();
+                     });
+    return listen(db);
+}
+
+bool Storage::listen(QSqlDatabase& db) {
+    if (!m_postgres || !db.isOpen())
+        return false;
+    // A new session listens to nothing yet, whatever the driver remembers.
+    QSqlDriver* driver = db.driver();
+    if (driver->subscribedToNotifications().contains(changeChannel))
+        driver->unsubscribeFromNotification(changeChannel);
+    return driver->subscribeToNotification(changeChannel);
 }
 
 QSqlDatabase Storage::database() {
@@ -513,7 +541,9 @@ bool Storage::write(const QString& what, const std::function<bool(QSqlQuery&)>& 
     QSqlQuery q(db);
     // The change and the generation step commit together: a process that
     // sees the new generation also sees the change.
-    if (!change(q) || !q.exec(QStringLiteral("UPDATE generation SET value = value + 1"))) {
+    // The notice goes out with the commit, never without it.
+    if (!change(q) || !q.exec(QStringLiteral("UPDATE generation SET value = value + 1")) ||
+        (m_postgres && !q.exec(QStringLiteral("NOTIFY ") + changeChannel))) {
         const QSqlError error = q.lastError();
         q.finish();
         db.rollback();

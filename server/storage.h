@@ -129,6 +129,10 @@ public:
     /// A number that grows with every change the archive page shows (sets,
     /// results, releases), in any process sharing the database.
     std::optional<qint64> generation();
+    /// Calls `changed` (on this storage's thread) whenever any process
+    /// commits a change, and after the session was opened again, when some
+    /// may have been missed. Only PostgreSQL tells; false for SQLite.
+    bool watchChanges(std::function<void()> changed);
 
 private:
     /// Opens `db` with the settings every session needs.
@@ -148,6 +152,8 @@ private:
     Lookup<Release> findRelease(bool withFile, const QString& condition,
                                 const QList<QVariant>& values);
     bool fail(const QString& what, const QSqlError& error);
+    /// Listens for the change notices on the session of `db`.
+    bool listen(QSqlDatabase& db);
 
     struct FileIdentity {
         quint64 device = 0;
@@ -163,6 +169,7 @@ private:
     QString m_filesFolder;
     std::optional<FileIdentity> m_file;
     std::unique_ptr<QSqlQuery> m_generationQuery;
+    std::function<void()> m_changed;
     bool m_postgres = false;
     QString m_lastError;
     QString m_lastFailureKind;

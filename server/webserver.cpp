@@ -146,12 +146,23 @@ private:
     std::shared_ptr<QHttpServerResponder> m_responder;
 };
 
-Reply databaseFailure(DatabaseWorker::Connection& connection) {
-    connection.warnFailure();
+Reply failurePage() {
     return page(500, messagePage(QStringLiteral("Eroare interna"),
                                  QStringLiteral("Serverul nu a putut raspunde acum. Incercati "
                                                 "din nou peste cateva momente.")));
 }
+
+Reply databaseFailure(DatabaseWorker::Connection& connection) {
+    connection.warnFailure();
+    return failurePage();
+}
+
+/// What a look at the database gives the archive: no generation when the
+/// database failed; the sets only when the generation moved on.
+struct ArchiveCheck {
+    std::optional<qint64> generation;
+    std::optional<QList<SetSummary>> sets;
+};
 
 std::function<Reply()> ready(Reply reply) {
     return [reply = std::move(reply)] { return reply; };
@@ -180,6 +191,8 @@ WebServer::WebServer(Storage& storage, QObject* parent)
                 return publishResult(request.url(), std::move(responder));
             const bool headOnly = request.method() == Method::Head;
             Route answer = route(request);
+            if (answer.archive)
+                return archive(request, std::move(responder), headOnly);
             if (answer.read)
                 return answerAfter(std::move(answer.read), std::move(responder), headOnly);
             send(responder, answer.now, headOnly);
@@ -197,6 +210,15 @@ quint16 WebServer::listen(const QHostAddress& address, quint16 port) {
             return 0;
         *worker = std::move(started);
     }
+    // Other servers' changes, as the database announces them (PostgreSQL).
+    m_reader->run<bool>(
+        this,
+        [this](DatabaseWorker::Connection& connection) {
+            return connection.storage.watchChanges([this] {
+                QMetaObject::invokeMethod(this, &WebServer::archiveChanged, Qt::QueuedConnection);
+            });
+        },
+        [](bool) {});
     auto* tcp = new BoundedTcpServer(m_http);
     tcp->setLimits(m_limits);
     if (!tcp->listen(address, port)) {
@@ -244,7 +266,7 @@ WebServer::Route WebServer::route(const QHttpServerRequest& request) {
             // here (see isPublishing).
             return {methodNotAllowed("GET"), {}};
         }
-        return {{}, archive(request)};
+        return {{}, {}, true};
     }
     if (path == newsPath) {
         return {{}, [](DatabaseWorker::Connection& connection) {
@@ -266,7 +288,8 @@ void WebServer::answerAfter(Read read, QHttpServerResponder&& responder, bool he
     });
 }
 
-WebServer::Read WebServer::archive(const QHttpServerRequest& request) {
+void WebServer::archive(const QHttpServerRequest& request, QHttpServerResponder&& responder,
+                        bool headOnly) {
     const QUrlQuery query(request.url());
     const QString clientId = query.queryItemValue(QStringLiteral("app_clnt"), QUrl::FullyDecoded);
     // The search box is an HTML form: its blanks arrive as "+", a typed "+"
@@ -275,27 +298,62 @@ WebServer::Read WebServer::archive(const QHttpServerRequest& request) {
     search.replace(u'+', QStringLiteral("%20"));
     search = Trim(QUrl::fromPercentEncoding(search.toLatin1())).left(searchLimit);
 
-    // Only the generation is read while the cached page is current. The
-    // reads run in order on one worker, so a newer generation's sets never
-    // arrive before an older one's.
+    if (!m_archiveFreshUntil.hasExpired())
+        return send(responder, page(200, m_archive.page(baseUrl(), search, clientId)), headOnly);
+    const HeldResponder held(std::move(responder));
+    m_archiveWaits.append(
+        {m_archiveChanges, [this, held, headOnly, clientId, search](bool databaseAnswered) {
+             held.answer(databaseAnswered ? page(200, m_archive.page(baseUrl(), search, clientId))
+                                          : failurePage(),
+                         headOnly);
+         }});
+    checkArchive();
+}
+
+void WebServer::checkArchive() {
+    // One look at a time, whatever the number of waiting requests: a stuck
+    // database holds one read, not one per request.
+    if (m_archiveChecking)
+        return;
+    m_archiveChecking = true;
+    const quint64 changes = m_archiveChanges;
     const std::optional<qint64> cached = m_archive.generation();
-    return [this, cached, clientId, search](DatabaseWorker::Connection& connection) -> Finish {
-        const std::optional<qint64> generation = connection.storage.generation();
-        if (!generation)
-            return ready(databaseFailure(connection));
-        std::optional<QList<SetSummary>> sets;
-        if (generation != cached) {
-            sets = connection.storage.sets();
-            if (!sets)
-                return ready(databaseFailure(connection));
-        }
-        return
-            [this, generation = *generation, sets = std::move(sets), clientId, search]() mutable {
-                if (sets)
-                    m_archive.reset(generation, std::move(*sets));
-                return page(200, m_archive.page(baseUrl(), search, clientId));
-            };
-    };
+    m_reader->run<ArchiveCheck>(
+        this,
+        [cached](DatabaseWorker::Connection& connection) {
+            ArchiveCheck check{connection.storage.generation(), {}};
+            if (check.generation && check.generation != cached) {
+                check.sets = connection.storage.sets();
+                if (!check.sets)
+                    check.generation.reset();
+            }
+            if (!check.generation)
+                connection.warnFailure();
+            return check;
+        },
+        [this, changes](ArchiveCheck check) {
+            m_archiveChecking = false;
+            if (check.sets)
+                m_archive.reset(*check.generation, std::move(*check.sets));
+            // A change heard of meanwhile may have come after the look.
+            if (check.generation && changes == m_archiveChanges)
+                m_archiveFreshUntil.setRemainingTime(m_archiveFreshnessMs);
+            QList<ArchiveWait> later;
+            for (ArchiveWait& wait : std::exchange(m_archiveWaits, {})) {
+                if (wait.changes <= changes)
+                    wait.answer(check.generation.has_value());
+                else
+                    later.append(std::move(wait));
+            }
+            m_archiveWaits = std::move(later);
+            if (!m_archiveWaits.isEmpty())
+                checkArchive();
+        });
+}
+
+void WebServer::archiveChanged() {
+    ++m_archiveChanges;
+    m_archiveFreshUntil = QDeadlineTimer();
 }
 
 void WebServer::publishResult(const QUrl& url, QHttpServerResponder&& responder) {
@@ -324,7 +382,11 @@ void WebServer::publishResult(const QUrl& url, QHttpServerResponder&& responder)
             connection.warnFailure();
             return 500;
         },
-        [held](int status) { held.answer(text(status, status == 200 ? "1" : "0"), false); });
+        [this, held](int status) {
+            // Even a failed write may have changed the database.
+            archiveChanged();
+            held.answer(text(status, status == 200 ? "1" : "0"), false);
+        });
 }
 
 WebServer::Route WebServer::setDownload(const QUrl& url) const {

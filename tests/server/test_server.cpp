@@ -22,6 +22,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -262,6 +263,30 @@ private:
             db.setDatabaseName(m_database);
         }
         return db;
+    }
+
+    // The row of the set `id` on the archive page.
+    QString archiveRow(qint64 id) {
+        const QString html = QString::fromUtf8(get(archivePath()).body);
+        const qsizetype row = html.indexOf(QStringLiteral("get=%1").arg(id));
+        return html.mid(row, html.indexOf(QStringLiteral("</tr>"), row) - row);
+    }
+
+    // Another process makes the database unreadable until releaseDatabase():
+    // it holds SQLite's reader slots, or every table PostgreSQL has.
+    bool holdDatabase(QSqlDatabase& db, ReaderSlotsHeld& slots) {
+        if (!m_postgres)
+            return slots.hold(m_database);
+        QSqlQuery hold(db);
+        return db.open() && hold.exec(QStringLiteral("BEGIN")) &&
+               hold.exec(QStringLiteral(
+                   "LOCK TABLE generation, sets, news, releases IN ACCESS EXCLUSIVE MODE"));
+    }
+
+    void releaseDatabase(QSqlDatabase& db, ReaderSlotsHeld& slots) {
+        if (m_postgres)
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("ROLLBACK")));
+        slots.release();
     }
 
     bool sideSql(const QString& sql) {
@@ -812,15 +837,23 @@ private Q_SLOTS:
                  QByteArray("1"));
     }
 
+    void archivePageFollowsAnotherProcess_data() {
+        QTest::addColumn<int>("freshnessMs");
+        QTest::addColumn<bool>("notified");
+        QTest::newRow("asked again after the freshness time") << 300 << false;
+        QTest::newRow("told by the database at once") << 3600 * 1000 << true;
+    }
+
     // Several server processes share one database: a result stored by
     // another one must show on this one's (cached) archive page.
     void archivePageFollowsAnotherProcess() {
-        const auto rowOf = [this](qint64 id) {
-            const QString html = QString::fromUtf8(get(archivePath()).body);
-            const qsizetype row = html.indexOf(QStringLiteral("get=%1").arg(id));
-            return html.mid(row, html.indexOf(QStringLiteral("</tr>"), row) - row);
-        };
-        const QString before = rowOf(m_penalId);
+        QFETCH(int, freshnessMs);
+        QFETCH(bool, notified);
+        if (notified && !m_postgres)
+            QSKIP("Only PostgreSQL tells of other processes' changes");
+        m_server->setArchiveFreshness(freshnessMs);
+        const auto restore = qScopeGuard([this] { m_server->setArchiveFreshness(100); });
+        const QString before = archiveRow(m_penalId);
         QVERIFY(before.contains(QStringLiteral("<td>")));
         Storage other;
         QVERIFY2(other.open(m_database), qPrintable(other.lastError()));
@@ -834,8 +867,49 @@ private Q_SLOTS:
             QStringLiteral("<td>%1</td><td>%2</td>")
                 .arg(stored->size() + 1)
                 .arg(QString::number(double(sum) / double(stored->size() + 1), 'f', 1));
-        const QString after = rowOf(m_penalId);
-        QVERIFY2(after.contains(expected), qPrintable(after + u' ' + expected));
+        QTRY_VERIFY2_WITH_TIMEOUT(archiveRow(m_penalId).contains(expected),
+                                  qPrintable(archiveRow(m_penalId) + u' ' + expected), 10000);
+    }
+
+    // However long the page counts as fresh, a result stored through this
+    // server shows on its very next page.
+    void archivePageShowsOwnChangeAtOnce() {
+        m_server->setArchiveFreshness(3600 * 1000);
+        const auto restore = qScopeGuard([this] { m_server->setArchiveFreshness(100); });
+        const QString client = QStringLiteral("0c0c0c0c-4f89-11d3-9a0c-0305e82c3301");
+        // The result count, before the average ("-" without results).
+        const QRegularExpression count(QStringLiteral("<td>(\\d+)</td><td>(?:\\d+\\.\\d|-)</td>$"));
+        const QRegularExpressionMatch before = count.match(archiveRow(m_evilId));
+        QVERIFY(before.hasMatch());
+        const Answer stored = get(QStringLiteral("/app_tests.php?versiune=3&app_clnt=%1"
+                                                 "&set_rezultat_simulator_examen=1&id_test=%2"
+                                                 "&punctaj=50&durata=10m00s")
+                                      .arg(client)
+                                      .arg(m_evilId));
+        QCOMPARE(stored.body, QByteArray("1"));
+        QCOMPARE(count.match(archiveRow(m_evilId)).captured(1).toLongLong(),
+                 before.captured(1).toLongLong() + 1);
+    }
+
+    // While the cached page is fresh it is answered without the database,
+    // so a stuck database does not hold it up.
+    void freshArchivePageNeedsNoDatabase() {
+        m_server->setArchiveFreshness(3600 * 1000);
+        const auto restore = qScopeGuard([this] { m_server->setArchiveFreshness(100); });
+        const Answer cached = get(archivePath());
+        QCOMPARE(cached.status, 200);
+        const QString name = QStringLiteral("holder");
+        {
+            QSqlDatabase db = sideDatabase(name);
+            ReaderSlotsHeld slots;
+            QVERIFY(holdDatabase(db, slots));
+            const Answer again = get(archivePath());
+            QCOMPARE(again.status, 200);
+            QCOMPARE(again.body, cached.body);
+            releaseDatabase(db, slots);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 
     // Links and the update answer name the configured address, whatever
@@ -1081,15 +1155,7 @@ private Q_SLOTS:
         {
             ReaderSlotsHeld slots;
             QSqlDatabase db = sideDatabase(name);
-            QSqlQuery hold(db);
-            if (m_postgres) {
-                QVERIFY(db.open());
-                QVERIFY(hold.exec(QStringLiteral("BEGIN")));
-                QVERIFY(hold.exec(QStringLiteral("LOCK TABLE generation, sets, news, releases IN "
-                                                 "ACCESS EXCLUSIVE MODE")));
-            } else {
-                QVERIFY(slots.hold(m_database));
-            }
+            QVERIFY(holdDatabase(db, slots));
             std::vector<std::unique_ptr<QTcpSocket>> waiting;
             for (const QString& request : reads) {
                 waiting.push_back(std::make_unique<QTcpSocket>());
@@ -1104,9 +1170,7 @@ private Q_SLOTS:
             for (const auto& socket : waiting)
                 QCOMPARE(socket->bytesAvailable(), 0);
 
-            if (m_postgres)
-                QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
-            slots.release();
+            releaseDatabase(db, slots);
             for (qsizetype i = 0; i < reads.size(); ++i) {
                 QByteArray buffer;
                 const QByteArray answer = readAnswer(*waiting[i], buffer);
