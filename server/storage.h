@@ -28,7 +28,7 @@ struct SetSummary {
 struct StoredSet {
     qint64 id = 0;
     QString name;
-    QString text; ///< the set's lines, each ended by CR LF
+    QByteArray text; ///< the set's lines in UTF-8, each ended by CR LF
 };
 
 /// One published exam result, already checked.
@@ -152,6 +152,11 @@ private:
     Lookup<Release> findRelease(bool withFile, const QString& condition,
                                 const QList<QVariant>& values);
     bool fail(const QString& what, const QSqlError& error);
+    /// Runs `sql` with `values` through the statement kept prepared in
+    /// `query`, prepared anew once after a failure (the connection may have
+    /// been opened again); nothing, with the failure noted, when it fails.
+    QSqlQuery* runKept(std::unique_ptr<QSqlQuery>& query, const QString& sql,
+                       const QList<QVariant>& values, const QString& what);
     /// Listens for the change notices on the session of `db`.
     bool listen(QSqlDatabase& db);
 
@@ -168,7 +173,9 @@ private:
     QString m_path; ///< the SQLite file
     QString m_filesFolder;
     std::optional<FileIdentity> m_file;
+    // Statements asked on every archive look and every download.
     std::unique_ptr<QSqlQuery> m_generationQuery;
+    std::unique_ptr<QSqlQuery> m_setQuery;
     std::function<void()> m_changed;
     bool m_postgres = false;
     QString m_lastError;

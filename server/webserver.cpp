@@ -408,7 +408,7 @@ WebServer::Route WebServer::setDownload(const QUrl& url) const {
                     return ready(databaseFailure(connection));
                 if (!set.row || set.row->name != segment)
                     return ready(notFound());
-                const QByteArray body = set.row->text.toUtf8();
+                const QByteArray& body = set.row->text;
                 if (accel.isEmpty())
                     return ready(text(200, body));
                 // nginx sends it from the files folder, where the first

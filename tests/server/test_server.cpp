@@ -336,7 +336,9 @@ private Q_SLOTS:
         m_penalId = *penal.row;
 
         const QString evilFile = m_dir.filePath(QStringLiteral("evil.txt"));
-        QVERIFY(writeBytes(evilFile, standardSet(2, 4)));
+        // Letters beyond ASCII must reach the reader as the UTF-8 they are.
+        QVERIFY(writeBytes(evilFile, standardSet(2, 4).replace("Intrebarea 1?",
+                                                               "\xC8\x98tiin\xC8\x9B\xC4\x83 1?")));
         const ImportOutcome evil = importSetFile(*m_storage, evilFile, evilName);
         QVERIFY2(evil.ok, qPrintable(evil.message));
         m_evilId = evil.id;
@@ -418,14 +420,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("questions");
         QTest::addColumn<int>("answers");
-        QTest::newRow("blank in the name") << "Drept penal" << 3 << 3;
-        QTest::newRow("markup in the name") << evilName << 2 << 4;
+        QTest::addColumn<QString>("firstQuestion");
+        QTest::newRow("blank in the name") << "Drept penal" << 3 << 3 << "1. Intrebarea 1?";
+        QTest::newRow("markup in the name, letters beyond ASCII")
+            << evilName << 2 << 4 << QString::fromUtf8("1. \xC8\x98tiin\xC8\x9B\xC4\x83 1?");
     }
 
     void setDownloadServesTheTextTheReaderLoads() {
         QFETCH(QString, name);
         QFETCH(int, questions);
         QFETCH(int, answers);
+        QFETCH(QString, firstQuestion);
         const qint64 id = *m_storage->setIdByName(name).row;
         // The address as the archive page hands it to xdownload, encoded the
         // way the program encodes it before the GET ("+" goes out as %2B).
@@ -450,6 +455,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.set.question_count, questions);
         QCOMPARE(outcome.set.answer_count, answers);
         QCOMPARE(outcome.set.questions[0].correct, 1);
+        QCOMPARE(outcome.set.questions[0].text, firstQuestion);
 
         const Answer head = send("HEAD", path);
         QCOMPARE(head.status, 200);
