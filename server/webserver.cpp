@@ -115,7 +115,10 @@ void send(QHttpServerResponder& responder, const Reply& reply, bool headOnly) {
     // A HEAD answer declares the length of the GET answer but carries no body.
     responder.writeBody(headOnly ? QByteArray() : reply.body);
     if (!reply.filePath.isEmpty() && !headOnly && length > 0)
-        new FileStreamer(std::move(file), responder.socket());
+        return void(new FileStreamer(std::move(file), responder.socket()));
+    // Out now, rather than on the event loop's next turn once the socket
+    // reports itself writable.
+    responder.socket()->flush();
 }
 
 bool isPublishing(const QHttpServerRequest& request) {
