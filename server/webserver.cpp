@@ -155,6 +155,18 @@ Reply failurePage() {
                                                 "din nou peste cateva momente.")));
 }
 
+/// While the database is stuck, requests beyond the waiting limit are
+/// refused at once instead of queueing without bound.
+Reply busy(const QByteArray& contentType, const QByteArray& body) {
+    return Reply{503, contentType, body, {{"Retry-After", "5"}}, {}};
+}
+
+Reply busyPage() {
+    return busy(htmlType, messagePage(QStringLiteral("Server ocupat"),
+                                      QStringLiteral("Serverul este ocupat acum. Incercati din "
+                                                     "nou peste cateva momente.")));
+}
+
 Reply databaseFailure(DatabaseWorker::Connection& connection) {
     connection.warnFailure();
     return failurePage();
@@ -285,6 +297,8 @@ WebServer::Route WebServer::route(const QHttpServerRequest& request) {
 }
 
 void WebServer::answerAfter(Read read, QHttpServerResponder&& responder, bool headOnly) {
+    if (m_reader->pending() >= m_waitLimit)
+        return send(responder, busyPage(), headOnly);
     const HeldResponder held(std::move(responder));
     m_reader->run<Finish>(this, std::move(read), [held, headOnly](const Finish& finish) {
         held.answer(finish(), headOnly);
@@ -303,6 +317,8 @@ void WebServer::archive(const QHttpServerRequest& request, QHttpServerResponder&
 
     if (!m_archiveFreshUntil.hasExpired())
         return send(responder, page(200, m_archive.page(baseUrl(), search, clientId)), headOnly);
+    if (m_archiveWaits.size() >= m_waitLimit)
+        return send(responder, busyPage(), headOnly);
     const HeldResponder held(std::move(responder));
     m_archiveWaits.append(
         {m_archiveChanges, [this, held, headOnly, clientId, search](bool databaseAnswered) {
@@ -363,6 +379,8 @@ void WebServer::publishResult(const QUrl& url, QHttpServerResponder&& responder)
     const std::optional<ExamResult> result = parseExamResult(QUrlQuery(url));
     if (!result)
         return send(responder, text(400, "0"), false);
+    if (m_publisher->pending() >= m_waitLimit)
+        return send(responder, busy(textType, "0"), false);
     if (!m_publishLimit.allow(result->clientId + u'/' +
                               (result->setId ? QString::number(*result->setId) : QString())))
         return send(responder, text(429, "0"), false);

@@ -60,6 +60,10 @@ public:
     void setPublishLimit(int count, qint64 windowMs) {
         m_publishLimit = RateLimiter(count, windowMs);
     }
+    /// Requests that may wait for the database per kind (pages, archive,
+    /// publishing); beyond it, while the database is stuck, a request is
+    /// answered 503 at once.
+    void setWaitLimit(int requests) { m_waitLimit = requests; }
     /// How long after a look at the database the cached archive page is
     /// answered without another. Changes stored through this server show
     /// at once, on PostgreSQL those of other servers too (they notify);
@@ -123,6 +127,7 @@ private:
     bool m_archiveChecking = false;
     QList<ArchiveWait> m_archiveWaits;
     RateLimiter m_publishLimit{5, 60000};
+    int m_waitLimit = 512;
     // Reads and writes have a connection each, so no read waits behind a
     // write that waits for a lock.
     std::unique_ptr<DatabaseWorker> m_reader;

@@ -1188,6 +1188,71 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(name);
     }
 
+    void waitsBeyondTheLimitAreRefusedAtOnce_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("answered");
+        QTest::newRow("archive page") << archivePath() << QByteArray("<!DOCTYPE html>");
+        QTest::newRow("news page") << QStringLiteral("/noutati?app_clnt=%1-4f89-11d3-9a0c-"
+                                                     "0305e82c3301")
+                                   << QByteArray("<!DOCTYPE html>");
+        QTest::newRow("result publishing")
+            << QStringLiteral("/app_tests.php?versiune=3&app_clnt=%1-4f89-11d3-9a0c-0305e82c3301"
+                              "&set_rezultat_simulator_examen=1&id_test=&punctaj=4&durata=01m00s")
+            << QByteArray("1");
+    }
+
+    // While the database is stuck, requests wait up to a limit; the next
+    // one is told at once that the server is busy, and the waiting ones are
+    // answered once the database lets go.
+    void waitsBeyondTheLimitAreRefusedAtOnce() {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, answered);
+        constexpr int limit = 2;
+        WebServer server(*m_storage);
+        server.setWaitLimit(limit);
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        const QString name = QStringLiteral("holder");
+        {
+            QSqlDatabase db = sideDatabase(name);
+            ReaderSlotsHeld slots;
+            QVERIFY(holdDatabase(db, slots));
+            std::vector<std::unique_ptr<QTcpSocket>> clients;
+            for (int i = 0; i <= limit; ++i) {
+                clients.push_back(std::make_unique<QTcpSocket>());
+                clients.back()->connectToHost(QHostAddress::LocalHost, port);
+                QVERIFY(clients.back()->waitForConnected(5000));
+                const QString target = QString(path).replace(
+                    QStringLiteral("%1"), QStringLiteral("5e5e%1").arg(i, 4, 10, QLatin1Char('0')));
+                clients.back()->write("GET " + target.toLatin1() +
+                                      " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+                QVERIFY(clients.back()->waitForBytesWritten(5000));
+            }
+            // Whichever came last is refused; the others wait.
+            const auto answeredSoFar = [&clients] {
+                return std::count_if(clients.begin(), clients.end(),
+                                     [](const auto& client) { return client->bytesAvailable(); });
+            };
+            QTRY_COMPARE(answeredSoFar(), 1);
+            const auto refusedClient = std::find_if(
+                clients.begin(), clients.end(), [](const auto& c) { return c->bytesAvailable(); });
+            QByteArray buffer;
+            const QByteArray refused = readAnswer(**refusedClient, buffer);
+            QVERIFY2(refused.startsWith("HTTP/1.1 503"), refused.left(200).constData());
+            QVERIFY(refused.contains("\r\nRetry-After: 5\r\n"));
+            clients.erase(refusedClient);
+            releaseDatabase(db, slots);
+            for (const auto& client : clients) {
+                buffer.clear();
+                const QByteArray answer = readAnswer(*client, buffer);
+                QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(200).constData());
+                QVERIFY(answer.sliced(answer.indexOf("\r\n\r\n") + 4).startsWith(answered));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
     // Clients that send one header line now and then hold their connection
     // until the head deadline; at the connection cap a new client still
     // gets its answer.
