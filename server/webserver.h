@@ -64,6 +64,7 @@ public:
     /// publishing); beyond it, while the database is stuck, a request is
     /// answered 503 at once.
     void setWaitLimit(int requests) { m_waitLimit = requests; }
+    static constexpr int defaultArchiveFreshnessMs = 100;
     /// How long after a look at the database the cached archive page is
     /// answered without another. Changes stored through this server show
     /// at once, on PostgreSQL those of other servers too (they notify);
@@ -121,7 +122,7 @@ private:
     BoundedTcpServer::Limits m_limits;
     QString m_error;
     ArchiveCache m_archive;
-    int m_archiveFreshnessMs = 100;
+    int m_archiveFreshnessMs = defaultArchiveFreshnessMs;
     QDeadlineTimer m_archiveFreshUntil; ///< expired: the next request asks the database
     quint64 m_archiveChanges = 0;       ///< changes heard of, here or notified
     bool m_archiveChecking = false;

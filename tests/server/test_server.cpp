@@ -858,7 +858,8 @@ private Q_SLOTS:
         if (notified && !m_postgres)
             QSKIP("Only PostgreSQL tells of other processes' changes");
         m_server->setArchiveFreshness(freshnessMs);
-        const auto restore = qScopeGuard([this] { m_server->setArchiveFreshness(100); });
+        const auto restore = qScopeGuard(
+            [this] { m_server->setArchiveFreshness(WebServer::defaultArchiveFreshnessMs); });
         const QString before = archiveRow(m_penalId);
         QVERIFY(before.contains(QStringLiteral("<td>")));
         Storage other;
@@ -881,7 +882,8 @@ private Q_SLOTS:
     // server shows on its very next page.
     void archivePageShowsOwnChangeAtOnce() {
         m_server->setArchiveFreshness(3600 * 1000);
-        const auto restore = qScopeGuard([this] { m_server->setArchiveFreshness(100); });
+        const auto restore = qScopeGuard(
+            [this] { m_server->setArchiveFreshness(WebServer::defaultArchiveFreshnessMs); });
         const QString client = QStringLiteral("0c0c0c0c-4f89-11d3-9a0c-0305e82c3301");
         // The result count, before the average ("-" without results).
         const QRegularExpression count(QStringLiteral("<td>(\\d+)</td><td>(?:\\d+\\.\\d|-)</td>$"));
@@ -901,7 +903,8 @@ private Q_SLOTS:
     // so a stuck database does not hold it up.
     void freshArchivePageNeedsNoDatabase() {
         m_server->setArchiveFreshness(3600 * 1000);
-        const auto restore = qScopeGuard([this] { m_server->setArchiveFreshness(100); });
+        const auto restore = qScopeGuard(
+            [this] { m_server->setArchiveFreshness(WebServer::defaultArchiveFreshnessMs); });
         const Answer cached = get(archivePath());
         QCOMPARE(cached.status, 200);
         const QString name = QStringLiteral("holder");
