@@ -41,8 +41,12 @@ bool DatabaseWorker::start(const QString& database, const QString& filesFolder, 
 }
 
 void DatabaseWorker::post(std::function<void(Connection&)> task) {
+    m_pending.fetch_add(1, std::memory_order_relaxed);
     QMetaObject::invokeMethod(
         m_holder,
-        [holder = m_holder, task = std::move(task)]() mutable { task(holder->connection); },
+        [this, task = std::move(task)]() mutable {
+            task(m_holder->connection);
+            m_pending.fetch_sub(1, std::memory_order_relaxed);
+        },
         Qt::QueuedConnection);
 }

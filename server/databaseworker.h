@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QThread>
+#include <atomic>
 #include <functional>
 
 /// A database connection on a thread of its own. Whatever waits for the
@@ -29,6 +30,9 @@ public:
     /// Opens the database on the worker's thread; false with the reason in
     /// `error`.
     bool start(const QString& database, const QString& filesFolder, QString& error);
+
+    /// Jobs posted and not yet done, the one under way included.
+    int pending() const { return m_pending.load(std::memory_order_relaxed); }
 
     /// Runs `job` on the worker's thread, then `deliver` with its value on
     /// the thread of `context` (not at all when `context` is gone). Only the
@@ -54,4 +58,5 @@ private:
     class Holder;
     QThread m_thread;
     Holder* m_holder = nullptr;
+    std::atomic<int> m_pending{0};
 };

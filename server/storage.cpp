@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -23,6 +24,8 @@ namespace {
 
 constexpr int schemaVersion = 3;
 constexpr int reopenPauseMs = 3000;
+// The PostgreSQL notice every committed change sends to the other servers.
+const QString changeChannel = QStringLiteral("quizora_changes");
 
 // The two dialects differ only in how a table gets its generated key and
 // how it names a byte column; the rest of every statement is shared.
@@ -103,6 +106,7 @@ Storage::Storage() : m_connection(newConnectionName()) {}
 
 Storage::~Storage() {
     m_generationQuery.reset();
+    m_setQuery.reset();
     if (QSqlDatabase::contains(m_connection)) {
         QSqlDatabase::database(m_connection, false).close();
         QSqlDatabase::removeDatabase(m_connection);
@@ -184,7 +188,32 @@ bool Storage::connect(QSqlDatabase& db) {
         pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     }
+    if (m_changed && listen(db))
+        m_changed();
     return true;
+}
+
+bool Storage::watchChanges(std::function<void()> changed) {
+    if (!m_postgres)
+        return false;
+    m_changed = std::move(changed);
+    QSqlDatabase db = database();
+    QObject::connect(db.driver(), &QSqlDriver::notification, db.driver(),
+                     [this](const QString& name) {
+                         if (name == changeChannel)
+                             m_changed();
+                     });
+    return listen(db);
+}
+
+bool Storage::listen(QSqlDatabase& db) {
+    if (!m_postgres || !db.isOpen())
+        return false;
+    // A new session listens to nothing yet, whatever the driver remembers.
+    QSqlDriver* driver = db.driver();
+    if (driver->subscribedToNotifications().contains(changeChannel))
+        driver->unsubscribeFromNotification(changeChannel);
+    return driver->subscribeToNotification(changeChannel);
 }
 
 QSqlDatabase Storage::database() {
@@ -346,15 +375,24 @@ std::optional<QList<SetSummary>> Storage::sets() {
 }
 
 Lookup<StoredSet> Storage::setById(qint64 id) {
-    QSqlQuery q(database());
-    if (!run(q, QStringLiteral("SELECT id, name, text FROM sets WHERE id = ?"), {qlonglong(id)})) {
-        fail(QStringLiteral("Setul nu s-a putut citi"), q.lastError());
+    // SQLite hands over the UTF-8 it stores as it is, not turned into a
+    // QString and back for every download.
+    QSqlQuery* q =
+        runKept(m_setQuery,
+                m_postgres ? QStringLiteral("SELECT id, name, text FROM sets WHERE id = ?")
+                           : QStringLiteral("SELECT id, name, CAST(text AS BLOB) FROM "
+                                            "sets WHERE id = ?"),
+                {qlonglong(id)}, QStringLiteral("Setul nu s-a putut citi"));
+    if (!q)
         return {true, {}};
+    Lookup<StoredSet> found;
+    if (q->next()) {
+        const QVariant text = q->value(2);
+        found.row = StoredSet{q->value(0).toLongLong(), q->value(1).toString(),
+                              m_postgres ? text.toString().toUtf8() : text.toByteArray()};
     }
-    if (!q.next())
-        return {};
-    return {false,
-            StoredSet{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()}};
+    q->finish();
+    return found;
 }
 
 Lookup<qint64> Storage::setIdByName(const QString& name) {
@@ -482,25 +520,40 @@ QString Storage::releaseFilePath(const Release& release) const {
 }
 
 std::optional<qint64> Storage::generation() {
-    // Asked before every archive page, so the statement stays prepared; a
-    // failure prepares it again once, as the connection may have been
-    // opened anew.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!m_generationQuery) {
-            m_generationQuery = std::make_unique<QSqlQuery>(database());
-            if (!m_generationQuery->prepare(QStringLiteral("SELECT value FROM generation")))
-                continue;
-        }
-        if (m_generationQuery->exec() && m_generationQuery->next()) {
-            const qint64 value = m_generationQuery->value(0).toLongLong();
-            m_generationQuery->finish();
-            return value;
-        }
-        fail(QStringLiteral("Generatia bazei de date nu s-a putut citi"),
-             m_generationQuery->lastError());
-        m_generationQuery.reset();
+    const QString what = QStringLiteral("Generatia bazei de date nu s-a putut citi");
+    QSqlQuery* q =
+        runKept(m_generationQuery, QStringLiteral("SELECT value FROM generation"), {}, what);
+    if (!q)
+        return std::nullopt;
+    if (!q->next()) {
+        fail(what, q->lastError());
+        q->finish();
+        return std::nullopt;
     }
-    return std::nullopt;
+    const qint64 value = q->value(0).toLongLong();
+    q->finish();
+    return value;
+}
+
+QSqlQuery* Storage::runKept(std::unique_ptr<QSqlQuery>& query, const QString& sql,
+                            const QVariantList& values, const QString& what) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!query) {
+            query = std::make_unique<QSqlQuery>(database());
+            if (!query->prepare(sql)) {
+                fail(what, query->lastError());
+                query.reset();
+                continue;
+            }
+        }
+        for (qsizetype i = 0; i < values.size(); ++i)
+            query->bindValue(int(i), values[i]);
+        if (query->exec())
+            return query.get();
+        fail(what, query->lastError());
+        query.reset();
+    }
+    return nullptr;
 }
 
 bool Storage::write(const QString& what, const std::function<bool(QSqlQuery&)>& change) {
@@ -510,7 +563,9 @@ bool Storage::write(const QString& what, const std::function<bool(QSqlQuery&)>& 
     QSqlQuery q(db);
     // The change and the generation step commit together: a process that
     // sees the new generation also sees the change.
-    if (!change(q) || !q.exec(QStringLiteral("UPDATE generation SET value = value + 1"))) {
+    // The notice goes out with the commit, never without it.
+    if (!change(q) || !q.exec(QStringLiteral("UPDATE generation SET value = value + 1")) ||
+        (m_postgres && !q.exec(QStringLiteral("NOTIFY ") + changeChannel))) {
         const QSqlError error = q.lastError();
         q.finish();
         db.rollback();

@@ -28,7 +28,7 @@ struct SetSummary {
 struct StoredSet {
     qint64 id = 0;
     QString name;
-    QString text; ///< the set's lines, each ended by CR LF
+    QByteArray text; ///< the set's lines in UTF-8, each ended by CR LF
 };
 
 /// One published exam result, already checked.
@@ -129,6 +129,10 @@ public:
     /// A number that grows with every change the archive page shows (sets,
     /// results, releases), in any process sharing the database.
     std::optional<qint64> generation();
+    /// Calls `changed` (on this storage's thread) whenever any process
+    /// commits a change, and after the session was opened again, when some
+    /// may have been missed. Only PostgreSQL tells; false for SQLite.
+    bool watchChanges(std::function<void()> changed);
 
 private:
     /// Opens `db` with the settings every session needs.
@@ -151,6 +155,13 @@ private:
     /// The rows of `table` (one of ours, never outside text); `what` names
     /// the failure.
     std::optional<qint64> count(const QString& table, const QString& what);
+    /// Runs `sql` with `values` through the statement kept prepared in
+    /// `query`, prepared anew once after a failure (the connection may have
+    /// been opened again); nothing, with the failure noted, when it fails.
+    QSqlQuery* runKept(std::unique_ptr<QSqlQuery>& query, const QString& sql,
+                       const QList<QVariant>& values, const QString& what);
+    /// Listens for the change notices on the session of `db`.
+    bool listen(QSqlDatabase& db);
 
     struct FileIdentity {
         quint64 device = 0;
@@ -165,7 +176,10 @@ private:
     QString m_path; ///< the SQLite file
     QString m_filesFolder;
     std::optional<FileIdentity> m_file;
+    // Statements asked on every archive look and every download.
     std::unique_ptr<QSqlQuery> m_generationQuery;
+    std::unique_ptr<QSqlQuery> m_setQuery;
+    std::function<void()> m_changed;
     bool m_postgres = false;
     QString m_lastError;
     QString m_lastFailureKind;

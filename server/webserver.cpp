@@ -115,7 +115,10 @@ void send(QHttpServerResponder& responder, const Reply& reply, bool headOnly) {
     // A HEAD answer declares the length of the GET answer but carries no body.
     responder.writeBody(headOnly ? QByteArray() : reply.body);
     if (!reply.filePath.isEmpty() && !headOnly && length > 0)
-        new FileStreamer(std::move(file), responder.socket());
+        return void(new FileStreamer(std::move(file), responder.socket()));
+    // Out now, rather than on the event loop's next turn once the socket
+    // reports itself writable.
+    responder.socket()->flush();
 }
 
 bool isPublishing(const QHttpServerRequest& request) {
@@ -146,12 +149,35 @@ private:
     std::shared_ptr<QHttpServerResponder> m_responder;
 };
 
-Reply databaseFailure(DatabaseWorker::Connection& connection) {
-    connection.warnFailure();
+Reply failurePage() {
     return page(500, messagePage(QStringLiteral("Eroare interna"),
                                  QStringLiteral("Serverul nu a putut raspunde acum. Incercati "
                                                 "din nou peste cateva momente.")));
 }
+
+/// While the database is stuck, requests beyond the waiting limit are
+/// refused at once instead of queueing without bound.
+Reply busy(const QByteArray& contentType, const QByteArray& body) {
+    return Reply{503, contentType, body, {{"Retry-After", "5"}}, {}};
+}
+
+Reply busyPage() {
+    return busy(htmlType, messagePage(QStringLiteral("Server ocupat"),
+                                      QStringLiteral("Serverul este ocupat acum. Incercati din "
+                                                     "nou peste cateva momente.")));
+}
+
+Reply databaseFailure(DatabaseWorker::Connection& connection) {
+    connection.warnFailure();
+    return failurePage();
+}
+
+/// What a look at the database gives the archive: no generation when the
+/// database failed; the sets only when the generation moved on.
+struct ArchiveCheck {
+    std::optional<qint64> generation;
+    std::optional<QList<SetSummary>> sets;
+};
 
 std::function<Reply()> ready(Reply reply) {
     return [reply = std::move(reply)] { return reply; };
@@ -180,6 +206,8 @@ WebServer::WebServer(Storage& storage, QObject* parent)
                 return publishResult(request.url(), std::move(responder));
             const bool headOnly = request.method() == Method::Head;
             Route answer = route(request);
+            if (answer.archive)
+                return archive(request, std::move(responder), headOnly);
             if (answer.read)
                 return answerAfter(std::move(answer.read), std::move(responder), headOnly);
             send(responder, answer.now, headOnly);
@@ -197,6 +225,15 @@ quint16 WebServer::listen(const QHostAddress& address, quint16 port) {
             return 0;
         *worker = std::move(started);
     }
+    // Other servers' changes, as the database announces them (PostgreSQL).
+    m_reader->run<bool>(
+        this,
+        [this](DatabaseWorker::Connection& connection) {
+            return connection.storage.watchChanges([this] {
+                QMetaObject::invokeMethod(this, &WebServer::archiveChanged, Qt::QueuedConnection);
+            });
+        },
+        [](bool) {});
     auto* tcp = new BoundedTcpServer(m_http);
     tcp->setLimits(m_limits);
     if (!tcp->listen(address, port)) {
@@ -244,7 +281,7 @@ WebServer::Route WebServer::route(const QHttpServerRequest& request) {
             // here (see isPublishing).
             return {methodNotAllowed("GET"), {}};
         }
-        return {{}, archive(request)};
+        return {{}, {}, true};
     }
     if (path == newsPath) {
         return {{}, [](DatabaseWorker::Connection& connection) {
@@ -260,13 +297,16 @@ WebServer::Route WebServer::route(const QHttpServerRequest& request) {
 }
 
 void WebServer::answerAfter(Read read, QHttpServerResponder&& responder, bool headOnly) {
+    if (m_reader->pending() >= m_waitLimit)
+        return send(responder, busyPage(), headOnly);
     const HeldResponder held(std::move(responder));
     m_reader->run<Finish>(this, std::move(read), [held, headOnly](const Finish& finish) {
         held.answer(finish(), headOnly);
     });
 }
 
-WebServer::Read WebServer::archive(const QHttpServerRequest& request) {
+void WebServer::archive(const QHttpServerRequest& request, QHttpServerResponder&& responder,
+                        bool headOnly) {
     const QUrlQuery query(request.url());
     const QString clientId = query.queryItemValue(QStringLiteral("app_clnt"), QUrl::FullyDecoded);
     // The search box is an HTML form: its blanks arrive as "+", a typed "+"
@@ -275,33 +315,72 @@ WebServer::Read WebServer::archive(const QHttpServerRequest& request) {
     search.replace(u'+', QStringLiteral("%20"));
     search = Trim(QUrl::fromPercentEncoding(search.toLatin1())).left(searchLimit);
 
-    // Only the generation is read while the cached page is current. The
-    // reads run in order on one worker, so a newer generation's sets never
-    // arrive before an older one's.
+    if (!m_archiveFreshUntil.hasExpired())
+        return send(responder, page(200, m_archive.page(baseUrl(), search, clientId)), headOnly);
+    if (m_archiveWaits.size() >= m_waitLimit)
+        return send(responder, busyPage(), headOnly);
+    const HeldResponder held(std::move(responder));
+    m_archiveWaits.append(
+        {m_archiveChanges, [this, held, headOnly, clientId, search](bool databaseAnswered) {
+             held.answer(databaseAnswered ? page(200, m_archive.page(baseUrl(), search, clientId))
+                                          : failurePage(),
+                         headOnly);
+         }});
+    checkArchive();
+}
+
+void WebServer::checkArchive() {
+    // One look at a time, whatever the number of waiting requests: a stuck
+    // database holds one read, not one per request.
+    if (m_archiveChecking)
+        return;
+    m_archiveChecking = true;
+    const quint64 changes = m_archiveChanges;
     const std::optional<qint64> cached = m_archive.generation();
-    return [this, cached, clientId, search](DatabaseWorker::Connection& connection) -> Finish {
-        const std::optional<qint64> generation = connection.storage.generation();
-        if (!generation)
-            return ready(databaseFailure(connection));
-        std::optional<QList<SetSummary>> sets;
-        if (generation != cached) {
-            sets = connection.storage.sets();
-            if (!sets)
-                return ready(databaseFailure(connection));
-        }
-        return
-            [this, generation = *generation, sets = std::move(sets), clientId, search]() mutable {
-                if (sets)
-                    m_archive.reset(generation, std::move(*sets));
-                return page(200, m_archive.page(baseUrl(), search, clientId));
-            };
-    };
+    m_reader->run<ArchiveCheck>(
+        this,
+        [cached](DatabaseWorker::Connection& connection) {
+            ArchiveCheck check{connection.storage.generation(), {}};
+            if (check.generation && check.generation != cached) {
+                check.sets = connection.storage.sets();
+                if (!check.sets)
+                    check.generation.reset();
+            }
+            if (!check.generation)
+                connection.warnFailure();
+            return check;
+        },
+        [this, changes](ArchiveCheck check) {
+            m_archiveChecking = false;
+            if (check.sets)
+                m_archive.reset(*check.generation, std::move(*check.sets));
+            // A change heard of meanwhile may have come after the look.
+            if (check.generation && changes == m_archiveChanges)
+                m_archiveFreshUntil.setRemainingTime(m_archiveFreshnessMs);
+            QList<ArchiveWait> later;
+            for (ArchiveWait& wait : std::exchange(m_archiveWaits, {})) {
+                if (wait.changes <= changes)
+                    wait.answer(check.generation.has_value());
+                else
+                    later.append(std::move(wait));
+            }
+            m_archiveWaits = std::move(later);
+            if (!m_archiveWaits.isEmpty())
+                checkArchive();
+        });
+}
+
+void WebServer::archiveChanged() {
+    ++m_archiveChanges;
+    m_archiveFreshUntil = QDeadlineTimer();
 }
 
 void WebServer::publishResult(const QUrl& url, QHttpServerResponder&& responder) {
     const std::optional<ExamResult> result = parseExamResult(QUrlQuery(url));
     if (!result)
         return send(responder, text(400, "0"), false);
+    if (m_publisher->pending() >= m_waitLimit)
+        return send(responder, busy(textType, "0"), false);
     if (!m_publishLimit.allow(result->clientId + u'/' +
                               (result->setId ? QString::number(*result->setId) : QString())))
         return send(responder, text(429, "0"), false);
@@ -324,7 +403,11 @@ void WebServer::publishResult(const QUrl& url, QHttpServerResponder&& responder)
             connection.warnFailure();
             return 500;
         },
-        [held](int status) { held.answer(text(status, status == 200 ? "1" : "0"), false); });
+        [this, held](int status) {
+            // Even a failed write may have changed the database.
+            archiveChanged();
+            held.answer(text(status, status == 200 ? "1" : "0"), false);
+        });
 }
 
 WebServer::Route WebServer::setDownload(const QUrl& url) const {
@@ -346,7 +429,7 @@ WebServer::Route WebServer::setDownload(const QUrl& url) const {
                     return ready(databaseFailure(connection));
                 if (!set.row || set.row->name != segment)
                     return ready(notFound());
-                const QByteArray body = set.row->text.toUtf8();
+                const QByteArray& body = set.row->text;
                 if (accel.isEmpty())
                     return ready(text(200, body));
                 // nginx sends it from the files folder, where the first

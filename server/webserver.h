@@ -7,6 +7,7 @@
 #include "ratelimit.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -59,6 +60,19 @@ public:
     void setPublishLimit(int count, qint64 windowMs) {
         m_publishLimit = RateLimiter(count, windowMs);
     }
+    /// Requests that may wait for the database per kind (pages, archive,
+    /// publishing); beyond it, while the database is stuck, a request is
+    /// answered 503 at once.
+    void setWaitLimit(int requests) { m_waitLimit = requests; }
+    static constexpr int defaultArchiveFreshnessMs = 100;
+    /// How long after a look at the database the cached archive page is
+    /// answered without another. Changes stored through this server show
+    /// at once, on PostgreSQL those of other servers too (they notify);
+    /// otherwise another server's change shows within this time.
+    void setArchiveFreshness(int milliseconds) {
+        m_archiveFreshnessMs = milliseconds;
+        m_archiveFreshUntil = QDeadlineTimer();
+    }
 
     /// The path of a release's download; its signature is at the same path
     /// followed by ".sig".
@@ -68,16 +82,31 @@ private:
     /// Runs on the read worker; gives what then answers on the HTTP thread.
     using Finish = std::function<Reply()>;
     using Read = std::function<Finish(DatabaseWorker::Connection&)>;
-    /// An answer at once, or a read of the database to answer after.
+    /// An answer at once, a read of the database to answer after, or the
+    /// archive page.
     struct Route {
         Reply now;
         Read read;
+        bool archive = false;
+    };
+    /// An archive request that waits for the look at the database.
+    struct ArchiveWait {
+        quint64 changes = 0; ///< m_archiveChanges when it came
+        std::function<void(bool databaseAnswered)> answer;
     };
 
     Route route(const QHttpServerRequest& request);
     /// Answers once `read` is done on the read worker.
     void answerAfter(Read read, QHttpServerResponder&& responder, bool headOnly);
-    Read archive(const QHttpServerRequest& request);
+    /// Answers from the cache while it is fresh, otherwise once the
+    /// database was asked for its generation.
+    void archive(const QHttpServerRequest& request, QHttpServerResponder&& responder,
+                 bool headOnly);
+    /// Asks the database for its generation (and the sets, when it moved
+    /// on), unless that is already under way.
+    void checkArchive();
+    /// A change the cached page may not show yet.
+    void archiveChanged();
     /// Answers a result publishing once the worker has stored it.
     void publishResult(const QUrl& url, QHttpServerResponder&& responder);
     Route setDownload(const QUrl& url) const;
@@ -93,7 +122,13 @@ private:
     BoundedTcpServer::Limits m_limits;
     QString m_error;
     ArchiveCache m_archive;
+    int m_archiveFreshnessMs = defaultArchiveFreshnessMs;
+    QDeadlineTimer m_archiveFreshUntil; ///< expired: the next request asks the database
+    quint64 m_archiveChanges = 0;       ///< changes heard of, here or notified
+    bool m_archiveChecking = false;
+    QList<ArchiveWait> m_archiveWaits;
     RateLimiter m_publishLimit{5, 60000};
+    int m_waitLimit = 512;
     // Reads and writes have a connection each, so no read waits behind a
     // write that waits for a lock.
     std::unique_ptr<DatabaseWorker> m_reader;

@@ -22,6 +22,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -264,6 +265,30 @@ private:
         return db;
     }
 
+    // The row of the set `id` on the archive page.
+    QString archiveRow(qint64 id) {
+        const QString html = QString::fromUtf8(get(archivePath()).body);
+        const qsizetype row = html.indexOf(QStringLiteral("get=%1").arg(id));
+        return html.mid(row, html.indexOf(QStringLiteral("</tr>"), row) - row);
+    }
+
+    // Another process makes the database unreadable until releaseDatabase():
+    // it holds SQLite's reader slots, or every table PostgreSQL has.
+    bool holdDatabase(QSqlDatabase& db, ReaderSlotsHeld& slots) {
+        if (!m_postgres)
+            return slots.hold(m_database);
+        QSqlQuery hold(db);
+        return db.open() && hold.exec(QStringLiteral("BEGIN")) &&
+               hold.exec(QStringLiteral(
+                   "LOCK TABLE generation, sets, news, releases IN ACCESS EXCLUSIVE MODE"));
+    }
+
+    void releaseDatabase(QSqlDatabase& db, ReaderSlotsHeld& slots) {
+        if (m_postgres)
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("ROLLBACK")));
+        slots.release();
+    }
+
     bool sideSql(const QString& sql) {
         const QString name = QStringLiteral("side");
         bool ok = false;
@@ -311,7 +336,9 @@ private Q_SLOTS:
         m_penalId = *penal.row;
 
         const QString evilFile = m_dir.filePath(QStringLiteral("evil.txt"));
-        QVERIFY(writeBytes(evilFile, standardSet(2, 4)));
+        // Letters beyond ASCII must reach the reader as the UTF-8 they are.
+        QVERIFY(writeBytes(evilFile, standardSet(2, 4).replace("Intrebarea 1?",
+                                                               "\xC8\x98tiin\xC8\x9B\xC4\x83 1?")));
         const ImportOutcome evil = importSetFile(*m_storage, evilFile, evilName);
         QVERIFY2(evil.ok, qPrintable(evil.message));
         m_evilId = evil.id;
@@ -393,14 +420,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("questions");
         QTest::addColumn<int>("answers");
-        QTest::newRow("blank in the name") << "Drept penal" << 3 << 3;
-        QTest::newRow("markup in the name") << evilName << 2 << 4;
+        QTest::addColumn<QString>("firstQuestion");
+        QTest::newRow("blank in the name") << "Drept penal" << 3 << 3 << "1. Intrebarea 1?";
+        QTest::newRow("markup in the name, letters beyond ASCII")
+            << evilName << 2 << 4 << QString::fromUtf8("1. \xC8\x98tiin\xC8\x9B\xC4\x83 1?");
     }
 
     void setDownloadServesTheTextTheReaderLoads() {
         QFETCH(QString, name);
         QFETCH(int, questions);
         QFETCH(int, answers);
+        QFETCH(QString, firstQuestion);
         const qint64 id = *m_storage->setIdByName(name).row;
         // The address as the archive page hands it to xdownload, encoded the
         // way the program encodes it before the GET ("+" goes out as %2B).
@@ -425,6 +455,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.set.question_count, questions);
         QCOMPARE(outcome.set.answer_count, answers);
         QCOMPARE(outcome.set.questions[0].correct, 1);
+        QCOMPARE(outcome.set.questions[0].text, firstQuestion);
 
         const Answer head = send("HEAD", path);
         QCOMPARE(head.status, 200);
@@ -812,15 +843,24 @@ private Q_SLOTS:
                  QByteArray("1"));
     }
 
+    void archivePageFollowsAnotherProcess_data() {
+        QTest::addColumn<int>("freshnessMs");
+        QTest::addColumn<bool>("notified");
+        QTest::newRow("asked again after the freshness time") << 300 << false;
+        QTest::newRow("told by the database at once") << 3600 * 1000 << true;
+    }
+
     // Several server processes share one database: a result stored by
     // another one must show on this one's (cached) archive page.
     void archivePageFollowsAnotherProcess() {
-        const auto rowOf = [this](qint64 id) {
-            const QString html = QString::fromUtf8(get(archivePath()).body);
-            const qsizetype row = html.indexOf(QStringLiteral("get=%1").arg(id));
-            return html.mid(row, html.indexOf(QStringLiteral("</tr>"), row) - row);
-        };
-        const QString before = rowOf(m_penalId);
+        QFETCH(int, freshnessMs);
+        QFETCH(bool, notified);
+        if (notified && !m_postgres)
+            QSKIP("Only PostgreSQL tells of other processes' changes");
+        m_server->setArchiveFreshness(freshnessMs);
+        const auto restore = qScopeGuard(
+            [this] { m_server->setArchiveFreshness(WebServer::defaultArchiveFreshnessMs); });
+        const QString before = archiveRow(m_penalId);
         QVERIFY(before.contains(QStringLiteral("<td>")));
         Storage other;
         QVERIFY2(other.open(m_database), qPrintable(other.lastError()));
@@ -834,8 +874,51 @@ private Q_SLOTS:
             QStringLiteral("<td>%1</td><td>%2</td>")
                 .arg(stored->size() + 1)
                 .arg(QString::number(double(sum) / double(stored->size() + 1), 'f', 1));
-        const QString after = rowOf(m_penalId);
-        QVERIFY2(after.contains(expected), qPrintable(after + u' ' + expected));
+        QTRY_VERIFY2_WITH_TIMEOUT(archiveRow(m_penalId).contains(expected),
+                                  qPrintable(archiveRow(m_penalId) + u' ' + expected), 10000);
+    }
+
+    // However long the page counts as fresh, a result stored through this
+    // server shows on its very next page.
+    void archivePageShowsOwnChangeAtOnce() {
+        m_server->setArchiveFreshness(3600 * 1000);
+        const auto restore = qScopeGuard(
+            [this] { m_server->setArchiveFreshness(WebServer::defaultArchiveFreshnessMs); });
+        const QString client = QStringLiteral("0c0c0c0c-4f89-11d3-9a0c-0305e82c3301");
+        // The result count, before the average ("-" without results).
+        const QRegularExpression count(QStringLiteral("<td>(\\d+)</td><td>(?:\\d+\\.\\d|-)</td>$"));
+        const QRegularExpressionMatch before = count.match(archiveRow(m_evilId));
+        QVERIFY(before.hasMatch());
+        const Answer stored = get(QStringLiteral("/app_tests.php?versiune=3&app_clnt=%1"
+                                                 "&set_rezultat_simulator_examen=1&id_test=%2"
+                                                 "&punctaj=50&durata=10m00s")
+                                      .arg(client)
+                                      .arg(m_evilId));
+        QCOMPARE(stored.body, QByteArray("1"));
+        QCOMPARE(count.match(archiveRow(m_evilId)).captured(1).toLongLong(),
+                 before.captured(1).toLongLong() + 1);
+    }
+
+    // While the cached page is fresh it is answered without the database,
+    // so a stuck database does not hold it up.
+    void freshArchivePageNeedsNoDatabase() {
+        m_server->setArchiveFreshness(3600 * 1000);
+        const auto restore = qScopeGuard(
+            [this] { m_server->setArchiveFreshness(WebServer::defaultArchiveFreshnessMs); });
+        const Answer cached = get(archivePath());
+        QCOMPARE(cached.status, 200);
+        const QString name = QStringLiteral("holder");
+        {
+            QSqlDatabase db = sideDatabase(name);
+            ReaderSlotsHeld slots;
+            QVERIFY(holdDatabase(db, slots));
+            const Answer again = get(archivePath());
+            QCOMPARE(again.status, 200);
+            QCOMPARE(again.body, cached.body);
+            releaseDatabase(db, slots);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 
     // Links and the update answer name the configured address, whatever
@@ -1081,15 +1164,7 @@ private Q_SLOTS:
         {
             ReaderSlotsHeld slots;
             QSqlDatabase db = sideDatabase(name);
-            QSqlQuery hold(db);
-            if (m_postgres) {
-                QVERIFY(db.open());
-                QVERIFY(hold.exec(QStringLiteral("BEGIN")));
-                QVERIFY(hold.exec(QStringLiteral("LOCK TABLE generation, sets, news, releases IN "
-                                                 "ACCESS EXCLUSIVE MODE")));
-            } else {
-                QVERIFY(slots.hold(m_database));
-            }
+            QVERIFY(holdDatabase(db, slots));
             std::vector<std::unique_ptr<QTcpSocket>> waiting;
             for (const QString& request : reads) {
                 waiting.push_back(std::make_unique<QTcpSocket>());
@@ -1104,14 +1179,77 @@ private Q_SLOTS:
             for (const auto& socket : waiting)
                 QCOMPARE(socket->bytesAvailable(), 0);
 
-            if (m_postgres)
-                QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
-            slots.release();
+            releaseDatabase(db, slots);
             for (qsizetype i = 0; i < reads.size(); ++i) {
                 QByteArray buffer;
                 const QByteArray answer = readAnswer(*waiting[i], buffer);
                 const QByteArray status = reads[i].contains(u"descarcare") ? "404" : "200";
                 QVERIFY2(answer.startsWith("HTTP/1.1 " + status), answer.left(200).constData());
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    void waitsBeyondTheLimitAreRefusedAtOnce_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("answered");
+        QTest::newRow("archive page") << archivePath() << QByteArray("<!DOCTYPE html>");
+        QTest::newRow("news page") << QStringLiteral("/noutati?app_clnt=%1-4f89-11d3-9a0c-"
+                                                     "0305e82c3301")
+                                   << QByteArray("<!DOCTYPE html>");
+        QTest::newRow("result publishing")
+            << QStringLiteral("/app_tests.php?versiune=3&app_clnt=%1-4f89-11d3-9a0c-0305e82c3301"
+                              "&set_rezultat_simulator_examen=1&id_test=&punctaj=4&durata=01m00s")
+            << QByteArray("1");
+    }
+
+    // While the database is stuck, requests wait up to a limit; the next
+    // one is told at once that the server is busy, and the waiting ones are
+    // answered once the database lets go.
+    void waitsBeyondTheLimitAreRefusedAtOnce() {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, answered);
+        constexpr int limit = 2;
+        WebServer server(*m_storage);
+        server.setWaitLimit(limit);
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        const QString name = QStringLiteral("holder");
+        {
+            QSqlDatabase db = sideDatabase(name);
+            ReaderSlotsHeld slots;
+            QVERIFY(holdDatabase(db, slots));
+            std::vector<std::unique_ptr<QTcpSocket>> clients;
+            for (int i = 0; i <= limit; ++i) {
+                clients.push_back(std::make_unique<QTcpSocket>());
+                clients.back()->connectToHost(QHostAddress::LocalHost, port);
+                QVERIFY(clients.back()->waitForConnected(5000));
+                const QString target = QString(path).replace(
+                    QStringLiteral("%1"), QStringLiteral("5e5e%1").arg(i, 4, 10, QLatin1Char('0')));
+                clients.back()->write("GET " + target.toLatin1() +
+                                      " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+                QVERIFY(clients.back()->waitForBytesWritten(5000));
+            }
+            // Whichever came last is refused; the others wait.
+            const auto answeredSoFar = [&clients] {
+                return std::count_if(clients.begin(), clients.end(),
+                                     [](const auto& client) { return client->bytesAvailable(); });
+            };
+            QTRY_COMPARE(answeredSoFar(), 1);
+            const auto refusedClient = std::find_if(
+                clients.begin(), clients.end(), [](const auto& c) { return c->bytesAvailable(); });
+            QByteArray buffer;
+            const QByteArray refused = readAnswer(**refusedClient, buffer);
+            QVERIFY2(refused.startsWith("HTTP/1.1 503"), refused.left(200).constData());
+            QVERIFY(refused.contains("\r\nRetry-After: 5\r\n"));
+            clients.erase(refusedClient);
+            releaseDatabase(db, slots);
+            for (const auto& client : clients) {
+                buffer.clear();
+                const QByteArray answer = readAnswer(*client, buffer);
+                QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(200).constData());
+                QVERIFY(answer.sliced(answer.indexOf("\r\n\r\n") + 4).startsWith(answered));
             }
             db.close();
         }
