@@ -13,11 +13,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIODevice>
 #include <QRandomGenerator>
 #include <QWebEngineView>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -88,21 +90,26 @@ SearchOptions options(bool exact, bool marked = true) {
     return o;
 }
 
+// The hit list and every byte of its page, read as the view reads it.
 void BM_Search(benchmark::State& state) {
     const rec_grila& set = bigSet();
     const QList<int> states(set.questions.size(), stNeasimilata);
     const QString text = QLatin1String(searchTexts[state.range(0)]);
     const SearchOptions chosen = options(state.range(1) != 0, state.range(2) != 0);
     qsizetype hits = 0;
-    qsizetype pageSize = 0;
+    qint64 pageBytes = 0;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
     for (auto _ : state) {
         const QuestionList found = searchQuestions(set, states, text, chosen);
         hits = found.questions.size();
-        pageSize = found.html.size();
-        benchmark::DoNotOptimize(pageSize);
+        const std::unique_ptr<QIODevice> page(found.html.open({}));
+        pageBytes = 0;
+        for (qint64 read; (read = page->read(buffer.data(), buffer.size())) > 0;)
+            pageBytes += read;
+        benchmark::DoNotOptimize(buffer.data());
     }
     state.counters["hits"] = double(hits);
-    state.counters["page_chars"] = double(pageSize);
+    state.counters["page_bytes"] = double(pageBytes);
 }
 
 // What the search is measured against: every searched text compared with
