@@ -3,7 +3,9 @@
 // page) against a plain case-insensitive scan of the same texts, the window's
 // logic at opening, and the next question.
 // `quizora-bench-learn --open-window=N` instead opens the learning window on
-// a generated set of N questions (offscreen) and prints how long it took.
+// a generated set of N questions (offscreen unless QT_QPA_PLATFORM names a
+// platform) and prints how long it took.
+#include "htmlview.h"
 #include "learning.h"
 #include "runbenchmarks.h"
 #include "search.h"
@@ -16,6 +18,7 @@
 #include <QIODevice>
 #include <QRandomGenerator>
 #include <QWebEngineView>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
@@ -156,11 +159,36 @@ BENCHMARK(BM_PlainScan)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillise
 BENCHMARK(BM_OpenLogic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextQuestion)->Unit(benchmark::kMicrosecond);
 
+/// Runs events until `done` holds.
+template <typename Condition> void waitUntil(Condition done) {
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+/// The engine's own floor: a fresh view, shown, loading an empty program page.
+qint64 emptyPageInFreshView() {
+    QElapsedTimer clock;
+    clock.start();
+    HtmlView view;
+    view.resize(757, 392);
+    view.show();
+    qint64 loaded = 0;
+    QObject::connect(&view, &QWebEngineView::loadFinished, &view,
+                     [&] { loaded = std::max<qint64>(clock.elapsed(), 1); });
+    view.writeHtml(QString());
+    waitUntil([&] { return loaded != 0; });
+    return loaded;
+}
+
 /// Opens the window twice (the first opening also starts the HTML engine)
-/// and prints the second opening's time until its first page has loaded.
+/// and prints each opening's times until its first question and its
+/// statistics have loaded, then the time an empty page takes in a fresh view.
+/// Offscreen unless QT_QPA_PLATFORM says otherwise.
 int measureWindowOpening(int questions, int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + QByteArrayLiteral(" --no-sandbox"));
     QApplication app(argc, argv);
     const rec_grila set = generatedSet(questions);
     Services services;
@@ -170,21 +198,25 @@ int measureWindowOpening(int questions, int argc, char** argv) {
         TfrmInvatare window(services, set);
         const qint64 built = clock.elapsed();
         window.show();
+        const qint64 shown = clock.elapsed();
         qint64 questionShown = 0;
         qint64 statisticsShown = 0;
         const auto whenLoaded = [&](const char* name, qint64& at) {
             QObject::connect(window.findChild<QWebEngineView*>(QLatin1String(name)),
-                             &QWebEngineView::loadFinished, &window, [&] { at = clock.elapsed(); });
+                             &QWebEngineView::loadFinished, &window,
+                             [&] { at = std::max<qint64>(clock.elapsed(), 1); });
         };
         whenLoaded("browserQuestion", questionShown);
         whenLoaded("browserStatistica", statisticsShown);
-        while (questionShown == 0 || statisticsShown == 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        std::printf("%s opening, %d questions: window built in %lld ms, first question shown "
-                    "after %lld ms, statistics after %lld ms\n",
+        waitUntil([&] { return questionShown != 0 && statisticsShown != 0; });
+        std::printf("%s opening, %d questions: window built in %lld ms, shown after %lld ms, "
+                    "first question loaded after %lld ms, statistics after %lld ms\n",
                     round == 0 ? "first" : "second", questions, static_cast<long long>(built),
-                    static_cast<long long>(questionShown), static_cast<long long>(statisticsShown));
+                    static_cast<long long>(shown), static_cast<long long>(questionShown),
+                    static_cast<long long>(statisticsShown));
     }
+    std::printf("empty page in a fresh view: loaded after %lld ms\n",
+                static_cast<long long>(emptyPageInFreshView()));
     return 0;
 }
 

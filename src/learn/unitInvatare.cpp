@@ -21,7 +21,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 namespace {
 
@@ -152,16 +151,26 @@ void TfrmInvatare::FormCreate() {
     connectCommands();
 
     pagina->setCurrentWidget(tabIntrebari);
-    // The statistics of a large set take a moment: the first question is
-    // shown first, the statistics tab is filled as soon as the window runs.
-    QTimer::singleShot(0, this, [this] {
-        browserStatistica->writeHtml(statisticsPage(
-            m_session.set(), true, setari().ExamenNumarIntrebari, setari().ExamenValoareRaspuns));
-    });
     progresBar->setRange(1, std::max(m_session.questionCount(), 1));
     updateCounters();
     showQuestion(m_session.current());
-    browserCautare->writeHtml(QString());
+    // The statistics of a large set take a moment and their page competes with
+    // the first question for the HTML engine: they wait until that question
+    // has loaded, or until their tab is shown, whichever comes first.
+    connect(browserQuestion, &QWebEngineView::loadFinished, this, &TfrmInvatare::writeStatistics,
+            Qt::SingleShotConnection);
+    connect(pagina, &QTabWidget::currentChanged, this, [this] {
+        if (pagina->currentWidget() == tabStatistica)
+            writeStatistics();
+    });
+}
+
+void TfrmInvatare::writeStatistics() {
+    if (m_statisticsWritten)
+        return;
+    m_statisticsWritten = true;
+    browserStatistica->writeHtml(statisticsPage(
+        m_session.set(), true, setari().ExamenNumarIntrebari, setari().ExamenValoareRaspuns));
 }
 
 void TfrmInvatare::buildQuestionTab() {

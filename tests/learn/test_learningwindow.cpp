@@ -127,6 +127,35 @@ private Q_SLOTS:
         QVERIFY(waitForText(*window->browserStatistica, QStringLiteral("Au fost identificate:")));
     }
 
+    void hiddenTabsWaitForTheFirstQuestion() {
+        const auto window = std::make_unique<TfrmInvatare>(m_services, fixture());
+        QStringList events;
+        connect(window->browserQuestion, &QWebEngineView::loadFinished, window.get(),
+                [&events] { events << QStringLiteral("question loaded"); });
+        for (HtmlView* view :
+             {window->browserStatistica, window->browserCautare, window->browserRaport}) {
+            connect(view, &QWebEngineView::loadStarted, window.get(),
+                    [&events, view] { events << view->objectName(); });
+        }
+        window->show();
+        QVERIFY(waitForText(*window->browserStatistica, QStringLiteral("Au fost identificate:")));
+        QCOMPARE(events, (QStringList{"question loaded", "browserStatistica"}));
+    }
+
+    void nextQuestionRedrawsOnlyTheQuestionView() {
+        const auto window = open();
+        QVERIFY(window);
+        QVERIFY(waitForText(*window->browserStatistica, QStringLiteral("Au fost identificate:")));
+        QStringList started;
+        for (HtmlView* view : window->findChildren<HtmlView*>()) {
+            connect(view, &QWebEngineView::loadStarted, window.get(),
+                    [&started, view] { started << view->objectName(); });
+        }
+        window->butGoNext->click();
+        QVERIFY(waitForText(*window->browserQuestion, QStringLiteral("2. Cat face 2 plus unu?")));
+        QCOMPARE(started, QStringList{"browserQuestion"});
+    }
+
     void controlsCarryTheirCaptionsAndHints_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
