@@ -165,8 +165,8 @@ template <typename Condition> void waitUntil(Condition done) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-/// The engine's own floor: a fresh view, shown, loading an empty program page.
-qint64 emptyPageInFreshView() {
+/// The engine's own floor: a fresh view, shown, loading a program page.
+qint64 pageInFreshView(const QString& html) {
     QElapsedTimer clock;
     clock.start();
     HtmlView view;
@@ -175,14 +175,15 @@ qint64 emptyPageInFreshView() {
     qint64 loaded = 0;
     QObject::connect(&view, &QWebEngineView::loadFinished, &view,
                      [&] { loaded = std::max<qint64>(clock.elapsed(), 1); });
-    view.writeHtml(QString());
+    view.writeHtml(html);
     waitUntil([&] { return loaded != 0; });
     return loaded;
 }
 
 /// Opens the window twice (the first opening also starts the HTML engine)
 /// and prints each opening's times until its first question and its
-/// statistics have loaded, then the time an empty page takes in a fresh view.
+/// statistics have loaded, then the times the first question and an empty
+/// page take in a fresh view.
 /// Offscreen unless QT_QPA_PLATFORM says otherwise.
 int measureWindowOpening(int questions, int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -215,8 +216,11 @@ int measureWindowOpening(int questions, int argc, char** argv) {
                     static_cast<long long>(shown), static_cast<long long>(questionShown),
                     static_cast<long long>(statisticsShown));
     }
-    std::printf("empty page in a fresh view: loaded after %lld ms\n",
-                static_cast<long long>(emptyPageInFreshView()));
+    const QString firstQuestion = LearningSession(CopySet(set)).page(revealAnswered, true);
+    std::printf("the first question in a fresh view: loaded after %lld ms\n",
+                static_cast<long long>(pageInFreshView(firstQuestion)));
+    std::printf("an empty page in a fresh view: loaded after %lld ms\n",
+                static_cast<long long>(pageInFreshView(QString())));
     return 0;
 }
 

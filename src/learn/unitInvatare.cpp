@@ -13,14 +13,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPromise>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThreadPool>
+#include <memory>
 
 namespace {
 
@@ -169,8 +173,22 @@ void TfrmInvatare::writeStatistics() {
     if (m_statisticsWritten)
         return;
     m_statisticsWritten = true;
-    browserStatistica->writeHtml(statisticsPage(
-        m_session.set(), true, setari().ExamenNumarIntrebari, setari().ExamenValoareRaspuns));
+    // Made on another thread from a copy of the set, so that the window paints
+    // and answers meanwhile; a window closed first simply drops the result.
+    auto promise = std::make_shared<QPromise<QString>>();
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        browserStatistica->writeHtml(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, set = m_session.set(),
+                                          questions = setari().ExamenNumarIntrebari,
+                                          points = setari().ExamenValoareRaspuns] {
+        promise->start();
+        promise->addResult(statisticsPage(set, true, questions, points));
+        promise->finish();
+    });
 }
 
 void TfrmInvatare::buildQuestionTab() {

@@ -142,6 +142,13 @@ private Q_SLOTS:
         QCOMPARE(events, (QStringList{"question loaded", "browserStatistica"}));
     }
 
+    void statisticsTabShownFirstIsFilled() {
+        const auto window = std::make_unique<TfrmInvatare>(m_services, fixture());
+        window->pagina->setCurrentWidget(window->tabStatistica);
+        window->show();
+        QVERIFY(waitForText(*window->browserStatistica, QStringLiteral("Au fost identificate:")));
+    }
+
     void nextQuestionRedrawsOnlyTheQuestionView() {
         const auto window = open();
         QVERIFY(window);
