@@ -3,7 +3,9 @@
 // page) against a plain case-insensitive scan of the same texts, the window's
 // logic at opening, and the next question.
 // `quizora-bench-learn --open-window=N` instead opens the learning window on
-// a generated set of N questions (offscreen) and prints how long it took.
+// a generated set of N questions (offscreen unless QT_QPA_PLATFORM names a
+// platform) and prints how long it took.
+#include "htmlview.h"
 #include "learning.h"
 #include "runbenchmarks.h"
 #include "search.h"
@@ -13,11 +15,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIODevice>
 #include <QRandomGenerator>
 #include <QWebEngineView>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -88,21 +93,26 @@ SearchOptions options(bool exact, bool marked = true) {
     return o;
 }
 
+// The hit list and every byte of its page, read as the view reads it.
 void BM_Search(benchmark::State& state) {
     const rec_grila& set = bigSet();
     const QList<int> states(set.questions.size(), stNeasimilata);
     const QString text = QLatin1String(searchTexts[state.range(0)]);
     const SearchOptions chosen = options(state.range(1) != 0, state.range(2) != 0);
     qsizetype hits = 0;
-    qsizetype pageSize = 0;
+    qint64 pageBytes = 0;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
     for (auto _ : state) {
         const QuestionList found = searchQuestions(set, states, text, chosen);
         hits = found.questions.size();
-        pageSize = found.html.size();
-        benchmark::DoNotOptimize(pageSize);
+        const std::unique_ptr<QIODevice> page(found.html.open({}));
+        pageBytes = 0;
+        for (qint64 read; (read = page->read(buffer.data(), buffer.size())) > 0;)
+            pageBytes += read;
+        benchmark::DoNotOptimize(buffer.data());
     }
     state.counters["hits"] = double(hits);
-    state.counters["page_chars"] = double(pageSize);
+    state.counters["page_bytes"] = double(pageBytes);
 }
 
 // What the search is measured against: every searched text compared with
@@ -149,11 +159,37 @@ BENCHMARK(BM_PlainScan)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillise
 BENCHMARK(BM_OpenLogic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextQuestion)->Unit(benchmark::kMicrosecond);
 
+/// Runs events until `done` holds.
+template <typename Condition> void waitUntil(Condition done) {
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+/// The engine's own floor: a fresh view, shown, loading a program page.
+qint64 pageInFreshView(const QString& html) {
+    QElapsedTimer clock;
+    clock.start();
+    HtmlView view;
+    view.resize(757, 392);
+    view.show();
+    qint64 loaded = 0;
+    QObject::connect(&view, &QWebEngineView::loadFinished, &view,
+                     [&] { loaded = std::max<qint64>(clock.elapsed(), 1); });
+    view.writeHtml(html);
+    waitUntil([&] { return loaded != 0; });
+    return loaded;
+}
+
 /// Opens the window twice (the first opening also starts the HTML engine)
-/// and prints the second opening's time until its first page has loaded.
+/// and prints each opening's times until its first question and its
+/// statistics have loaded, then the times the first question and an empty
+/// page take in a fresh view.
+/// Offscreen unless QT_QPA_PLATFORM says otherwise.
 int measureWindowOpening(int questions, int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + QByteArrayLiteral(" --no-sandbox"));
     QApplication app(argc, argv);
     const rec_grila set = generatedSet(questions);
     Services services;
@@ -163,21 +199,28 @@ int measureWindowOpening(int questions, int argc, char** argv) {
         TfrmInvatare window(services, set);
         const qint64 built = clock.elapsed();
         window.show();
+        const qint64 shown = clock.elapsed();
         qint64 questionShown = 0;
         qint64 statisticsShown = 0;
         const auto whenLoaded = [&](const char* name, qint64& at) {
             QObject::connect(window.findChild<QWebEngineView*>(QLatin1String(name)),
-                             &QWebEngineView::loadFinished, &window, [&] { at = clock.elapsed(); });
+                             &QWebEngineView::loadFinished, &window,
+                             [&] { at = std::max<qint64>(clock.elapsed(), 1); });
         };
         whenLoaded("browserQuestion", questionShown);
         whenLoaded("browserStatistica", statisticsShown);
-        while (questionShown == 0 || statisticsShown == 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        std::printf("%s opening, %d questions: window built in %lld ms, first question shown "
-                    "after %lld ms, statistics after %lld ms\n",
+        waitUntil([&] { return questionShown != 0 && statisticsShown != 0; });
+        std::printf("%s opening, %d questions: window built in %lld ms, shown after %lld ms, "
+                    "first question loaded after %lld ms, statistics after %lld ms\n",
                     round == 0 ? "first" : "second", questions, static_cast<long long>(built),
-                    static_cast<long long>(questionShown), static_cast<long long>(statisticsShown));
+                    static_cast<long long>(shown), static_cast<long long>(questionShown),
+                    static_cast<long long>(statisticsShown));
     }
+    const QString firstQuestion = LearningSession(CopySet(set)).page(revealAnswered, true);
+    std::printf("the first question in a fresh view: loaded after %lld ms\n",
+                static_cast<long long>(pageInFreshView(firstQuestion)));
+    std::printf("an empty page in a fresh view: loaded after %lld ms\n",
+                static_cast<long long>(pageInFreshView(QString())));
     return 0;
 }
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search.h"
 
-#include "questionpage.h"
 #include "text.h"
 
 #include <algorithm>
@@ -97,11 +96,6 @@ bool stateSearched(const SearchOptions& options, int state) {
     return state >= 0 && state < int(options.states.size()) && options.states.at(state);
 }
 
-void appendEntry(QuestionList& list, const rec_grila& set, int question, const QStringList& words) {
-    list.questions << question;
-    list.html += renderQuestionPage(set, QuestionPageKind::qpListed, question, -1, words);
-}
-
 } // namespace
 
 QString lowerAscii(QString text) {
@@ -140,13 +134,13 @@ QuestionList searchQuestions(const rec_grila& set, const QList<int>& states, con
     QuestionList found;
     if (matcher.isEmpty())
         return found;
-    const QStringList marked = options.markFound ? terms : QStringList();
     const int count = int(std::min(set.questions.size(), states.size()));
     for (int index = 0; index < count; ++index) {
         if (stateSearched(options, states.at(index)) &&
             questionMatches(set, set.questions.at(index), options, matcher))
-            appendEntry(found, set, index, marked);
+            found.questions << index;
     }
+    found.html = ListedPage(set, found.questions, options.markFound ? terms : QStringList());
     return found;
 }
 
@@ -161,8 +155,9 @@ QuestionList reportQuestions(const rec_grila& set, const QList<int>& states, int
     const int count = int(std::min(set.questions.size(), states.size()));
     for (int index = 0; index < count; ++index) {
         if (states.at(index) == state)
-            appendEntry(report, set, index, {});
+            report.questions << index;
     }
+    report.html = ListedPage(set, report.questions, {});
     return report;
 }
 

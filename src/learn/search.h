@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "listedpage.h"
 #include "questionset.h"
 
 #include <QList>
@@ -37,7 +38,7 @@ struct SearchOptions {
 /// Questions listed one after the other as list entries (correct answer green).
 struct QuestionList {
     QList<int> questions; ///< their indices, in set order
-    QString html;         ///< their entries, nothing around them
+    ListedPage html;      ///< their entries, nothing around them
 };
 
 /// The questions whose searched texts (as stored, numbers and letters

@@ -13,15 +13,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPromise>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
+#include <QThreadPool>
+#include <memory>
 
 namespace {
 
@@ -152,16 +155,40 @@ void TfrmInvatare::FormCreate() {
     connectCommands();
 
     pagina->setCurrentWidget(tabIntrebari);
-    // The statistics of a large set take a moment: the first question is
-    // shown first, the statistics tab is filled as soon as the window runs.
-    QTimer::singleShot(0, this, [this] {
-        browserStatistica->writeHtml(statisticsPage(
-            m_session.set(), true, setari().ExamenNumarIntrebari, setari().ExamenValoareRaspuns));
-    });
     progresBar->setRange(1, std::max(m_session.questionCount(), 1));
     updateCounters();
     showQuestion(m_session.current());
-    browserCautare->writeHtml(QString());
+    // The statistics of a large set take a moment and their page competes with
+    // the first question for the HTML engine: they wait until that question
+    // has loaded, or until their tab is shown, whichever comes first.
+    connect(browserQuestion, &QWebEngineView::loadFinished, this, &TfrmInvatare::writeStatistics,
+            Qt::SingleShotConnection);
+    connect(pagina, &QTabWidget::currentChanged, this, [this] {
+        if (pagina->currentWidget() == tabStatistica)
+            writeStatistics();
+    });
+}
+
+void TfrmInvatare::writeStatistics() {
+    if (m_statisticsWritten)
+        return;
+    m_statisticsWritten = true;
+    // Made on another thread from a copy of the set, so that the window paints
+    // and answers meanwhile; a window closed first simply drops the result.
+    auto promise = std::make_shared<QPromise<QString>>();
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        browserStatistica->writeHtml(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, set = m_session.set(),
+                                          questions = setari().ExamenNumarIntrebari,
+                                          points = setari().ExamenValoareRaspuns] {
+        promise->start();
+        promise->addResult(statisticsPage(set, true, questions, points));
+        promise->finish();
+    });
 }
 
 void TfrmInvatare::buildQuestionTab() {

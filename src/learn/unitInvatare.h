@@ -118,6 +118,7 @@ private:
     void buildSearchTab();
     void buildReportTab();
     void buildStatisticsTab();
+    void writeStatistics();
     void buildPopup();
     void connectCommands();
 
@@ -138,4 +139,5 @@ private:
     QButtonGroup* m_stateButtons = nullptr;
     QList<QLabel*> m_counterLabels; ///< by state
     QList<QLabel*> m_reportLabels;  ///< by state
+    bool m_statisticsWritten = false;
 };

@@ -138,24 +138,41 @@ qsizetype pageRoom(const rec_intrebare& q, int slots) {
     return room;
 }
 
-} // namespace
-
-QString renderQuestionPage(const rec_grila& set, QuestionPageKind kind, int question, int chosen,
-                           const QStringList& words) {
-    if (question < 0 || question >= set.questions.size())
-        return {};
+// Appends the question's page to `page`, whose storage may be reused.
+void appendPage(QString& page, const rec_grila& set, QuestionPageKind kind, int question,
+                int chosen, WordMarker& marker) {
     const rec_intrebare& q = set.questions.at(question);
-    WordMarker marker(marksWords(kind) ? words : QStringList(), markingOf(kind));
-    QString page = fontSpan;
     const int slots = qMin<qsizetype>(set.answer_count, q.answers.size());
-    page.reserve(pageRoom(q, slots));
+    page.reserve(page.size() + pageRoom(q, slots));
+    page += fontSpan;
     appendQuestionPart(page, q, kind, marker);
     for (int index = 0; index < slots; ++index) {
         if (!isBlankAnswer(q.answers.at(index)))
             appendAnswerPart(page, q, kind, index, chosen, marker);
     }
     page += closingPart(q, kind, chosen);
+}
+
+} // namespace
+
+QString renderQuestionPage(const rec_grila& set, QuestionPageKind kind, int question, int chosen,
+                           const QStringList& words) {
+    if (question < 0 || question >= set.questions.size())
+        return {};
+    WordMarker marker(marksWords(kind) ? words : QStringList(), markingOf(kind));
+    QString page;
+    appendPage(page, set, kind, question, chosen, marker);
     return page;
+}
+
+ListedEntries::ListedEntries(const rec_grila& set, const QStringList& words)
+    : m_set(set), m_marker(words, foundOpen) {}
+
+QStringView ListedEntries::entry(int question) {
+    m_entry.resize(0);
+    if (question >= 0 && question < m_set.questions.size())
+        appendPage(m_entry, m_set, QuestionPageKind::qpListed, question, -1, m_marker);
+    return m_entry;
 }
 
 QString markFound(const QString& text, const QStringList& words) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "questionset.h"
+#include "wordmarker.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,22 @@ enum class QuestionPageKind {
 /// outside the set gives an empty string.
 QString renderQuestionPage(const rec_grila& set, QuestionPageKind kind, int question, int chosen,
                            const QStringList& words = {});
+
+/// Entries of the listed kind for many questions of one set, all marking the
+/// same words: the marking is prepared once and the entry's storage reused.
+class ListedEntries {
+public:
+    ListedEntries(const rec_grila& set, const QStringList& words);
+
+    /// What renderQuestionPage gives for the question, listed with the words
+    /// marked; valid until the next call.
+    QStringView entry(int question);
+
+private:
+    const rec_grila& m_set;
+    WordMarker m_marker;
+    QString m_entry;
+};
 
 /// Wraps every occurrence of each word (case-insensitive, in list order) in
 /// the yellow/red found-word marking, spelled as in the list. A later word is

@@ -7,9 +7,6 @@ namespace {
 
 const QLatin1StringView markClose("</b></span>");
 
-// Per position of the text: the end of the occurrence over it, or -1.
-using Coverage = QVarLengthArray<qsizetype, 256>;
-
 // Folds every UTF-16 unit (a surrogate pair as one character) the way Qt's
 // case-insensitive search compares them, so that a plain search of folded
 // texts finds what a case-insensitive replace finds.
@@ -42,15 +39,6 @@ qsizetype indexIn(QStringView text, QStringView pattern, qsizetype from) {
     for (const char16_t* at = begin + from; at <= last; ++at) {
         if (*at == *patternBegin && std::equal(patternBegin + 1, patternEnd, at + 1))
             return at - begin;
-    }
-    return -1;
-}
-
-// The first position of [start, end) that an earlier occurrence covers, or -1.
-qsizetype firstCovered(const Coverage& coveredUntil, qsizetype start, qsizetype end) {
-    for (qsizetype at = start; at < end; ++at) {
-        if (coveredUntil[at] >= 0)
-            return at;
     }
     return -1;
 }
@@ -100,35 +88,33 @@ void WordMarker::markInto(QString& out, QStringView text, QStringView folded, qs
 // each other nor an occurrence an earlier word took: what a replace pass over
 // the previous result finds outside the marks. Sorted by position.
 WordMarker::Occurrences WordMarker::occurrences(QStringView folded, qsizetype firstWord) const {
+    const auto byStart = [](const Occurrence& a, const Occurrence& b) { return a.start < b.start; };
     Occurrences found;
-    Coverage coveredUntil;
     for (qsizetype word = firstWord; word < m_foldedWords.size(); ++word) {
         const QString& pattern = m_foldedWords.at(word);
         const qsizetype length = pattern.size();
         // An empty word would match between every two characters.
         if (length == 0)
             continue;
+        // The earlier words' occurrences, sorted; `next` is the first that
+        // does not end before the start looked at (starts only grow).
+        const qsizetype earlier = found.size();
+        qsizetype next = 0;
         qsizetype from = 0;
         qsizetype start;
         while ((start = indexIn(folded, pattern, from)) >= 0) {
-            if (coveredUntil.isEmpty()) {
-                coveredUntil.resize(folded.size());
-                std::fill(coveredUntil.begin(), coveredUntil.end(), -1);
-            }
-            const qsizetype covered = firstCovered(coveredUntil, start, start + length);
-            if (covered >= 0) {
+            while (next < earlier && found[next].end <= start)
+                ++next;
+            if (next < earlier && found[next].start < start + length) {
                 // Every start before that occurrence's end overlaps it too.
-                from = coveredUntil[covered];
+                from = found[next].end;
                 continue;
             }
-            std::fill(coveredUntil.begin() + start, coveredUntil.begin() + start + length,
-                      start + length);
             found.append({start, start + length, word});
             from = start + length;
         }
+        std::inplace_merge(found.begin(), found.begin() + earlier, found.end(), byStart);
     }
-    std::sort(found.begin(), found.end(),
-              [](const Occurrence& a, const Occurrence& b) { return a.start < b.start; });
     return found;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "htmlview.h"
 
+#include "listedpage.h"
 #include "pagecommandtable.h"
 #include "questionpage.h"
 
@@ -66,7 +67,13 @@ public:
         return *pages;
     }
 
-    void put(const QString& key, QByteArray document) { m_documents.insert(key, document); }
+    /// A page is its first bytes, followed by a list made as it is read, if any.
+    struct Document {
+        QByteArray head;
+        ListedPage list;
+    };
+
+    void put(const QString& key, Document document) { m_documents.insert(key, document); }
     void remove(const QString& key) { m_documents.remove(key); }
 
     void requestStarted(QWebEngineUrlRequestJob* job) override {
@@ -75,14 +82,18 @@ public:
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
+        if (!found->list.questions().isEmpty()) {
+            job->reply("text/html;charset=utf-8", found->list.open(found->head, job));
+            return;
+        }
         auto* body = new QBuffer(job);
-        body->setData(*found);
+        body->setData(found->head);
         body->open(QIODevice::ReadOnly);
         job->reply("text/html;charset=utf-8", body);
     }
 
 private:
-    QHash<QString, QByteArray> m_documents;
+    QHash<QString, Document> m_documents;
 };
 
 QString tahomaOrLookAlike() {
@@ -187,16 +198,25 @@ bool HtmlView::isProgramPage(const QUrl& url) {
     return url.scheme() == QLatin1String(scheme);
 }
 
-void HtmlView::writeHtml(const QString& html) {
+QByteArray HtmlView::documentHead() {
     // The policy has to come before any text of a set; Qt's scheme handlers
     // cannot send response headers, so it travels in the first element.
-    QByteArray document = "<meta charset=\"utf-8\"><meta http-equiv=\"Content-Security-Policy\" "
-                          "content=\"" +
-                          contentSecurityPolicy().toUtf8() + "\">";
-    document += html.toUtf8();
+    return "<meta charset=\"utf-8\"><meta http-equiv=\"Content-Security-Policy\" content=\"" +
+           contentSecurityPolicy().toUtf8() + "\">";
+}
+
+void HtmlView::writeHtml(const QString& html) {
+    loadDocument(documentHead() + html.toUtf8(), {});
+}
+
+void HtmlView::writeHtml(const ListedPage& list) {
+    loadDocument(documentHead(), list);
+}
+
+void HtmlView::loadDocument(const QByteArray& head, const ListedPage& list) {
     ProgramPages& pages = ProgramPages::instance();
     const QString key = QStringLiteral("/page/%1").arg(nextPageNumber());
-    pages.put(key, document);
+    pages.put(key, {head, list});
     if (!m_pageKey.isEmpty())
         pages.remove(m_pageKey);
     m_pageKey = key;

@@ -6,6 +6,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+class ListedPage;
 class QKeyEvent;
 
 /// True for the key-downs that no HTML view of the program lets through to its
@@ -53,6 +54,8 @@ public:
 
     /// Replaces the view's content with a document written by the program.
     void writeHtml(const QString& html);
+    /// The same for a list of questions, which is made while the view reads it.
+    void writeHtml(const ListedPage& list);
 
     /// True for the address of a page the program wrote (in any view).
     static bool isProgramPage(const QUrl& url);
@@ -76,6 +79,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static QByteArray documentHead();
+    void loadDocument(const QByteArray& head, const ListedPage& list);
     bool swallowsKey(const QKeyEvent* key) const;
     void applyTextSelection();
 

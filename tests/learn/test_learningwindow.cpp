@@ -22,14 +22,14 @@ namespace {
 
 constexpr int questionCount = 12;
 
-/// Twelve questions of three answers; question i (0-based) is "i+1. Cat
-/// face i+1 plus unu?" with its correct answer at i % 3, the only one that
-/// holds "exact" (its exclusive word).
-rec_grila fixture() {
+/// Twelve (or `count`) questions of three answers; question i (0-based) is
+/// "i+1. Cat face i+1 plus unu?" with its correct answer at i % 3, the only
+/// one that holds "exact" (its exclusive word).
+rec_grila fixture(int count = questionCount) {
     rec_grila set;
     set.answer_count = 3;
     set.name = QStringLiteral("Aritmetica");
-    for (int i = 0; i < questionCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         rec_intrebare q;
         q.text = QStringLiteral("%1. Cat face %1 plus unu?").arg(i + 1);
         q.answers = {QStringLiteral("A) mai mult"), QStringLiteral("B) mai putin"),
@@ -40,7 +40,7 @@ rec_grila fixture() {
             QString(QChar(u'A' + q.correct)) + QStringLiteral(") exact %1").arg(i + 2);
         set.questions << q;
     }
-    set.question_count = questionCount;
+    set.question_count = count;
     FinishSet(set);
     return set;
 }
@@ -125,6 +125,42 @@ private Q_SLOTS:
         QVERIFY(!window->browserRaport->isVisibleTo(window.get()));
         QVERIFY(!window->lblRaportTitlu->isVisibleTo(window.get()));
         QVERIFY(waitForText(*window->browserStatistica, QStringLiteral("Au fost identificate:")));
+    }
+
+    void hiddenTabsWaitForTheFirstQuestion() {
+        const auto window = std::make_unique<TfrmInvatare>(m_services, fixture());
+        QStringList events;
+        connect(window->browserQuestion, &QWebEngineView::loadFinished, window.get(),
+                [&events] { events << QStringLiteral("question loaded"); });
+        for (HtmlView* view :
+             {window->browserStatistica, window->browserCautare, window->browserRaport}) {
+            connect(view, &QWebEngineView::loadStarted, window.get(),
+                    [&events, view] { events << view->objectName(); });
+        }
+        window->show();
+        QVERIFY(waitForText(*window->browserStatistica, QStringLiteral("Au fost identificate:")));
+        QCOMPARE(events, (QStringList{"question loaded", "browserStatistica"}));
+    }
+
+    void statisticsTabShownFirstIsFilled() {
+        const auto window = std::make_unique<TfrmInvatare>(m_services, fixture());
+        window->pagina->setCurrentWidget(window->tabStatistica);
+        window->show();
+        QVERIFY(waitForText(*window->browserStatistica, QStringLiteral("Au fost identificate:")));
+    }
+
+    void nextQuestionRedrawsOnlyTheQuestionView() {
+        const auto window = open();
+        QVERIFY(window);
+        QVERIFY(waitForText(*window->browserStatistica, QStringLiteral("Au fost identificate:")));
+        QStringList started;
+        for (HtmlView* view : window->findChildren<HtmlView*>()) {
+            connect(view, &QWebEngineView::loadStarted, window.get(),
+                    [&started, view] { started << view->objectName(); });
+        }
+        window->butGoNext->click();
+        QVERIFY(waitForText(*window->browserQuestion, QStringLiteral("2. Cat face 2 plus unu?")));
+        QCOMPARE(started, QStringList{"browserQuestion"});
     }
 
     void controlsCarryTheirCaptionsAndHints_data() {
@@ -300,6 +336,20 @@ private Q_SLOTS:
         window->butCauta->click();
         QCOMPARE(window->lblCautareNumar->text(), QStringLiteral("Nu s-a gasit nicio intrebare."));
         QVERIFY(!window->butRaportGoleste->isEnabled());
+    }
+
+    void longHitListShowsWhole() {
+        // Far more than one piece of the page the view reads.
+        constexpr int count = 3000;
+        TfrmInvatare window(m_services, fixture(count));
+        window.show();
+        window.txtCauta->setText(QStringLiteral("plus"));
+        window.butCauta->click();
+        QVERIFY(waitForText(*window.browserCautare, QStringLiteral("3000. Cat face 3000")));
+        QCOMPARE(runScript(*window.browserCautare,
+                           QStringLiteral("document.body.textContent.split('Cat face').length - 1"))
+                     .toInt(),
+                 count);
     }
 
     void countersOpenTheirReports() {

@@ -177,7 +177,7 @@ private Q_SLOTS:
         QString entries;
         for (int index : found)
             entries += renderQuestionPage(fixture(), QuestionPageKind::qpListed, index, -1);
-        QCOMPARE(result.html, entries);
+        QCOMPARE(result.html.toString(), entries);
     }
 
     void marksFoundTermsInTheListSpelling() {
@@ -186,12 +186,14 @@ private Q_SLOTS:
             searchQuestions(fixture(), fixtureStates, QStringLiteral(" CAPITALA Paris "),
                             options(QStringLiteral("cwx")));
         QCOMPARE(result.questions, QList<int>{0});
-        QVERIFY(result.html.contains(foundOpen + "capitala</b></span>"));
-        QVERIFY(result.html.contains(foundOpen + "paris</b></span>, Franta"));
-        QVERIFY(!result.html.contains(QStringLiteral("Paris")));
+        const QString html = result.html.toString();
+        QVERIFY(html.contains(foundOpen + "capitala</b></span>"));
+        QVERIFY(html.contains(foundOpen + "paris</b></span>, Franta"));
+        QVERIFY(!html.contains(QStringLiteral("Paris")));
         QVERIFY(!searchQuestions(fixture(), fixtureStates, QStringLiteral("paris"),
                                  options(QStringLiteral("m")))
-                     .html.contains(foundOpen));
+                     .html.toString()
+                     .contains(foundOpen));
     }
 
     void reportsListOneState_data() {
@@ -215,9 +217,10 @@ private Q_SLOTS:
         QFETCH(QString, count);
         const QuestionList report = reportQuestions(fixture(), fixtureStates, state);
         QCOMPARE(report.questions, questions);
-        QVERIFY(report.html.startsWith(
+        const QString html = report.html.toString();
+        QVERIFY(html.startsWith(
             renderQuestionPage(fixture(), QuestionPageKind::qpListed, questions.first(), -1)));
-        QVERIFY(!report.html.contains(foundOpen));
+        QVERIFY(!html.contains(foundOpen));
         QCOMPARE(reportTitle(state), title);
         QCOMPARE(reportCountText(state, report.questions.size()), count);
     }
