@@ -30,10 +30,29 @@ wait_for() {
     fail "no answer from $1"
 }
 
-# The lines of an nginx `http` block that keep its scratch files in $work/nginx.
-nginx_scratch_paths() {
-    local kind
-    for kind in client_body proxy fastcgi uwsgi scgi; do
-        echo "    ${kind}_temp_path $work/nginx/${kind#client_};"
-    done
+# Starts nginx in the foreground, one process, with its configuration, pid,
+# log and scratch files in $work/nginx; the arguments are the lines of its
+# `http` block.
+start_nginx() {
+    mkdir -p "$work/nginx"
+    {
+        cat <<CONF
+daemon off;
+master_process off;
+worker_processes 1;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 1024; }
+http {
+    access_log off;
+CONF
+        local kind
+        for kind in client_body proxy fastcgi uwsgi scgi; do
+            echo "    ${kind}_temp_path $work/nginx/${kind#client_};"
+        done
+        printf '    %s\n' "$@"
+        echo "}"
+    } >"$work/nginx/nginx.conf"
+    nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" &
+    pids+=($!)
 }

@@ -41,29 +41,12 @@ publish="$archive&set_rezultat_simulator_examen=1&id_test=$set_id&punctaj=85&dur
 [ "$(curl -fs "$publish")" = 1 ] || { echo "result publishing does not answer 1" >&2; exit 1; }
 
 # nginx serves the very bytes quizora-server answers, from files.
-mkdir -p "$work/www" "$work/nginx"
+mkdir -p "$work/www"
 curl -fs -o "$work/www/archive.html" "$archive"
 curl -fs -o "$work/www/set.txt" "$set_url"
 nginx_port=$(free_port)
-cat >"$work/nginx/nginx.conf" <<CONF
-daemon off;
-master_process off;
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log;
-events { worker_connections 1024; }
-http {
-    access_log off;
-$(nginx_scratch_paths)
-    types { text/html html; text/plain txt; }
-    server {
-        listen 127.0.0.1:$nginx_port;
-        root $work/www;
-    }
-}
-CONF
-nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" &
-pids+=($!)
+start_nginx "types { text/html html; text/plain txt; }" \
+    "server { listen 127.0.0.1:$nginx_port; root $work/www; }"
 nginx_base="http://127.0.0.1:$nginx_port"
 wait_for "$nginx_base/archive.html"
 

@@ -44,8 +44,7 @@ public:
     QFrame* panColor = nullptr;
     HtmlView* browserQuestion = nullptr;
     QFrame* panButoane = nullptr;
-    QPushButton* butRepeta = nullptr;
-    QPushButton* butInchide = nullptr;
+    QPushButton *butRepeta = nullptr, *butInchide = nullptr;
     QTimer* timp = nullptr;
 
 protected:

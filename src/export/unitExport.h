@@ -36,22 +36,14 @@ public:
     const QStringList& testingDocument() const { return m_testing; }
 
     QTabWidget* pagina = nullptr;
-    QWidget* tabExportInvatare = nullptr;
-    QWidget* tabExportTestare = nullptr;
-    QFrame* panTitlu = nullptr;
-    HtmlView* htmlTitluInvatare = nullptr;
-    QFrame* panMain = nullptr;
-    HtmlView* htmlExportInvatare = nullptr;
-    QFrame* Panel1 = nullptr;
-    HtmlView* htmlTitluTestare = nullptr;
-    QFrame* Panel2 = nullptr;
-    HtmlView* htmlExportTestare = nullptr;
+    QWidget *tabExportInvatare = nullptr, *tabExportTestare = nullptr;
+    // A title view above a document view on each tab, each in its frame.
+    QFrame *panTitlu = nullptr, *panMain = nullptr, *Panel1 = nullptr, *Panel2 = nullptr;
+    HtmlView *htmlTitluInvatare = nullptr, *htmlExportInvatare = nullptr,
+             *htmlTitluTestare = nullptr, *htmlExportTestare = nullptr;
     QWidget* panLoadSave = nullptr;
-    QLabel* linkSalvare = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* linkTiparire = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* linkSalvarePdf = nullptr;
+    QLabel *linkSalvare = nullptr, *Label2 = nullptr, *linkTiparire = nullptr, *Label3 = nullptr,
+           *linkSalvarePdf = nullptr;
 
 protected:
     /// The platform's print dialog on `printer`; false when the user cancels.

@@ -26,13 +26,9 @@ private:
     void lblLinkProductClick();
 
     Services& m_services;
-    QLabel* img = nullptr;
-    QLabel* txtTitlu = nullptr;
-    QLabel* lblRights = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* lblLinkCompany = nullptr;
-    QLabel* lblLinkProduct = nullptr;
+    QLabel *img = nullptr, *txtTitlu = nullptr, *lblRights = nullptr;
+    QLabel *Label3 = nullptr, *lblLinkCompany = nullptr;
+    QLabel *Label4 = nullptr, *lblLinkProduct = nullptr;
     QLabel* lblWarning = nullptr;
     QPushButton* butInchide = nullptr;
 };

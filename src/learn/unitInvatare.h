@@ -44,51 +44,37 @@ public:
     const LearningSession& session() const { return m_session; }
 
     QTabWidget* pagina = nullptr;
-    QWidget* tabIntrebari = nullptr;
-    QWidget* tabCautare = nullptr;
-    QWidget* tabRaport = nullptr;
-    QWidget* tabStatistica = nullptr;
+    QWidget *tabIntrebari = nullptr, *tabCautare = nullptr, *tabRaport = nullptr,
+            *tabStatistica = nullptr;
 
     QLabel* lblInstructaj = nullptr;
     QFrame* panColor = nullptr;
     HtmlView* browserQuestion = nullptr;
-    QPushButton* butGoFirst = nullptr;
-    QPushButton* butGoPreviousFast = nullptr;
-    QPushButton* butGoPrevious = nullptr;
-    QPushButton* butGoNext = nullptr;
-    QPushButton* butGoNextFast = nullptr;
-    QPushButton* butGoLast = nullptr;
+    QPushButton *butGoFirst = nullptr, *butGoPreviousFast = nullptr, *butGoPrevious = nullptr,
+                *butGoNext = nullptr, *butGoNextFast = nullptr, *butGoLast = nullptr;
     QLabel* lblTipRaspuns = nullptr;
     QComboBox* lstTipRaspuns = nullptr;
-    QPushButton* but0 = nullptr;
-    QPushButton* but1 = nullptr;
-    QPushButton* but2 = nullptr;
-    QLabel* txtRaspunsuriCorecte = nullptr;
-    QLabel* txtRaspunsuriIntermediare = nullptr;
-    QLabel* txtRaspunsuriGresite = nullptr;
+    QPushButton *but0 = nullptr, *but1 = nullptr, *but2 = nullptr;
+    QLabel *txtRaspunsuriCorecte = nullptr, *txtRaspunsuriIntermediare = nullptr,
+           *txtRaspunsuriGresite = nullptr;
     QProgressBar* progresBar = nullptr;
 
     QLabel* Label3 = nullptr;
     QLineEdit* txtCauta = nullptr;
-    QPushButton* butCauta = nullptr;
-    QPushButton* butRaportGoleste = nullptr;
+    QPushButton *butCauta = nullptr, *butRaportGoleste = nullptr;
     QLabel* Label9 = nullptr;
-    QCheckBox* chkRaportCautaAsimilate = nullptr;
-    QCheckBox* chkRaportCautaRevizuit = nullptr;
-    QCheckBox* chkRaportCautaNeasimilate = nullptr;
+    QCheckBox *chkRaportCautaAsimilate = nullptr, *chkRaportCautaRevizuit = nullptr,
+              *chkRaportCautaNeasimilate = nullptr;
     QLabel* Label7 = nullptr;
-    QCheckBox* chkRaportCautaIntrebari = nullptr;
-    QCheckBox* chkRaportCautaRaspunsuriCorecte = nullptr;
-    QCheckBox* chkRaportCautaRaspunsuriIncorecte = nullptr;
+    QCheckBox *chkRaportCautaIntrebari = nullptr, *chkRaportCautaRaspunsuriCorecte = nullptr,
+              *chkRaportCautaRaspunsuriIncorecte = nullptr;
     QLabel* Label8 = nullptr;
-    QCheckBox* chkRaportCautaIntreg = nullptr;
-    QCheckBox* chkRaportEvidentiaza = nullptr;
+    QCheckBox *chkRaportCautaIntreg = nullptr, *chkRaportEvidentiaza = nullptr;
     HtmlView* browserCautare = nullptr;
     QLabel* lblCautareNumar = nullptr;
 
-    QLabel* lblRaportAsimilate = nullptr;
-    QLabel* lblRaportRevizuit = nullptr;
-    QLabel* lblRaportNeasimilate = nullptr;
+    QLabel *lblRaportAsimilate = nullptr, *lblRaportRevizuit = nullptr,
+           *lblRaportNeasimilate = nullptr;
     QLabel* lblRaportTitlu = nullptr;
     HtmlView* browserRaport = nullptr;
     QLabel* lblRaportNumar = nullptr;
@@ -96,15 +82,9 @@ public:
     HtmlView* browserStatistica = nullptr;
 
     QMenu* popup = nullptr;
-    QAction* xAsimilata1 = nullptr;
-    QAction* xDeRezivuit1 = nullptr;
-    QAction* xIncaNeasimilata1 = nullptr;
-    QAction* GoFirst1 = nullptr;
-    QAction* Mergiinapoi101 = nullptr;
-    QAction* GoPrevious1 = nullptr;
-    QAction* GoNext1 = nullptr;
-    QAction* Mergiinainte101 = nullptr;
-    QAction* GoLast1 = nullptr;
+    QAction *xAsimilata1 = nullptr, *xDeRezivuit1 = nullptr, *xIncaNeasimilata1 = nullptr;
+    QAction *GoFirst1 = nullptr, *Mergiinapoi101 = nullptr, *GoPrevious1 = nullptr,
+            *GoNext1 = nullptr, *Mergiinainte101 = nullptr, *GoLast1 = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

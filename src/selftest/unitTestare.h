@@ -30,19 +30,12 @@ public:
     QFrame* panColor = nullptr;
     HtmlView* browserQuestion = nullptr;
     QPushButton* butInainte = nullptr;
-    QFrame* panRR = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* lblRaspunsuriCorecte = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* lblRaspunsuriGresite = nullptr;
-    QFrame* panDetalii = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* lblRaspunsuriCorecteProcent = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* lblRaspunsuriTimpMediu = nullptr;
-    QFrame* panPP = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* lblTotal = nullptr;
+    QFrame *panRR = nullptr, *panDetalii = nullptr, *panPP = nullptr;
+    QLabel *Label2 = nullptr, *lblRaspunsuriCorecte = nullptr;
+    QLabel *Label3 = nullptr, *lblRaspunsuriGresite = nullptr;
+    QLabel *Label1 = nullptr, *lblRaspunsuriCorecteProcent = nullptr;
+    QLabel *Label4 = nullptr, *lblRaspunsuriTimpMediu = nullptr;
+    QLabel *Label5 = nullptr, *lblTotal = nullptr;
     QCheckBox* chkDetalii = nullptr;
     QProgressBar* progresBar = nullptr;
 

@@ -52,13 +52,11 @@ public:
     static QString downloadFailedText(); ///< a download that did not arrive
     static QString tooLargeText();       ///< a download over the size cap
 
-    QLabel* lblStatus = nullptr;
+    QLabel *lblStatus = nullptr, *lblEroare = nullptr;
     QProgressBar* progres = nullptr;
-    QLabel* lblEroare = nullptr;
     QPlainTextEdit* mmEroare = nullptr;
     QPushButton* butRenunta = nullptr;
-    QTimer* timpPornire = nullptr;
-    QTimer* timpInchidere = nullptr;
+    QTimer *timpPornire = nullptr, *timpInchidere = nullptr;
 
 Q_SIGNALS:
     /// Emitted once, after a successful load, before the window closes: the

@@ -40,17 +40,12 @@ private:
     QTabWidget* tabs = nullptr;
     QCheckBox* chkProxy = nullptr;
     QWidget* panProxy = nullptr;
-    QLineEdit* txtHost = nullptr;
-    QLineEdit* txtPort = nullptr;
+    QLineEdit *txtHost = nullptr, *txtPort = nullptr;
     QCheckBox* chkAuth = nullptr;
     QWidget* panAuth = nullptr;
-    QLineEdit* txtUser = nullptr;
-    QLineEdit* txtPass = nullptr;
-    QCheckBox* chkInvatareEvidentiereCuvinteCorecte = nullptr;
-    QCheckBox* chkTestareOrdineAleatoare = nullptr;
-    QLineEdit* txtExamenDurata = nullptr;
-    QLineEdit* txtExamenNumarIntrebari = nullptr;
-    QLineEdit* txtExamenValoareRaspuns = nullptr;
-    QPushButton* butOK = nullptr;
-    QPushButton* butRenunta = nullptr;
+    QLineEdit *txtUser = nullptr, *txtPass = nullptr;
+    QCheckBox *chkInvatareEvidentiereCuvinteCorecte = nullptr, *chkTestareOrdineAleatoare = nullptr;
+    QLineEdit *txtExamenDurata = nullptr, *txtExamenNumarIntrebari = nullptr,
+              *txtExamenValoareRaspuns = nullptr;
+    QPushButton *butOK = nullptr, *butRenunta = nullptr;
 };

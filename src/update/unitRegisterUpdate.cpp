@@ -109,7 +109,7 @@ struct Page {
     }
 };
 
-Page newPage() {
+Page newPage(const QString& heading = {}) {
     Page page;
     page.widget = new QWidget;
     auto* title = new QLabel(QStringLiteral("Actualizarea programului"), page.widget);
@@ -130,6 +130,8 @@ Page newPage() {
     page.buttons = new QHBoxLayout;
     layout->addLayout(page.texts, 1);
     layout->addLayout(page.buttons);
+    if (!heading.isEmpty())
+        page.text(heading, {true, {}});
     return page;
 }
 
@@ -218,8 +220,7 @@ QWidget* TfrmRegisterUpdate::buildStart() {
 }
 
 QWidget* TfrmRegisterUpdate::buildExistaUpdate() {
-    const Page page = newPage();
-    page.text(QStringLiteral("Este disponibila o noua versiune a programului."), {true, {}});
+    const Page page = newPage(QStringLiteral("Este disponibila o noua versiune a programului."));
     lblVersiuneLocala =
         page.pair(QStringLiteral("Versiunea de program pe care o rulati acum:"), {true, {}});
     lblVersiuneServer =
@@ -232,8 +233,7 @@ QWidget* TfrmRegisterUpdate::buildExistaUpdate() {
 }
 
 QWidget* TfrmRegisterUpdate::buildNuExistaUpdate() {
-    const Page page = newPage();
-    page.text(QStringLiteral("Inca nu exista o versiune mai noua a programului."), {true, {}});
+    const Page page = newPage(QStringLiteral("Inca nu exista o versiune mai noua a programului."));
     page.text(QStringLiteral("Serverul central al programului a fost interogat si nu s-a gasit "
                              "nicio versiune mai noua a programului, fata de versiunea de program "
                              "pe care o rulati."));
@@ -245,8 +245,7 @@ QWidget* TfrmRegisterUpdate::buildNuExistaUpdate() {
 }
 
 QWidget* TfrmRegisterUpdate::buildDownloadProgress() {
-    const Page page = newPage();
-    page.text(QStringLiteral("Programul este in curs de actualizare..."), {true, {}});
+    const Page page = newPage(QStringLiteral("Programul este in curs de actualizare..."));
     page.text(QStringLiteral("Asteptati cateva momente pentru actualizarea programului. "));
     txtMesaj = page.text(QStringLiteral("Initializare..."));
     progres = new QProgressBar;

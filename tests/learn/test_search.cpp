@@ -1,41 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "questionpage.h"
 #include "search.h"
+#include "smallsets.h"
 
 #include <QTest>
 
 namespace {
-
-rec_intrebare question(const QString& text, const QStringList& answers, int correct) {
-    rec_intrebare q;
-    q.text = text;
-    q.answers = answers;
-    q.reserved_answers = QStringList(answers.size(), QString());
-    q.correct = correct;
-    return q;
-}
 
 /// Four questions, in the states 0, 1, 2 and 2.
 rec_grila fixture() {
     rec_grila set;
     set.answer_count = 3;
     set.questions = {
-        question(QStringLiteral("1. Care este capitala Frantei?"),
-                 {QStringLiteral("A) Paris, Franta"), QStringLiteral("B) Lyon"),
-                  QStringLiteral("C) Marsilia")},
-                 0),
-        question(QStringLiteral("2. Ce culoare are cerul senin?"),
-                 {QStringLiteral("A) verde"), QStringLiteral("B) albastru deschis"),
-                  QStringLiteral("C) rosu")},
-                 1),
-        question(QStringLiteral("3. Unde este Țara Romaneasca?"),
-                 {QStringLiteral("A) in nord"), QStringLiteral("B) in vest"),
-                  QStringLiteral("C) in sud, langa Dunare")},
-                 2),
-        question(QStringLiteral("4. Ce spune \"DA\" in engleza?"),
-                 {QStringLiteral("A) yes"), QStringLiteral("B) no"),
-                  QStringLiteral("C) cerul albastru")},
-                 0),
+        makeQuestion(QStringLiteral("1. Care este capitala Frantei?"),
+                     {QStringLiteral("A) Paris, Franta"), QStringLiteral("B) Lyon"),
+                      QStringLiteral("C) Marsilia")},
+                     0),
+        makeQuestion(QStringLiteral("2. Ce culoare are cerul senin?"),
+                     {QStringLiteral("A) verde"), QStringLiteral("B) albastru deschis"),
+                      QStringLiteral("C) rosu")},
+                     1),
+        makeQuestion(QStringLiteral("3. Unde este Țara Romaneasca?"),
+                     {QStringLiteral("A) in nord"), QStringLiteral("B) in vest"),
+                      QStringLiteral("C) in sud, langa Dunare")},
+                     2),
+        makeQuestion(QStringLiteral("4. Ce spune \"DA\" in engleza?"),
+                     {QStringLiteral("A) yes"), QStringLiteral("B) no"),
+                      QStringLiteral("C) cerul albastru")},
+                     0),
     };
     set.question_count = 4;
     return set;

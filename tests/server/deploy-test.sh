@@ -56,20 +56,7 @@ sed -e "s|listen 80;|listen 127.0.0.1:$front;|" -e '/listen \[::\]:80;/d' \
     -e "s|/usr/share/quizora/nginx/|$deploy/|" -e "s|/var/lib/quizora/files/|$work/files/|" \
     -e "s|client_header_timeout 10s;|client_header_timeout 2s;|" \
     "$deploy/quizora.conf" >"$work/nginx/site.conf"
-cat >"$work/nginx/nginx.conf" <<CONF
-daemon off;
-master_process off;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log;
-events { worker_connections 256; }
-http {
-    access_log off;
-$(nginx_scratch_paths)
-    include $work/nginx/site.conf;
-}
-CONF
-nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" &
-pids+=($!)
+start_nginx "include $work/nginx/site.conf;"
 
 archive="app_tests.php?versiune=3&app_clnt=$client"
 wait_for "http://127.0.0.1:$first/$archive"
