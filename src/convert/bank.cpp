@@ -98,14 +98,6 @@ QStringList textLines(QByteArrayView bytes) {
     return lines;
 }
 
-QStringView trimmedView(QStringView text) {
-    while (!text.isEmpty() && text.front().unicode() <= 32)
-        text = text.sliced(1);
-    while (!text.isEmpty() && text.back().unicode() <= 32)
-        text.chop(1);
-    return text;
-}
-
 QString plainText(const QString& html) {
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     QString text = html;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "questionset.h"
+#include "text.h"
 
 #include <QByteArray>
 #include <QList>
@@ -61,9 +62,6 @@ inline constexpr QLatin1StringView kBlankAnswer{"-"};
 /// Splits decoded text into lines at LF, CR LF or CR; a UTF-8 byte-order mark
 /// at the start is dropped.
 QStringList textLines(QByteArrayView bytes);
-
-/// The text without the characters of codes 0 to 32 at both ends, like Trim.
-QStringView trimmedView(QStringView text);
 
 /// Removes every HTML tag and collapses white space: a plain short form of a
 /// text shown as markup.

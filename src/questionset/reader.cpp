@@ -21,16 +21,6 @@ bool isBlankLine(QStringView line) {
     return true;
 }
 
-QStringView trimmedView(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 bool isLineControl(QChar c) {
     return c == u'\t' || c == u'\v' || c == u'\r' || c == u'\n';
 }

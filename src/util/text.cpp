@@ -7,21 +7,26 @@ bool isTrimmed(QChar c) {
 }
 } // namespace
 
-QString Trim(QStringView text) {
+QStringView trimmedView(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && isTrimmed(text[begin]))
         ++begin;
     while (end > begin && isTrimmed(text[end - 1]))
         --end;
-    return text.sliced(begin, end - begin).toString();
+    return text.sliced(begin, end - begin);
+}
+
+QString Trim(QStringView text) {
+    return trimmedView(text).toString();
 }
 
 bool isBlankAnswer(QStringView answer) {
-    QString rest = Trim(answer);
+    // Views only: this runs for every answer of every page and statistic.
+    QStringView rest = trimmedView(answer);
     const qsizetype paren = rest.indexOf(u')');
     if (paren >= 0)
-        rest = Trim(QStringView(rest).sliced(paren + 1));
+        rest = trimmedView(rest.sliced(paren + 1));
     return rest.isEmpty() || rest == u"-" || rest == QStringView(u"\uFFFD");
 }
 

@@ -8,6 +8,8 @@
 /// Removes, at both ends, every character whose code is 0 to 32 (blank and
 /// control characters). A no-break space or U+FEFF is not removed.
 QString Trim(QStringView text);
+/// Trim without a copy: the part of `text` that Trim keeps.
+QStringView trimmedView(QStringView text);
 
 /// True when an answer slot counts as empty: after its label (up to the first
 /// ")") it is empty, "-" or a single U+FFFD.
