@@ -37,6 +37,7 @@ const char16_t* copyAscii(char*& out, const char16_t* at, const char16_t* end) {
 }
 
 // Encodes like QString::toUtf8: a surrogate without its partner becomes '?'.
+// (QStringEncoder would write U+FFFD there, unlike every other page.)
 char* encodeUtf8(char* out, QStringView text) {
     const char16_t* at = text.utf16();
     const char16_t* const end = at + text.size();
