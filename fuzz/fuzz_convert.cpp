@@ -38,10 +38,15 @@ QString giftShown(QString text) {
     return text.replace(QStringLiteral("\\n"), QStringLiteral("&#92;n"));
 }
 
-// XML cannot hold U+FFFE and U+FFFF: the writer puts U+FFFD there.
+// XML cannot hold U+FFFE and U+FFFF: the writer puts U+FFFD there. It
+// writes no files, so it breaks up what would read as a reference to one.
 QString xmlShown(QString text) {
-    return text.replace(QChar(0xFFFE), QChar::ReplacementCharacter)
+    text.replace(QChar(0xFFFE), QChar::ReplacementCharacter)
         .replace(QChar(0xFFFF), QChar::ReplacementCharacter);
+    const QLatin1StringView reference("@@PLUGINFILE@@");
+    while (text.contains(reference))
+        text.replace(reference, QStringLiteral("&#64;@PLUGINFILE@@"));
+    return text;
 }
 
 // The question as reading back what was written in `format` should give it.
@@ -84,7 +89,8 @@ void checkRoundTrip(const rec_grila& set, BankFormat format) {
     }
     const ParsedBank back = readBank(written, format);
     expect(back.ok(), "own output reads back", format);
-    expect(back.skipped.isEmpty() && back.dropped.isEmpty(), "nothing skipped or dropped", format);
+    expect(back.skipped.isEmpty() && back.dropped.isEmpty() && back.replacedFiles.isEmpty(),
+           "nothing skipped, dropped or replaced", format);
     expect(back.set.questions.size() == set.questions.size(), "same question count", format);
     for (qsizetype i = 0; i < set.questions.size(); ++i) {
         expectSame(expectedBack(set.questions[i], format), choicesOf(back.set.questions[i]),

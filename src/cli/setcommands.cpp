@@ -56,10 +56,16 @@ std::optional<rec_grila> loadSetFile(const QString& path) {
         return std::nullopt;
     }
     LoadOutcome outcome = LoadFromFile(path);
-    if (!outcome.ok) {
-        err() << outcome.errorText() << '\n' << outcome.lastStep.text() << '\n' << Qt::flush;
-        return std::nullopt;
+    if (!outcome.ok)
+        err() << outcome.errorText() << '\n' << outcome.lastStep.text() << '\n';
+    // The program loads such a file without a word; the author should hear of it.
+    if (outcome.lastQuestionDropped) {
+        err() << "Atentie: ultima intrebare nu este urmata de o linie goala si nu a fost "
+                 "incarcata.\n";
     }
+    err() << Qt::flush;
+    if (!outcome.ok)
+        return std::nullopt;
     return std::move(outcome.set);
 }
 

@@ -23,5 +23,6 @@ inline constexpr int usageExitCode = 2;
 int usageError(const QString& message);
 
 /// Loads a set file as the program does; on failure prints why on standard
-/// error (the error line and the step where the load stopped).
+/// error (the error line and the step where the load stopped). A last question
+/// left out for want of its closing empty line is named there too.
 std::optional<rec_grila> loadSetFile(const QString& path);

@@ -16,6 +16,14 @@ struct SkippedQuestion {
     QString kind;
 };
 
+/// A file a text refers to that the conversion does not carry, and the text
+/// that stands in its place.
+struct ReplacedFile {
+    int line = 0;
+    QString name;
+    QString shownAs;
+};
+
 /// What a parser made of a file: the single-answer multiple-choice questions
 /// as a set, what it skipped and what it left out of the questions it kept.
 /// A non-empty `error` means the file is bad and nothing may be written.
@@ -24,7 +32,8 @@ public:
     rec_grila set;
     QList<SkippedQuestion> skipped;
     QStringList dropped; ///< each thing left out once, e.g. the feedback
-    QString error;       ///< names the line; empty on success
+    QList<ReplacedFile> replacedFiles;
+    QString error; ///< names the line; empty on success
 
     bool ok() const { return error.isEmpty(); }
 
@@ -33,6 +42,9 @@ public:
     /// standard format holds one text per line.
     void addQuestion(const QString& text, const QStringList& answers, int correct);
     void skip(int line, const QString& kind) { skipped.append({line, kind}); }
+    void replaceFile(int line, const QString& name, const QString& shownAs) {
+        replacedFiles.append({line, name, shownAs});
+    }
     void drop(const QString& what);
     /// Fails the parse with a message about line `line`.
     void fail(int line, const QString& message);

@@ -30,6 +30,11 @@ QStringList noticesOf(const ParsedBank& bank) {
         notices.append(
             QStringLiteral("linia %1: intrebare omisa (%2)").arg(skipped.line).arg(skipped.kind));
     }
+    for (const ReplacedFile& file : bank.replacedFiles) {
+        notices.append(QStringLiteral("linia %1: fisierul %2 nu a fost preluat; in locul lui "
+                                      "apare \"%3\"")
+                           .arg(QString::number(file.line), file.name, file.shownAs));
+    }
     for (const QString& what : bank.dropped)
         notices.append(QStringLiteral("Nu au fost preluate: %1.").arg(what));
     return notices;

@@ -56,10 +56,28 @@ QString escaped(const QString& text) {
     return out;
 }
 
-// An answer starting with "%" would be read as a weight "%n%".
+// "[html]", "[plain]", ... may open a question text or an answer to name
+// the format it is written in.
+const QRegularExpression& formatMarker() {
+    static const QRegularExpression marker(
+        QStringLiteral("^\\s*\\[(html|moodle|plain|markdown)\\]"));
+    return marker;
+}
+
+// The text after its format marker, if it has one; the program shows every
+// text as HTML anyway.
+QStringView withoutFormatMarker(QStringView text) {
+    const QRegularExpressionMatch m = formatMarker().match(text);
+    return m.hasMatch() ? text.sliced(m.capturedLength()) : text;
+}
+
+// An answer starting with "%" would be read as a weight "%n%", one starting
+// with a format marker would lose it: a marker of its own keeps it.
 QString escapedAnswer(const QString& answer) {
     const QString text = escaped(answer);
-    return text.startsWith(u'%') ? QStringLiteral("&\\#37;") + text.sliced(1) : text;
+    if (text.startsWith(u'%'))
+        return QStringLiteral("&\\#37;") + text.sliced(1);
+    return formatMarker().match(text).hasMatch() ? QStringLiteral("[html]") + text : text;
 }
 
 // A question's lines joined, and the file line of its first one.
@@ -133,7 +151,7 @@ QList<Answer> splitAnswers(QStringView inner, ParsedBank& bank) {
                 bank.drop(QStringLiteral("comentariile (feedback)"));
             body = body.first(feedback);
         }
-        answer.text = unescaped(Trim(body));
+        answer.text = unescaped(trimmedView(withoutFormatMarker(trimmedView(body))));
         answers.append(answer);
         at = next;
     }
@@ -193,10 +211,7 @@ void readBlock(ParsedBank& bank, const Block& block) {
         }
         rest = rest.sliced(end + 2);
     }
-    static const QRegularExpression format(
-        QStringLiteral("^\\s*\\[(html|moodle|plain|markdown)\\]"));
-    if (const QRegularExpressionMatch m = format.match(rest); m.hasMatch())
-        rest = rest.sliced(m.capturedLength());
+    rest = withoutFormatMarker(rest);
     const qsizetype open = findUnescaped(rest, u"{");
     if (open < 0) {
         bank.skip(block.line, QStringLiteral("descriere"));
@@ -219,7 +234,8 @@ void readBlock(ParsedBank& bank, const Block& block) {
     QString text = unescaped(rest.first(open));
     if (!Trim(after).isEmpty())
         text += QStringLiteral("_____") + unescaped(after);
-    if (findUnescaped(inner, u"~") >= 0)
+    // "{#" opens numeric answers whatever follows, "~" too ("{#3:2 ~#wrong}").
+    if (!inner.startsWith(u'#') && findUnescaped(inner, u"~") >= 0)
         addChoices(bank, block, text, inner);
     else
         bank.skip(block.line, kindOfAnswers(inner));

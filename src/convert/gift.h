@@ -7,13 +7,16 @@
 #include <QByteArrayView>
 
 /// Reads GIFT: questions separated by blank lines, "//" comment lines,
-/// "::title::", a "[html]"-like format marker, answers between braces
-/// ("=" right, "~" wrong, "%n%" weights, "#" feedback, "####" general
-/// feedback) and the escapes \~ \= \# \{ \} \: and \n. Only "{=right ~wrong}"
-/// questions with one right answer are kept; a brace left open fails the file.
+/// "::title::", answers between braces ("=" right, "~" wrong, "%n%" weights,
+/// "#" feedback, "####" general feedback, "{#" numeric) and the escapes \~ \=
+/// \# \{ \} \: and \n. A format marker ("[html]", "[moodle]", "[plain]",
+/// "[markdown]") opening the question text or an answer is taken off. Only
+/// "{=right ~wrong}" questions with one right answer are kept; a brace left
+/// open fails the file.
 ParsedBank readGift(QByteArrayView bytes);
 
 /// Writes GIFT: "[html]question{", one "=right" or "~wrong" line per answer,
-/// "}", with the special characters escaped.
+/// "}", with the special characters escaped (and "[html]" before an answer
+/// that itself starts with a format marker).
 /// Every question must have at least two choices (see tooFewChoices).
 QByteArray writeGift(const rec_grila& set);

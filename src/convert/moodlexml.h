@@ -8,8 +8,11 @@
 
 /// Reads Moodle XML: the <question type="multichoice"> elements with
 /// <single>true</single> and one answer of fraction 100 are kept, with their
-/// text as it stands (markup too); categories are ignored, every other
-/// question is skipped with the line of its element. Malformed XML fails.
+/// text as it stands (markup too) except for one paragraph enclosing a whole
+/// text, which goes, and images and links to the export's files
+/// ("@@PLUGINFILE@@"), which give way to their description or text (listed in
+/// replacedFiles); categories are ignored, every other question is skipped
+/// with the line of its element. Malformed XML fails.
 ParsedBank readMoodleXml(QByteArrayView bytes);
 
 /// Writes a <quiz> that Moodle's importer takes: one multichoice question per

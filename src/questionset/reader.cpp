@@ -205,6 +205,9 @@ LoadOutcome parseLines(rec_grila set, const QList<QStringView>& lines,
     const int variants = set.answer_count;
     const qsizetype blockSize = qsizetype(variants) + 4;
     const qsizetype count = lines.size() / blockSize;
+    // Only the closing empty line missing: a whole question the load leaves out.
+    outcome.lastQuestionDropped =
+        variants > 0 && lines.size() % blockSize == blockSize - 1 && !isBlankLine(lines.last());
     if (count == 0) {
         outcome.noQuestions = true;
         return failedAt(std::move(outcome), 1);

@@ -41,7 +41,11 @@ struct LoadOutcome {
     rec_grila set;
     int failedQuestion = 0;   ///< 1-based question where the load stopped
     bool noQuestions = false; ///< refused: the text holds no question block
-    LoadStep lastStep;        ///< the step shown when the load ended
+    /// The text ends right after a key line: its last question lacks the empty
+    /// line that closes a block and was left out, as the format wants. Set
+    /// whether or not the load succeeded.
+    bool lastQuestionDropped = false;
+    LoadStep lastStep; ///< the step shown when the load ended
 
     /// The one line of the error box: "S-a gasit o eroare la intrebarea
     /// numarul N." or the refusal of a text without questions.

@@ -51,6 +51,20 @@ private Q_SLOTS:
         QVERIFY(readFile(out).startsWith("<?xml"));
     }
 
+    // Each reference to a file the export carried is named; the set loads.
+    void filesLeftBehindAreListed() {
+        const QString out = m_dir.filePath(QStringLiteral("Harta.txt"));
+        const Run run =
+            convert({QStringLiteral("--to"), QStringLiteral("standard"),
+                     QStringLiteral(QUIZORA_SOURCE_DIR "/tests/convert/fixtures/media.xml"), out});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.contains(QStringLiteral("linia 3: fisierul harta.png nu a fost preluat; "
+                                                 "in locul lui apare \"Harta Romaniei\"\n")),
+                 qPrintable(run.err));
+        QVERIFY(!readFile(out).contains("@@PLUGINFILE@@"));
+        QCOMPARE(runCli({QStringLiteral("check"), out}).exitCode, 0);
+    }
+
     // A failed conversion writes nothing and leaves an older OUT as it was.
     void failureLeavesTheOutputAlone_data() {
         QTest::addColumn<QByteArray>("input");

@@ -34,6 +34,34 @@ private Q_SLOTS:
         QVERIFY(run.out.isEmpty());
     }
 
+    // The load stays as the program has it; only the author is told.
+    void checkWarnsOfALastQuestionLeftOut_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("warned");
+        const QByteArray two = kBlock + kBlock;
+        QTest::newRow("ends right after the key") << two.chopped(4) << 0 << 1 << true;
+        QTest::newRow("no empty line after the key") << two.chopped(2) << 0 << 1 << true;
+        QTest::newRow("closing empty line present") << two << 0 << 2 << false;
+        QTest::newRow("a single question") << kBlock.chopped(2) << 1 << 0 << true;
+    }
+    void checkWarnsOfALastQuestionLeftOut() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, exitCode);
+        QFETCH(int, questions);
+        QFETCH(bool, warned);
+        const Run run = runCli(
+            {QStringLiteral("check"), writeFixture(m_dir, QStringLiteral("fara.txt"), bytes)});
+        QCOMPARE(run.exitCode, exitCode);
+        const QString warning = QStringLiteral("Atentie: ultima intrebare nu este urmata de o "
+                                               "linie goala si nu a fost incarcata.\n");
+        QCOMPARE(run.err.endsWith(warning), warned);
+        QCOMPARE(run.err.count(QStringLiteral("Atentie")), warned ? 1 : 0);
+        if (exitCode == 0)
+            QVERIFY(run.out.contains(QStringLiteral("Intrebari: %1\n").arg(questions)));
+    }
+
     void inspectGivesTheWholeSet() {
         const QString path = writeFixture(m_dir, QStringLiteral("Drept penal.txt"),
                                           "\xef\xbb\xbf" + kBlock.repeated(250));

@@ -166,7 +166,7 @@ private Q_SLOTS:
             << true;
         QTest::newRow("moodle-xml")
             << fixture(QStringLiteral("kinds.xml")) << BankFormat::MoodleXml
-            << QStringList{"1. <p>Care este capitala <b>Romaniei</b>?</p>|A) Cluj & Iasi|B) "
+            << QStringList{"1. Care este capitala <b>Romaniei</b>?|A) Cluj & Iasi|B) "
                            "Bucuresti|C) <i>Brasov</i>|1",
                            "2. 1 < 2 este:|A) adevarat|B) fals|C) -|0"}
             << SkippedLines{{18, "adevarat/fals"}, {24, "mai multe raspunsuri corecte"},
@@ -174,6 +174,17 @@ private Q_SLOTS:
                             {42, "eseu"},          {46, "numeric"},
                             {51, "descriere"},     {61, "fara raspuns corect"}}
             << true;
+        QTest::newRow("gift markers and numeric forms")
+            << fixture(QStringLiteral("moodle.gift")) << BankFormat::Gift
+            << QStringList{"1. Ce culoare are cerul?|A) albastru|B) <b>verde</b>|C) rosu|0",
+                           "2. Fara titlu, cu semn de format|A) a|B) b|C) c|1"}
+            << SkippedLines{{8, "numeric"}, {10, "numeric"}, {12, "numeric"}} << false;
+        QTest::newRow("moodle-xml paragraphs and files")
+            << fixture(QStringLiteral("media.xml")) << BankFormat::MoodleXml
+            << QStringList{"1. Ce oras arata harta veche?<br>Harta Romaniei|A) Bucuresti|B) "
+                           "<p>Cluj</p><p>sau Iasi</p>|C) [imagine]|D) 1 &lt; 2 &gt; 0 <a "
+                           "href=\"https://exemplu.ro/a.png\">alt fisier</a>|0"}
+            << SkippedLines{} << false;
         QTest::newRow("aiken") << fixture(QStringLiteral("kinds.aiken.txt")) << BankFormat::Aiken
                                << QStringList{"1. Care este capitala Romaniei?|A) Bucuresti|B) "
                                               "Cluj|C) Iasi|0",
@@ -199,6 +210,22 @@ private Q_SLOTS:
         const LoadOutcome loaded = load(conversion.output);
         QVERIFY(loaded.ok);
         QCOMPARE(questionsOf(loaded.set), questions);
+    }
+
+    // The export's files stay behind; each reference to one is named.
+    void filesLeftBehindAreListed() {
+        const Conversion conversion =
+            convertBank(readNeededFile(fixture(QStringLiteral("media.xml"))), BankFormat::MoodleXml,
+                        BankFormat::Standard);
+        QVERIFY2(conversion.ok(), qPrintable(conversion.error));
+        const QString replaced =
+            QStringLiteral("linia 3: fisierul %1 nu a fost preluat; in locul lui apare \"%2\"");
+        QCOMPARE(conversion.notices,
+                 (QStringList{replaced.arg("harta.png", "Harta Romaniei"),
+                              replaced.arg("harta veche.pdf", "harta veche"),
+                              replaced.arg("stema.png", "[imagine]"),
+                              replaced.arg("semn.png", "1 < 2 > 0"),
+                              "Nu au fost preluate: fisierele atasate (imagini)."}));
     }
 
     void shorterQuestionsGetBlankSlots() {
@@ -264,6 +291,20 @@ private Q_SLOTS:
             << QByteArray("1. Q\xef\xbf\xbe\na) x\xef\xbf\xbf\nb) y\n\nANS: A\n\n")
             << BankFormat::MoodleXml
             << QByteArray("1. Q\xef\xbf\xbd\na) x\xef\xbf\xbd\nb) y\n\nANS: A\n\n");
+        QTest::newRow("gift answer starting with a format marker")
+            << QByteArray("1. [plain]Q\na) [plain]x\nb)  [markdown] y\n\nANS: A\n\n")
+            << BankFormat::Gift
+            << QByteArray("1. [plain]Q\na) [plain]x\nb) [markdown] y\n\nANS: A\n\n");
+        const QByteArray paragraphs("1. <p>Q</p>\na) <p><p>x</p></p>\nb) <p>x</p><p>y</p>\n\n"
+                                    "ANS: A\n\n");
+        QTest::newRow("moodle-xml texts that are one paragraph")
+            << paragraphs << BankFormat::MoodleXml << paragraphs;
+        QTest::newRow("moodle-xml file references")
+            << QByteArray("1. <img src=\"@@PLUGINFILE@@/x.png\">\na) @@@PLUGINFILE@@"
+                          "PLUGINFILE@@\nb) <a href='@@PLUGINFILE@@/y'>y</a>\n\nANS: A\n\n")
+            << BankFormat::MoodleXml
+            << QByteArray("1. <img src=\"&#64;@PLUGINFILE@@/x.png\">\na) @&#64;@PLUGINFILE&#64;@"
+                          "PLUGINFILE@@\nb) <a href='&#64;@PLUGINFILE@@/y'>y</a>\n\nANS: A\n\n");
         const QByteArray bomFirst("1. \xef\xbb\xbfQ\na) x\nb) y\n\nANS: B\n\n");
         QTest::newRow("aiken text starting with a byte-order mark")
             << bomFirst << BankFormat::Aiken << bomFirst;

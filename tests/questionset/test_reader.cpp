@@ -252,23 +252,28 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("questions"); // -1: the load fails
         QTest::addColumn<int>("failedAt");
+        QTest::addColumn<bool>("lastDropped");
         const QByteArray two = threeAnswerBlock("ANS: A").repeated(2);
-        QTest::newRow("last empty line missing") << two.chopped(1) << 1 << 0;
-        QTest::newRow("six extra empty lines") << two + QByteArray(6, '\n') << 2 << 0;
-        QTest::newRow("seven extra empty lines") << two + QByteArray(7, '\n') << -1 << 3;
-        QTest::newRow("first line empty") << QByteArray("\n1. Q\na. x\n\nANS: A\n\n") << -1 << 1;
+        QTest::newRow("last empty line missing") << two.chopped(1) << 1 << 0 << true;
+        QTest::newRow("file ends on the key") << two.chopped(2) << 1 << 0 << true;
+        QTest::newRow("six extra empty lines") << two + QByteArray(6, '\n') << 2 << 0 << false;
+        QTest::newRow("seven extra empty lines") << two + QByteArray(7, '\n') << -1 << 3 << false;
+        QTest::newRow("first line empty")
+            << QByteArray("\n1. Q\na. x\n\nANS: A\n\n") << -1 << 1 << false;
         QTest::newRow("empty answer in question 2")
             << threeAnswerBlock("ANS: A") + block("2. Q", {"a. x", "  ", "c. z"}, "ANS: A") << -1
-            << 2;
+            << 2 << false;
         QTest::newRow("Ctrl+Z after first block")
-            << threeAnswerBlock("ANS: A") + "\x1a" + two << 1 << 0;
+            << threeAnswerBlock("ANS: A") + "\x1a" + two << 1 << 0 << false;
     }
     void blockCounts() {
         QFETCH(QByteArray, bytes);
         QFETCH(int, questions);
         QFETCH(int, failedAt);
+        QFETCH(bool, lastDropped);
         const LoadOutcome outcome = LoadFromFile(write(bytes));
         QCOMPARE(outcome.ok, questions >= 0);
+        QCOMPARE(outcome.lastQuestionDropped, lastDropped);
         if (outcome.ok) {
             QCOMPARE(outcome.set.question_count, questions);
         } else {
@@ -280,14 +285,18 @@ private Q_SLOTS:
 
     void textWithoutQuestionsIsRefused_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("empty file") << QByteArray();
-        QTest::newRow("shorter than a block") << QByteArray("1. Q\na. x\nb. y\n\nANS: a\n");
+        QTest::addColumn<bool>("lastDropped");
+        QTest::newRow("empty file") << QByteArray() << false;
+        QTest::newRow("one question without its last empty line")
+            << QByteArray("1. Q\na. x\nb. y\n\nANS: a\n") << true;
     }
     void textWithoutQuestionsIsRefused() {
         QFETCH(QByteArray, bytes);
+        QFETCH(bool, lastDropped);
         const LoadOutcome outcome = LoadFromFile(write(bytes));
         QVERIFY(!outcome.ok);
         QVERIFY(outcome.noQuestions);
+        QCOMPARE(outcome.lastQuestionDropped, lastDropped);
         QCOMPARE(outcome.errorText(),
                  QStringLiteral("Fisierul nu contine nicio intrebare in formatul standard."));
     }
