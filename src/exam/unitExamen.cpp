@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unitExamen.h"
 
+#include "historystore.h"
 #include "htmlview.h"
 #include "resultpublisher.h"
 #include "services.h"
@@ -114,7 +115,18 @@ void TfrmExamen::AnswerExamQuestion(int a) {
 
 void TfrmExamen::FinishExam(bool timeUp) {
     timp->stop();
-    m_run->FinishExam(elapsedMs(), timeUp);
+    const qint64 duration = elapsedMs();
+    m_run->FinishExam(duration, timeUp);
+    if (m_history) {
+        RunRecord record = makeRunRecord(m_set, RunKind::Exam, QDateTime::currentDateTime());
+        record.asked = m_run->questionCount();
+        record.right = m_run->rightCount();
+        record.wrong = m_run->answeredCount() - record.right;
+        record.score = double(m_run->score());
+        record.maximum = double(m_run->maximumScore());
+        record.durationMs = duration;
+        m_history->addRun(record);
+    }
     setWindowTitle(QStringLiteral("Examenul s-a incheiat."));
     browserQuestion->writeHtml(m_run->resultPage());
     lblInstructaj->hide();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unitTestare.h"
 
+#include "historystore.h"
 #include "htmlview.h"
 #include "settings.h"
 
@@ -54,6 +55,7 @@ TfrmTestare::TfrmTestare(const rec_grila& set, QWidget* owner)
     setFixedSize(clientWidth, clientHeight);
     createControls();
     createFigures();
+    m_runTime.start();
     ShowQuestion();
     chkDetaliiClick();
 }
@@ -159,6 +161,17 @@ void TfrmTestare::chkDetaliiClick() {
 }
 
 void TfrmTestare::ShowSummary() {
+    if (m_history) {
+        RunRecord record = makeRunRecord(m_run.set(), RunKind::SelfTest,
+                                         QDateTime::currentDateTime());
+        record.asked = m_run.questionCount();
+        record.right = m_run.correctCount();
+        record.wrong = m_run.wrongCount();
+        record.score = m_run.grade();
+        record.maximum = 10;
+        record.durationMs = m_runTime.elapsed();
+        m_history->addRun(record);
+    }
     const int frameExtra = frameGeometry().height() - height();
     setFixedSize(clientWidth, summaryWindowHeight - frameExtra);
     if (const QScreen* screen = this->screen()) {

@@ -17,6 +17,7 @@ public:
     QStringList warnings;      ///< texts of the warning boxes, in order
     QStringList warningTitles; ///< their titles as the program passed them
     QStringList questions;     ///< texts of the question boxes
+    QList<QStringList> questionButtons; ///< the captions of askWith's buttons
     bool answer = true;        ///< what every question box answers ("Yes")
     QString textToEnter;       ///< what askText answers
     QString fileToOpen;        ///< what the open dialog answers
@@ -38,6 +39,11 @@ public:
     }
     bool ask(QWidget*, const QString& text, const QString& = {}) override {
         questions << text;
+        return answer;
+    }
+    bool askWith(QWidget*, const QString& text, const QString& yes, const QString& no) override {
+        questions << text;
+        questionButtons << QStringList{yes, no};
         return answer;
     }
     QString askText(QWidget*, const QString&, const QString&, const QString&) override {
