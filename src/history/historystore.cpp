@@ -101,7 +101,8 @@ HistoryStore::OpenResult HistoryStore::openFile(QString& error) {
         return OpenResult::Missing;
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!m_readOnly && !QDir().mkpath(folder)) {
-        error = QStringLiteral("dosarul %1 nu poate fi creat").arg(QDir::toNativeSeparators(folder));
+        error =
+            QStringLiteral("dosarul %1 nu poate fi creat").arg(QDir::toNativeSeparators(folder));
         return OpenResult::Failed;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
@@ -160,8 +161,7 @@ HistoryStore::OpenResult HistoryStore::openFile(QString& error) {
 }
 
 bool HistoryStore::setAside() {
-    const QString stamp =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = m_path + QStringLiteral(".deteriorat-") + stamp;
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = m_path + QStringLiteral(".deteriorat-%1-%2").arg(stamp).arg(n);
@@ -266,8 +266,8 @@ bool HistoryStore::saveProgress(const QString& fingerprint, const QString& setNa
     query.addBindValue(progress.current);
     query.addBindValue(QDateTime::currentMSecsSinceEpoch());
     if (!query.exec() || !db.commit()) {
-        const QString error = query.lastError().isValid() ? query.lastError().text()
-                                                          : db.lastError().text();
+        const QString error =
+            query.lastError().isValid() ? query.lastError().text() : db.lastError().text();
         db.rollback();
         return reportFailure(what, error);
     }
@@ -340,6 +340,6 @@ bool HistoryStore::removeRuns(const QString& fingerprint) {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral("DELETE FROM runs WHERE fingerprint = ?"));
     query.addBindValue(fingerprint);
-    return query.exec() || reportFailure(QStringLiteral("Istoricul nu a putut fi sters"),
-                                         query.lastError().text());
+    return query.exec() ||
+           reportFailure(QStringLiteral("Istoricul nu a putut fi sters"), query.lastError().text());
 }

@@ -44,9 +44,9 @@ void appendLine(QByteArray& csv, const QStringList& cells) {
 } // namespace
 
 QStringList historyColumns() {
-    return {QStringLiteral("Data"),    QStringLiteral("Tip"),      QStringLiteral("Intrebari"),
-            QStringLiteral("Corecte"), QStringLiteral("Gresite"),  QStringLiteral("Rezultat"),
-            QStringLiteral("Maxim"),   QStringLiteral("Durata"),   QStringLiteral("Set")};
+    return {QStringLiteral("Data"),    QStringLiteral("Tip"),     QStringLiteral("Intrebari"),
+            QStringLiteral("Corecte"), QStringLiteral("Gresite"), QStringLiteral("Rezultat"),
+            QStringLiteral("Maxim"),   QStringLiteral("Durata"),  QStringLiteral("Set")};
 }
 
 QStringList historyRow(const RunRecord& run) {

@@ -46,9 +46,10 @@ QValueAxis* valueAxis(const QString& title, double maximum, const QString& forma
 /// The time axis over the runs, with some room on both sides so that the
 /// first and last dots are whole; a single run sits in the middle of an hour.
 QDateTimeAxis* timeAxis(const QList<RunRecord>& runs) {
-    const auto [first, last] = std::minmax_element(
-        runs.cbegin(), runs.cend(),
-        [](const RunRecord& a, const RunRecord& b) { return a.finishedAt < b.finishedAt; });
+    const auto [first, last] =
+        std::minmax_element(runs.cbegin(), runs.cend(), [](const RunRecord& a, const RunRecord& b) {
+            return a.finishedAt < b.finishedAt;
+        });
     const qint64 from = first->finishedAt.toMSecsSinceEpoch();
     const qint64 to = last->finishedAt.toMSecsSinceEpoch();
     const qint64 span = to - from;
@@ -67,8 +68,8 @@ QDateTimeAxis* timeAxis(const QList<RunRecord>& runs) {
 
 TfrmIstoric::TfrmIstoric(HistoryStore& history, Services& services, const rec_grila& set,
                          QWidget* parent)
-    : QDialog(parent), m_history(history), m_services(services),
-      m_fingerprint(setFingerprint(set)), m_setName(set.name) {
+    : QDialog(parent), m_history(history), m_services(services), m_fingerprint(setFingerprint(set)),
+      m_setName(set.name) {
     setWindowTitle(QStringLiteral("Istoric rezultate"));
     resize(clientWidth, clientHeight);
 
@@ -145,8 +146,7 @@ void TfrmIstoric::drawChart() {
         return int(std::count_if(m_runs.cbegin(), m_runs.cend(),
                                  [kind](const RunRecord& run) { return run.kind == kind; }));
     };
-    QLineSeries* tests =
-        series(QStringLiteral("Testare: nota (0-10)"), count(RunKind::SelfTest));
+    QLineSeries* tests = series(QStringLiteral("Testare: nota (0-10)"), count(RunKind::SelfTest));
     QLineSeries* exams =
         series(QStringLiteral("Examen: procent din punctajul maxim"), count(RunKind::Exam));
     // The table is newest first; the lines run forward in time.

@@ -162,8 +162,8 @@ void TfrmTestare::chkDetaliiClick() {
 
 void TfrmTestare::ShowSummary() {
     if (m_history) {
-        RunRecord record = makeRunRecord(m_run.set(), RunKind::SelfTest,
-                                         QDateTime::currentDateTime());
+        RunRecord record =
+            makeRunRecord(m_run.set(), RunKind::SelfTest, QDateTime::currentDateTime());
         record.asked = m_run.questionCount();
         record.right = m_run.correctCount();
         record.wrong = m_run.wrongCount();

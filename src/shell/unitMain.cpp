@@ -271,7 +271,8 @@ void TfrmMain::connectCommands() {
     connect(mnActivitatiInvata, &QAction::triggered, this, &TfrmMain::OpenLearning);
     connect(mnActivitatiTesteaza, &QAction::triggered, this, &TfrmMain::OpenSelfTest);
     connect(mnActivitatiSimuleazaExamen, &QAction::triggered, this, &TfrmMain::OpenExam);
-    connect(mnActivitatiIstoric, &QAction::triggered, this, [this] { openWindow(Window::History); });
+    connect(mnActivitatiIstoric, &QAction::triggered, this,
+            [this] { openWindow(Window::History); });
     connect(mnOptiuniModifica, &QAction::triggered, this,
             [this] { OpenOptions(TfrmOptiuni::tabInvatare); });
     connect(mnTetris, &QAction::triggered, this, [this] { openWindow(Window::Game); });

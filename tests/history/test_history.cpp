@@ -89,9 +89,11 @@ private Q_SLOTS:
         {
             HistoryStore store(path, reporter());
             QVERIFY(!store.progress(QStringLiteral("a"), 4));
-            QVERIFY(store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {{0, 1, 2, 0}, 3}));
+            QVERIFY(
+                store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {{0, 1, 2, 0}, 3}));
             QVERIFY(store.saveProgress(QStringLiteral("b"), QStringLiteral("B"), {{2, 2}, 1}));
-            QVERIFY(store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {{1, 1, 2, 0}, 2}));
+            QVERIFY(
+                store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {{1, 1, 2, 0}, 2}));
         }
         HistoryStore store(path, reporter());
         QCOMPARE(store.progress(QStringLiteral("a"), 4), (StoredProgress{{1, 1, 2, 0}, 2}));
@@ -107,7 +109,8 @@ private Q_SLOTS:
         HistoryStore store(freshPath(), reporter());
         const RunRecord older = run(QStringLiteral("a"), RunKind::SelfTest, monday, 7.5, 10);
         const RunRecord newer = run(QStringLiteral("a"), RunKind::Exam, monday.addDays(1), 15, 20);
-        const RunRecord otherSet = run(QStringLiteral("b"), RunKind::Exam, monday.addSecs(60), 5, 20);
+        const RunRecord otherSet =
+            run(QStringLiteral("b"), RunKind::Exam, monday.addSecs(60), 5, 20);
         for (const RunRecord& record : {older, newer, otherSet})
             QVERIFY(store.addRun(record));
         QCOMPARE(store.runs(QStringLiteral("a")), (QList<RunRecord>{newer, older}));

@@ -17,11 +17,12 @@ public:
     QStringList warnings;      ///< texts of the warning boxes, in order
     QStringList warningTitles; ///< their titles as the program passed them
     QStringList questions;     ///< texts of the question boxes
-    QList<QStringList> questionButtons; ///< the captions of askWith's buttons
     bool answer = true;        ///< what every question box answers ("Yes")
     QString textToEnter;       ///< what askText answers
     QString fileToOpen;        ///< what the open dialog answers
     QString fileToSave;        ///< what the save dialog answers
+    /// the captions of askWith's two buttons, for each of its boxes
+    QList<QStringList> questionButtons;
     QList<FileDialogRequest> dialogs;
     QStringList proposedNames; ///< the names the save dialogs proposed
     QList<QUrl> browsed;
