@@ -38,7 +38,10 @@ QValueAxis* valueAxis(const QString& title, double maximum, const QString& forma
     auto* axis = new QValueAxis;
     axis->setTitleText(title);
     axis->setRange(0, maximum);
-    axis->setTickCount(11);
+    // Labels at every fifth of the range (2 for the grade, 20 % for the exam,
+    // so the grid lines of both fall together); closer ones would not fit.
+    axis->setTickCount(6);
+    axis->setMinorTickCount(1);
     axis->setLabelFormat(format);
     return axis;
 }
@@ -78,18 +81,19 @@ TfrmIstoric::TfrmIstoric(HistoryStore& history, Services& services, const rec_gr
     lblSet->setTextFormat(Qt::PlainText);
 
     chartIstoric = new QChartView(this);
-    chartIstoric->setGeometry(8, 28, clientWidth - 16, 320);
+    chartIstoric->setGeometry(8, 28, clientWidth - 16, 360);
     chartIstoric->setRenderHint(QPainter::Antialiasing);
     chartIstoric->setChart(new QChart);
     chart()->legend()->setAlignment(Qt::AlignBottom);
 
     grdRezultate = new QTableWidget(this);
-    grdRezultate->setGeometry(12, 356, clientWidth - 24, 236);
+    grdRezultate->setGeometry(12, 394, clientWidth - 24, 198);
     grdRezultate->setColumnCount(int(historyColumns().size()));
     grdRezultate->setHorizontalHeaderLabels(historyColumns());
     grdRezultate->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdRezultate->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdRezultate->verticalHeader()->hide();
+    grdRezultate->verticalHeader()->setDefaultSectionSize(grdRezultate->fontMetrics().height() + 6);
     grdRezultate->horizontalHeader()->setStretchLastSection(true);
 
     butSterge = new QPushButton(QStringLiteral("Sterge istoricul"), this);
@@ -158,8 +162,8 @@ void TfrmIstoric::drawChart() {
     chart->addSeries(exams);
 
     QDateTimeAxis* time = timeAxis(m_runs);
-    QValueAxis* grade = valueAxis(QStringLiteral("Nota"), 10, QStringLiteral("%d"));
-    QValueAxis* percent = valueAxis(QStringLiteral("Examen (%)"), 100, QStringLiteral("%d%%"));
+    QValueAxis* grade = valueAxis(QStringLiteral("Nota"), 10, QStringLiteral("%.0f"));
+    QValueAxis* percent = valueAxis(QStringLiteral("Examen (%)"), 100, QStringLiteral("%.0f%%"));
     chart->addAxis(time, Qt::AlignBottom);
     chart->addAxis(grade, Qt::AlignLeft);
     chart->addAxis(percent, Qt::AlignRight);

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     const rec_grila set = numberedSet(40);
     QRandomGenerator random(7);
     // A student who gets better over some months, three self-tests to an exam.
-    QDateTime at = QDateTime::currentDateTime().addDays(-count / 4);
+    QDateTime at = QDateTime::currentDateTime().addSecs(-qint64(count) * 11 * 3600);
     for (int i = 0; i < count; ++i) {
         RunRecord run = makeRunRecord(set, i % 4 == 3 ? RunKind::Exam : RunKind::SelfTest, at);
         const double skill = std::min(0.95, 0.45 + 0.5 * i / std::max(count, 1));

@@ -12,15 +12,18 @@
 #include "unitExamen.h"
 #include "unitInvatare.h"
 #include "unitIstoric.h"
+#include "unitMain.h"
 #include "unitTestare.h"
 
 #include <QChart>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -250,6 +253,33 @@ private Q_SLOTS:
         QCOMPARE(runs.first().durationMs, 60'000);
         QCOMPARE(runs.first(),
                  recorded(numberedSet(4), RunKind::Exam, {3, 2, 1, 10, 15}, runs.first()));
+    }
+
+    void mainMenuOpensTheHistoryOfTheLoadedSet() {
+        TfrmMain frm(m_services);
+        frm.show();
+        QCOMPARE(frm.mnActivitati->actions().constLast(), frm.mnActivitatiIstoric);
+        QCOMPARE(frm.mnActivitatiIstoric->text(), QStringLiteral("Istoric rezultate"));
+        QVERIFY(!frm.mnActivitati->isEnabled());
+
+        QString openedOn;
+        bool mainShownMeanwhile = true;
+        frm.setWindowFactory(TfrmMain::Window::History, [&](TfrmMain& owner) {
+            auto window = std::make_unique<TfrmIstoric>(*m_store, owner.services(),
+                                                        owner.current_set, &owner);
+            openedOn = window->lblSet->text();
+            QTimer::singleShot(0, window.get(), [&, dialog = window.get()] {
+                mainShownMeanwhile = owner.isVisible();
+                dialog->reject();
+            });
+            return window;
+        });
+        frm.publishSet(numberedSet(3));
+        QVERIFY(frm.mnActivitati->isEnabled());
+        frm.mnActivitatiIstoric->trigger();
+        QCOMPARE(openedOn, QStringLiteral("Set: Numerotat"));
+        QVERIFY(!mainShownMeanwhile);
+        QVERIFY(frm.isVisible());
     }
 
     void historyWindowShowsDeletesAndSavesTheSetsRuns() {
