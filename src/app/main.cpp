@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
         return std::make_unique<TfrmExport>(owner.current_set, owner.services(), &owner);
     });
     frmMain.setWindowFactory(TfrmMain::Window::Learning, [&history](TfrmMain& owner) {
-        return TfrmInvatare::createFor(owner, &history);
+        return std::make_unique<TfrmInvatare>(owner.services(), owner.current_set, &owner,
+                                              &history);
     });
     frmMain.setWindowFactory(TfrmMain::Window::SelfTest, [&history](TfrmMain& owner) {
         auto window = std::make_unique<TfrmTestare>(owner.current_set, &owner);

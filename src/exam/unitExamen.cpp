@@ -118,14 +118,11 @@ void TfrmExamen::FinishExam(bool timeUp) {
     const qint64 duration = elapsedMs();
     m_run->FinishExam(duration, timeUp);
     if (m_history) {
-        RunRecord record = makeRunRecord(m_set, RunKind::Exam, QDateTime::currentDateTime());
-        record.asked = m_run->questionCount();
-        record.right = m_run->rightCount();
-        record.wrong = m_run->answeredCount() - record.right;
-        record.score = double(m_run->score());
-        record.maximum = double(m_run->maximumScore());
-        record.durationMs = duration;
-        m_history->addRun(record);
+        const int right = m_run->rightCount();
+        m_history->addRun(
+            makeRunRecord(m_set, RunKind::Exam, QDateTime::currentDateTime(),
+                          {m_run->questionCount(), right, m_run->answeredCount() - right,
+                           double(m_run->score()), double(m_run->maximumScore()), duration}));
     }
     setWindowTitle(QStringLiteral("Examenul s-a incheiat."));
     browserQuestion->writeHtml(m_run->resultPage());

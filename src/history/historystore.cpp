@@ -62,13 +62,11 @@ std::optional<QList<int>> statesFrom(const QString& text, int questionCount) {
 
 } // namespace
 
-RunRecord makeRunRecord(const rec_grila& set, RunKind kind, const QDateTime& finishedAt) {
-    RunRecord run;
-    run.fingerprint = setFingerprint(set);
-    run.setName = set.name;
-    run.kind = kind;
-    run.finishedAt = finishedAt;
-    return run;
+RunRecord makeRunRecord(const rec_grila& set, RunKind kind, const QDateTime& finishedAt,
+                        const RunCounts& counts) {
+    return RunRecord{setFingerprint(set), set.name,         kind,         finishedAt,
+                     counts.asked,        counts.right,     counts.wrong, counts.score,
+                     counts.maximum,      counts.durationMs};
 }
 
 HistoryStore::HistoryStore(QString path, Reporter report, bool readOnly)

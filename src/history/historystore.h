@@ -27,9 +27,20 @@ struct RunRecord {
     bool operator==(const RunRecord&) const = default;
 };
 
-/// A run of `set` of `kind` that finished at `finishedAt`; the counts are left
-/// for the caller.
-RunRecord makeRunRecord(const rec_grila& set, RunKind kind, const QDateTime& finishedAt);
+/// What a run counted: questions asked, right and wrong answers, the grade
+/// or points and their maximum, and how long it took.
+struct RunCounts {
+    int asked = 0;
+    int right = 0;
+    int wrong = 0;
+    double score = 0;
+    double maximum = 0;
+    qint64 durationMs = 0;
+};
+
+/// The record of a run of `set` of `kind` that finished at `finishedAt`.
+RunRecord makeRunRecord(const rec_grila& set, RunKind kind, const QDateTime& finishedAt,
+                        const RunCounts& counts);
 
 /// The learning window's progress on a set: the state of every question and
 /// the question shown last.

@@ -42,9 +42,8 @@ public:
 
     /// The main window's factory for this window: the owner's services and a
     /// copy of its loaded set, centred over the owner.
-    template <typename Owner>
-    static std::unique_ptr<QDialog> createFor(Owner& owner, HistoryStore* history = nullptr) {
-        return std::make_unique<TfrmInvatare>(owner.services(), owner.current_set, &owner, history);
+    template <typename Owner> static std::unique_ptr<QDialog> createFor(Owner& owner) {
+        return std::make_unique<TfrmInvatare>(owner.services(), owner.current_set, &owner);
     }
 
     const LearningSession& session() const { return m_session; }

@@ -162,15 +162,10 @@ void TfrmTestare::chkDetaliiClick() {
 
 void TfrmTestare::ShowSummary() {
     if (m_history) {
-        RunRecord record =
-            makeRunRecord(m_run.set(), RunKind::SelfTest, QDateTime::currentDateTime());
-        record.asked = m_run.questionCount();
-        record.right = m_run.correctCount();
-        record.wrong = m_run.wrongCount();
-        record.score = m_run.grade();
-        record.maximum = 10;
-        record.durationMs = m_runTime.elapsed();
-        m_history->addRun(record);
+        m_history->addRun(
+            makeRunRecord(m_run.set(), RunKind::SelfTest, QDateTime::currentDateTime(),
+                          {m_run.questionCount(), m_run.correctCount(), m_run.wrongCount(),
+                           m_run.grade(), 10, m_runTime.elapsed()}));
     }
     const int frameExtra = frameGeometry().height() - height();
     setFixedSize(clientWidth, summaryWindowHeight - frameExtra);

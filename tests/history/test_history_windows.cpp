@@ -47,24 +47,11 @@ void clickSlot(HtmlView& view, int slot) {
     runScript(view, QStringLiteral("document.querySelectorAll('a')[%1].click()").arg(slot));
 }
 
-/// The counts of a run: asked, right, wrong, score, maximum.
-struct Counts {
-    int asked, right, wrong;
-    double score, maximum;
-};
-
 /// The row a finished run of `set` should have left, with the time and
 /// duration of `actual`, which the test checks on their own.
-RunRecord recorded(const rec_grila& set, RunKind kind, const Counts& counts,
-                   const RunRecord& actual) {
-    RunRecord run = makeRunRecord(set, kind, actual.finishedAt);
-    run.asked = counts.asked;
-    run.right = counts.right;
-    run.wrong = counts.wrong;
-    run.score = counts.score;
-    run.maximum = counts.maximum;
-    run.durationMs = actual.durationMs;
-    return run;
+RunRecord recorded(const rec_grila& set, RunKind kind, RunCounts counts, const RunRecord& actual) {
+    counts.durationMs = actual.durationMs;
+    return makeRunRecord(set, kind, actual.finishedAt, counts);
 }
 
 RunRecord pastRun(const QString& fingerprint, RunKind kind, int daysAgo, double score) {
