@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "historystore.h"
 #include "services.h"
 #include "unitExamen.h"
 #include "unitExport.h"
 #include "unitInvatare.h"
+#include "unitIstoric.h"
 #include "unitMain.h"
 #include "unitRegisterUpdate.h"
 #include "unitTestare.h"
@@ -18,16 +20,32 @@ int main(int argc, char** argv) {
     // Ties the windows to the installed desktop entry (its icon, its name).
     QApplication::setDesktopFileName(QStringLiteral("ro.corvant.Quizora"));
     Services services;
+    // Learning progress and finished runs; its troubles are told, never fatal.
+    HistoryStore history(HistoryStore::defaultPath(), [&services](const QString& text) {
+        services.warning(QApplication::activeWindow(), text);
+    });
     TfrmMain frmMain(services);
     frmMain.setWindowFactory(TfrmMain::Window::Export, [](TfrmMain& owner) {
         return std::make_unique<TfrmExport>(owner.current_set, owner.services(), &owner);
     });
-    frmMain.setWindowFactory(TfrmMain::Window::Learning, TfrmInvatare::createFor<TfrmMain>);
-    frmMain.setWindowFactory(TfrmMain::Window::SelfTest, [](TfrmMain& owner) {
-        return std::make_unique<TfrmTestare>(owner.current_set, &owner);
+    frmMain.setWindowFactory(TfrmMain::Window::Learning, [&history](TfrmMain& owner) {
+        return std::make_unique<TfrmInvatare>(owner.services(), owner.current_set, &owner,
+                                              &history);
     });
-    frmMain.setWindowFactory(TfrmMain::Window::Exam, [](TfrmMain& owner) {
-        return TfrmExamen::create(owner.current_set, owner.archive_url, owner.services(), &owner);
+    frmMain.setWindowFactory(TfrmMain::Window::SelfTest, [&history](TfrmMain& owner) {
+        auto window = std::make_unique<TfrmTestare>(owner.current_set, &owner);
+        window->recordRunsIn(&history);
+        return window;
+    });
+    frmMain.setWindowFactory(TfrmMain::Window::Exam, [&history](TfrmMain& owner) {
+        std::unique_ptr<QDialog> window =
+            TfrmExamen::create(owner.current_set, owner.archive_url, owner.services(), &owner);
+        if (auto* exam = qobject_cast<TfrmExamen*>(window.get()))
+            exam->recordRunsIn(&history);
+        return window;
+    });
+    frmMain.setWindowFactory(TfrmMain::Window::History, [&history](TfrmMain& owner) {
+        return std::make_unique<TfrmIstoric>(history, owner.services(), owner.current_set, &owner);
     });
     // Kept hidden for the whole run: the silent update check runs on it.
     TfrmRegisterUpdate frmRegisterUpdate(services);

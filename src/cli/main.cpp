@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quizora-cli: checks and inspects question sets the way the program reads them.
 #include "convertcommand.h"
+#include "historycommand.h"
 #include "pagecommands.h"
 #include "questionpagecommand.h"
 #include "setcommands.h"
@@ -42,6 +43,10 @@ const QList<Command>& commands() {
          "                      qpReview, qpListed, qpSummary, qpTestChoice, qpTestReview\n"
          "                      sau qpExamChoice",
          runPage},
+        {"history",
+         "history [FILE]      afiseaza ca CSV istoricul testarilor si examenelor: al grilei\n"
+         "                      din FILE sau al tuturor grilelor",
+         runHistory},
     };
     return table;
 }

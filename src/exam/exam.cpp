@@ -80,6 +80,13 @@ bool ExamRun::AnswerExamQuestion(int a) {
     return true;
 }
 
+int ExamRun::rightCount() const {
+    int right = 0;
+    for (qsizetype i = 0; i < m_chosen.size(); ++i)
+        right += m_chosen.at(i) == m_rightAnswer.at(i) ? 1 : 0;
+    return right;
+}
+
 qint64 ExamRun::timeLimitMs() const {
     return m_settings.durationMinutes > 0 ? qint64(m_settings.durationMinutes) * 60000 : 0;
 }

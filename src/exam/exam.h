@@ -48,6 +48,9 @@ public:
     qint64 score() const { return m_score; }
     qint64 maximumScore() const { return qint64(m_asked) * m_settings.pointsPerAnswer; }
     bool finished() const { return m_finished; }
+    /// Questions answered so far, and how many of them right.
+    int answeredCount() const { return int(m_chosen.size()); }
+    int rightCount() const;
     const rec_grila& set() const { return m_set; }
 
     /// The page of the question on screen.

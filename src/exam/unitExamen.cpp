@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unitExamen.h"
 
+#include "historystore.h"
 #include "htmlview.h"
 #include "resultpublisher.h"
 #include "services.h"
@@ -114,7 +115,15 @@ void TfrmExamen::AnswerExamQuestion(int a) {
 
 void TfrmExamen::FinishExam(bool timeUp) {
     timp->stop();
-    m_run->FinishExam(elapsedMs(), timeUp);
+    const qint64 duration = elapsedMs();
+    m_run->FinishExam(duration, timeUp);
+    if (m_history) {
+        const int right = m_run->rightCount();
+        m_history->addRun(
+            makeRunRecord(m_set, RunKind::Exam, QDateTime::currentDateTime(),
+                          {m_run->questionCount(), right, m_run->answeredCount() - right,
+                           double(m_run->score()), double(m_run->maximumScore()), duration}));
+    }
     setWindowTitle(QStringLiteral("Examenul s-a incheiat."));
     browserQuestion->writeHtml(m_run->resultPage());
     lblInstructaj->hide();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class HistoryStore;
 class HtmlView;
 class QFrame;
 class QLabel;
@@ -39,6 +40,8 @@ public:
 
     const ExamRun& run() const { return *m_run; }
     const ResultPublisher& publisher() const { return *m_publisher; }
+    /// Records every finished run in `history` (none: nothing is recorded).
+    void recordRunsIn(HistoryStore* history) { m_history = history; }
 
     QLabel* lblInstructaj = nullptr;
     QFrame* panColor = nullptr;
@@ -68,4 +71,5 @@ private:
     std::optional<ExamRun> m_run;
     qint64 m_startMs = 0;
     ResultPublisher* m_publisher = nullptr;
+    HistoryStore* m_history = nullptr;
 };

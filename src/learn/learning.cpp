@@ -33,6 +33,13 @@ QString counterText(int count) {
     return QString::number(count) + QStringLiteral(" intrebari");
 }
 
+QString resumeQuestion(const QList<int>& states) {
+    return QStringLiteral("Ati mai invatat acest set: %1 intrebari asimilate, %2 de revizuit. "
+                          "Continuati de unde ati ramas?")
+        .arg(states.count(stAsimilata))
+        .arg(states.count(stDeRevizuit));
+}
+
 LearningSession::LearningSession(rec_grila copy)
     : m_set(std::move(copy)), m_questionStates(questionCount(), stNeasimilata),
       m_givenAnswers(questionCount(), -1) {
@@ -86,6 +93,25 @@ bool LearningSession::answerClicked(int index) {
     m_givenAnswers[m_current] = index;
     setState(index == question.correct ? stAsimilata : stDeRevizuit);
     return true;
+}
+
+bool LearningSession::restore(const QList<int>& states, int current) {
+    if (states.size() != questionCount() || current < 0 || current >= questionCount())
+        return false;
+    std::array<int, learningStateCount> counts{};
+    for (const int state : states) {
+        if (state < 0 || state >= learningStateCount)
+            return false;
+        ++counts[state];
+    }
+    m_questionStates = states;
+    m_counts = counts;
+    m_current = current;
+    return true;
+}
+
+bool LearningSession::atOpeningState() const {
+    return m_current == 0 && m_counts[stNeasimilata] == questionCount();
 }
 
 int LearningSession::count(int state) const {

@@ -37,6 +37,10 @@ QuestionPageChoice learningPageChoice(int policy, int state, int given, int corr
 /// "N intrebari", the text of a state counter.
 QString counterText(int count);
 
+/// The question asked when a set opens whose progress was stored: how many
+/// of the stored `states` are assimilated and how many are to be reviewed.
+QString resumeQuestion(const QList<int>& states);
+
 /// The learning window's state without its widgets: its own copy of the set,
 /// the question on screen, each question's state and last given answer.
 /// Every question starts not assimilated and unanswered on question 0.
@@ -65,6 +69,13 @@ public:
     /// classifies it: assimilated when correct, to be reviewed when wrong.
     /// False (nothing changes) for an index outside the question's answers.
     bool answerClicked(int index);
+
+    /// Takes back stored progress: the state of every question and the
+    /// question on screen. False, changing nothing, when it does not fit this
+    /// set (one state from 0 to 2 per question, `current` within the set).
+    bool restore(const QList<int>& states, int current);
+    /// Nothing classified and still on the first question: as opened.
+    bool atOpeningState() const;
 
     /// How many questions are in `state`.
     int count(int state) const;

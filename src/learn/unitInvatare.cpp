@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unitInvatare.h"
 
+#include "fingerprint.h"
+#include "historystore.h"
 #include "htmlview.h"
 #include "search.h"
 #include "services.h"
@@ -129,10 +131,11 @@ const NavigationButton navigationButtons[] = {
 
 } // namespace
 
-TfrmInvatare::TfrmInvatare(Services& services, const rec_grila& set, QWidget* parent)
+TfrmInvatare::TfrmInvatare(Services& services, const rec_grila& set, QWidget* parent,
+                           HistoryStore* history)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_session(CopySet(set)) {
+      m_services(services), m_session(CopySet(set)), m_history(history) {
     FormCreate();
 }
 
@@ -153,6 +156,7 @@ void TfrmInvatare::FormCreate() {
     buildStatisticsTab();
     buildPopup();
     connectCommands();
+    restoreProgress();
 
     pagina->setCurrentWidget(tabIntrebari);
     progresBar->setRange(1, std::max(m_session.questionCount(), 1));
@@ -167,6 +171,28 @@ void TfrmInvatare::FormCreate() {
         if (pagina->currentWidget() == tabStatistica)
             writeStatistics();
     });
+}
+
+void TfrmInvatare::restoreProgress() {
+    if (!m_history || m_session.questionCount() == 0)
+        return;
+    m_fingerprint = setFingerprint(m_session.set());
+    const std::optional<StoredProgress> stored =
+        m_history->progress(m_fingerprint, m_session.questionCount());
+    if (stored && m_services.askWith(parentWidget(), resumeQuestion(stored->states),
+                                     QStringLiteral("Da"), QStringLiteral("Nu")))
+        m_session.restore(stored->states, stored->current);
+    connect(this, &QDialog::finished, this, &TfrmInvatare::storeProgress);
+}
+
+void TfrmInvatare::storeProgress() {
+    // A window left as it opened keeps nothing, and after "Nu" replaces what
+    // was kept.
+    if (m_session.atOpeningState())
+        m_history->removeProgress(m_fingerprint);
+    else
+        m_history->saveProgress(m_fingerprint, m_session.set().name,
+                                {m_session.questionStates(), m_session.current()});
 }
 
 void TfrmInvatare::writeStatistics() {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <memory>
 
+class HistoryStore;
 class HtmlView;
 class QAction;
 class QButtonGroup;
@@ -26,13 +27,17 @@ struct SearchOptions;
 /// The learning window ("Invata"): one question at a time with navigation, a
 /// reveal policy and a learning state per question, plus the search, the
 /// reports by state and the set's statistics. It works on its own copy of the
-/// set; nothing learned survives its closing. Run it with exec().
+/// set. With a history store it asks, before it shows, whether to take back
+/// the progress stored for the set, and stores its progress when it closes.
+/// Run it with exec().
 class TfrmInvatare : public QDialog {
     Q_OBJECT
 
 public:
-    /// Copies `set` (which must hold at least one question) and shows its first question.
-    TfrmInvatare(Services& services, const rec_grila& set, QWidget* parent = nullptr);
+    /// Copies `set` (which must hold at least one question) and shows its first
+    /// question, or the stored one when the user takes back stored progress.
+    TfrmInvatare(Services& services, const rec_grila& set, QWidget* parent = nullptr,
+                 HistoryStore* history = nullptr);
     ~TfrmInvatare() override;
 
     /// The main window's factory for this window: the owner's services and a
@@ -101,6 +106,8 @@ private:
     void writeStatistics();
     void buildPopup();
     void connectCommands();
+    void restoreProgress();
+    void storeProgress();
 
     void showQuestion(int row);
     void setState(int state);
@@ -120,4 +127,6 @@ private:
     QList<QLabel*> m_counterLabels; ///< by state
     QList<QLabel*> m_reportLabels;  ///< by state
     bool m_statisticsWritten = false;
+    HistoryStore* m_history = nullptr;
+    QString m_fingerprint; ///< of the set, when there is a history
 };

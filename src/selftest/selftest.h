@@ -23,6 +23,7 @@ public:
     SelfTest(const rec_grila& set, bool shuffled, RandomGenerator& random);
 
     int questionCount() const { return m_set.question_count; }
+    const rec_grila& set() const { return m_set; }
     const QList<int>& order() const { return m_order; }
     int position() const { return m_position; }
     /// The question on screen.

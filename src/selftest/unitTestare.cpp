@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unitTestare.h"
 
+#include "historystore.h"
 #include "htmlview.h"
 #include "settings.h"
 
@@ -54,6 +55,7 @@ TfrmTestare::TfrmTestare(const rec_grila& set, QWidget* owner)
     setFixedSize(clientWidth, clientHeight);
     createControls();
     createFigures();
+    m_runTime.start();
     ShowQuestion();
     chkDetaliiClick();
 }
@@ -159,6 +161,12 @@ void TfrmTestare::chkDetaliiClick() {
 }
 
 void TfrmTestare::ShowSummary() {
+    if (m_history) {
+        m_history->addRun(
+            makeRunRecord(m_run.set(), RunKind::SelfTest, QDateTime::currentDateTime(),
+                          {m_run.questionCount(), m_run.correctCount(), m_run.wrongCount(),
+                           m_run.grade(), 10, m_runTime.elapsed()}));
+    }
     const int frameExtra = frameGeometry().height() - height();
     setFixedSize(clientWidth, summaryWindowHeight - frameExtra);
     if (const QScreen* screen = this->screen()) {

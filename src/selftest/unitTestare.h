@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
+class HistoryStore;
 class HtmlView;
 class QCheckBox;
 class QFrame;
@@ -25,6 +26,8 @@ public:
     ~TfrmTestare() override;
 
     const SelfTest& run() const { return m_run; }
+    /// Records the run in `history` when its end page is shown.
+    void recordRunsIn(HistoryStore* history) { m_history = history; }
 
     QLabel* lblInstructaj = nullptr;
     QFrame* panColor = nullptr;
@@ -52,4 +55,6 @@ private:
     RandomGenerator m_random;
     SelfTest m_run;
     QElapsedTimer m_shownAt; ///< monotonic: the clock may jump meanwhile
+    QElapsedTimer m_runTime; ///< since the first question was shown
+    HistoryStore* m_history = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QNetworkInformation>
+#include <QPushButton>
 
 namespace {
 
@@ -55,6 +56,15 @@ void Services::warning(QWidget* parent, const QString& text, const QString& titl
 bool Services::ask(QWidget* parent, const QString& text, const QString& title) {
     return showBox(parent, QMessageBox::Question, text, title,
                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool Services::askWith(QWidget* parent, const QString& text, const QString& yes,
+                       const QString& no) {
+    QMessageBox box(QMessageBox::Question, applicationTitle(), text, QMessageBox::NoButton, parent);
+    const QAbstractButton* yesButton = box.addButton(yes, QMessageBox::YesRole);
+    box.setEscapeButton(box.addButton(no, QMessageBox::NoRole));
+    box.exec();
+    return box.clickedButton() == yesButton;
 }
 
 QString Services::askText(QWidget* parent, const QString& title, const QString& label,

@@ -33,6 +33,10 @@ public:
     virtual void warning(QWidget* parent, const QString& text, const QString& title = {});
     /// A question box with "Yes" and "No"; true for "Yes".
     virtual bool ask(QWidget* parent, const QString& text, const QString& title = {});
+    /// A question box whose two buttons carry `yes` and `no` (such as "Da" and
+    /// "Nu"); true for `yes`. Closing the box answers `no`.
+    virtual bool askWith(QWidget* parent, const QString& text, const QString& yes,
+                         const QString& no);
     /// A line of text from the user (for instance a name); empty when cancelled.
     virtual QString askText(QWidget* parent, const QString& title, const QString& label,
                             const QString& proposed);

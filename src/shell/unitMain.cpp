@@ -41,7 +41,7 @@ const QString noSetText = QStringLiteral("Nu s-a incarcat nicio grila.");
 bool isActivity(TfrmMain::Window window) {
     using Window = TfrmMain::Window;
     return window == Window::Learning || window == Window::SelfTest || window == Window::Exam ||
-           window == Window::Export;
+           window == Window::Export || window == Window::History;
 }
 
 QFrame* grayPanel(QWidget* parent, const QRect& place) {
@@ -240,6 +240,7 @@ void TfrmMain::buildMenu() {
     mnActivitatiInvata = mnActivitati->addAction(QStringLiteral("Invata"));
     mnActivitatiTesteaza = mnActivitati->addAction(QStringLiteral("Testeaza-te"));
     mnActivitatiSimuleazaExamen = mnActivitati->addAction(QStringLiteral("Simuleaza examen"));
+    mnActivitatiIstoric = mnActivitati->addAction(QStringLiteral("Istoric rezultate"));
 
     QMenu* optiuni = menuBar()->addMenu(QStringLiteral("Optiuni"));
     mnOptiuniModifica = optiuni->addAction(QStringLiteral("Modifica Optiuni"));
@@ -270,6 +271,8 @@ void TfrmMain::connectCommands() {
     connect(mnActivitatiInvata, &QAction::triggered, this, &TfrmMain::OpenLearning);
     connect(mnActivitatiTesteaza, &QAction::triggered, this, &TfrmMain::OpenSelfTest);
     connect(mnActivitatiSimuleazaExamen, &QAction::triggered, this, &TfrmMain::OpenExam);
+    connect(mnActivitatiIstoric, &QAction::triggered, this,
+            [this] { openWindow(Window::History); });
     connect(mnOptiuniModifica, &QAction::triggered, this,
             [this] { OpenOptions(TfrmOptiuni::tabInvatare); });
     connect(mnTetris, &QAction::triggered, this, [this] { openWindow(Window::Game); });

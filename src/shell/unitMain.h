@@ -30,7 +30,7 @@ class TfrmMain : public QMainWindow {
 public:
     /// The windows opened from the main window that other parts of the
     /// program supply (the program's main() registers them).
-    enum class Window { Learning, SelfTest, Exam, Export, Game, Update };
+    enum class Window { Learning, SelfTest, Exam, Export, Game, Update, History };
     /// Creates the window; the activities copy `owner.current_set` and reach
     /// the system through `owner.services()`. An empty result opens nothing.
     using WindowFactory = std::function<std::unique_ptr<QDialog>(TfrmMain& owner)>;
@@ -95,6 +95,7 @@ public:
     QAction* mnActivitatiInvata = nullptr;
     QAction* mnActivitatiTesteaza = nullptr;
     QAction* mnActivitatiSimuleazaExamen = nullptr;
+    QAction* mnActivitatiIstoric = nullptr;
     QAction* mnOptiuniModifica = nullptr;
     QAction* mnTetris = nullptr;
     QAction* mnAjutorActualizare = nullptr;

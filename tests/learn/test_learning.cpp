@@ -199,6 +199,39 @@ private Q_SLOTS:
         QCOMPARE(session.progressValue(), 3);
     }
 
+    void restoreTakesBackStoredProgress() {
+        LearningSession session(makeSet(4));
+        QVERIFY(session.atOpeningState());
+        QVERIFY(session.restore({0, 1, 0, 2}, 3));
+        QCOMPARE(session.current(), 3);
+        QCOMPARE(session.questionStates(), (QList<int>{0, 1, 0, 2}));
+        QCOMPARE(session.count(stAsimilata), 2);
+        QCOMPARE(session.count(stDeRevizuit), 1);
+        QCOMPARE(session.count(stNeasimilata), 1);
+        QCOMPARE(session.progressValue(), 2);
+        QVERIFY(!session.atOpeningState());
+        QCOMPARE(resumeQuestion(session.questionStates()),
+                 QStringLiteral("Ati mai invatat acest set: 2 intrebari asimilate, 1 de revizuit. "
+                                "Continuati de unde ati ramas?"));
+    }
+
+    void restoreRefusesWhatDoesNotFit_data() {
+        QTest::addColumn<QList<int>>("states");
+        QTest::addColumn<int>("current");
+        QTest::newRow("one state short") << QList<int>{0, 1, 2} << 0;
+        QTest::newRow("unknown state") << QList<int>{0, 1, 3, 2} << 0;
+        QTest::newRow("question outside the set") << QList<int>{0, 1, 2, 2} << 4;
+        QTest::newRow("negative question") << QList<int>{0, 1, 2, 2} << -1;
+    }
+    void restoreRefusesWhatDoesNotFit() {
+        QFETCH(QList<int>, states);
+        QFETCH(int, current);
+        LearningSession session(makeSet(4));
+        QVERIFY(!session.restore(states, current));
+        QVERIFY(session.atOpeningState());
+        QCOMPARE(session.count(stNeasimilata), 4);
+    }
+
     void exclusiveWordsMarkedOnlyAfterAnswering_data() {
         QTest::addColumn<bool>("markSetting");
         QTest::addColumn<bool>("answered");

@@ -21,6 +21,8 @@ public:
     QString textToEnter;       ///< what askText answers
     QString fileToOpen;        ///< what the open dialog answers
     QString fileToSave;        ///< what the save dialog answers
+    /// the captions of askWith's two buttons, for each of its boxes
+    QList<QStringList> questionButtons;
     QList<FileDialogRequest> dialogs;
     QStringList proposedNames; ///< the names the save dialogs proposed
     QList<QUrl> browsed;
@@ -38,6 +40,11 @@ public:
     }
     bool ask(QWidget*, const QString& text, const QString& = {}) override {
         questions << text;
+        return answer;
+    }
+    bool askWith(QWidget*, const QString& text, const QString& yes, const QString& no) override {
+        questions << text;
+        questionButtons << QStringList{yes, no};
         return answer;
     }
     QString askText(QWidget*, const QString&, const QString&, const QString&) override {

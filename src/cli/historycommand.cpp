@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "historycommand.h"
+
+#include "fingerprint.h"
+#include "historystore.h"
+#include "historytable.h"
+#include "setcommands.h"
+
+#include <QCoreApplication>
+
+int runHistory(const QStringList& args) {
+    if (args.size() > 1)
+        return usageError(QStringLiteral("se asteapta cel mult un fisier"));
+    QString fingerprint;
+    if (!args.isEmpty()) {
+        const std::optional<rec_grila> set = loadSetFile(args.first());
+        if (!set)
+            return 1;
+        fingerprint = setFingerprint(*set);
+    }
+    // The program's own data folder, whatever this tool's file is called.
+    QCoreApplication::setApplicationName(QStringLiteral("Quizora"));
+    bool failed = false;
+    // Only reads: a damaged file stays where the program will find it.
+    HistoryStore history(
+        HistoryStore::defaultPath(),
+        [&failed](const QString& text) {
+            failed = true;
+            err() << text << '\n' << Qt::flush;
+        },
+        true);
+    const QList<RunRecord> runs = history.runs(fingerprint);
+    if (failed)
+        return 1;
+    out() << QString::fromUtf8(historyCsv(runs)) << Qt::flush;
+    return 0;
+}

@@ -1,0 +1,313 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files.h"
+#include "fingerprint.h"
+#include "historystore.h"
+#include "historytable.h"
+#include "htmlview.h"
+#include "numberedset.h"
+#include "pagebody.h"
+#include "recordingservices.h"
+#include "settings.h"
+#include "testsupport.h"
+#include "unitExamen.h"
+#include "unitInvatare.h"
+#include "unitIstoric.h"
+#include "unitMain.h"
+#include "unitTestare.h"
+
+#include <QChart>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+constexpr int setSize = 12;
+
+QStringList counters(const TfrmInvatare& window) {
+    return {window.txtRaspunsuriCorecte->text(), window.txtRaspunsuriIntermediare->text(),
+            window.txtRaspunsuriGresite->text()};
+}
+
+/// Waits until the view shows a page whose text starts with `text` and has
+/// `links` answers to click.
+bool waitForQuestion(HtmlView& view, const QString& text, int links) {
+    return waitForScript(view, QStringLiteral("document.querySelectorAll('a').length == %1 && "
+                                              "document.body.innerText.indexOf('%2') == 0")
+                                   .arg(links)
+                                   .arg(text));
+}
+
+void clickSlot(HtmlView& view, int slot) {
+    runScript(view, QStringLiteral("document.querySelectorAll('a')[%1].click()").arg(slot));
+}
+
+/// The row a finished run of `set` should have left, with the time and
+/// duration of `actual`, which the test checks on their own.
+RunRecord recorded(const rec_grila& set, RunKind kind, RunCounts counts, const RunRecord& actual) {
+    counts.durationMs = actual.durationMs;
+    return makeRunRecord(set, kind, actual.finishedAt, counts);
+}
+
+RunRecord pastRun(const QString& fingerprint, RunKind kind, int daysAgo, double score) {
+    RunRecord run;
+    run.fingerprint = fingerprint;
+    run.setName = QStringLiteral("Numerotat");
+    run.kind = kind;
+    run.finishedAt = QDateTime::currentDateTime().addDays(-daysAgo);
+    run.asked = 20;
+    run.score = score;
+    run.maximum = kind == RunKind::Exam ? 100 : 10;
+    return run;
+}
+
+} // namespace
+
+class TestHistoryWindows : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    RecordingServices m_services;
+    std::unique_ptr<HistoryStore> m_store;
+
+    HistoryStore::Reporter toServices() {
+        return [this](const QString& text) { m_services.warning(nullptr, text); };
+    }
+
+    /// The learning window on numberedSet(setSize) over the test's store,
+    /// shown, its question page written.
+    std::unique_ptr<TfrmInvatare> openLearning() {
+        auto window = std::make_unique<TfrmInvatare>(m_services, numberedSet(setSize), nullptr,
+                                                     m_store.get());
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        return window;
+    }
+
+private Q_SLOTS:
+    void init() {
+        static int n = 0;
+        m_services = RecordingServices();
+        m_store = std::make_unique<HistoryStore>(
+            m_dir.filePath(QStringLiteral("run%1/istoric.sqlite").arg(++n)), toServices());
+        setari().TestareOrdineAleatoare = 1;
+    }
+    void cleanup() { m_store.reset(); }
+
+    void learningProgressComesBackWithDa() {
+        {
+            const auto window = openLearning();
+            QVERIFY(window);
+            QCOMPARE(m_services.questions, QStringList());
+            QTest::mouseClick(window->but0, Qt::LeftButton);
+            QTest::mouseClick(window->butGoNext, Qt::LeftButton);
+            QTest::mouseClick(window->but0, Qt::LeftButton);
+            QTest::mouseClick(window->butGoNext, Qt::LeftButton);
+            QTest::mouseClick(window->but1, Qt::LeftButton);
+            QTest::mouseClick(window->butGoNextFast, Qt::LeftButton);
+            QCOMPARE(window->session().current(), 11);
+            window->close();
+        }
+        m_services.answer = true;
+        const auto window = openLearning();
+        QVERIFY(window);
+        QCOMPARE(m_services.questions, QStringList{QStringLiteral(
+                                           "Ati mai invatat acest set: 2 intrebari asimilate, 1 de "
+                                           "revizuit. Continuati de unde ati ramas?")});
+        QCOMPARE(m_services.questionButtons, (QList<QStringList>{{"Da", "Nu"}}));
+        QCOMPARE(counters(*window), (QStringList{"2 intrebari", "1 intrebari", "9 intrebari"}));
+        QCOMPARE(window->progresBar->value(), 2);
+        QCOMPARE(window->session().current(), 11);
+        QVERIFY(waitForText(*window->browserQuestion, QStringLiteral("12. Intrebarea 12")));
+        QTest::mouseClick(window->butGoFirst, Qt::LeftButton);
+        QVERIFY(window->but0->isChecked());
+        QVERIFY(m_services.warnings.isEmpty());
+    }
+
+    void nuOpensAsTheFirstTimeAndReplacesTheStoredProgress() {
+        const QString fingerprint = setFingerprint(numberedSet(setSize));
+        QList<int> states(setSize, stNeasimilata);
+        states[4] = stAsimilata;
+        QVERIFY(m_store->saveProgress(fingerprint, QStringLiteral("Numerotat"), {states, 4}));
+        m_services.answer = false;
+        {
+            const auto window = openLearning();
+            QVERIFY(window);
+            QCOMPARE(m_services.questions.size(), 1);
+            QCOMPARE(counters(*window),
+                     (QStringList{"0 intrebari", "0 intrebari", "12 intrebari"}));
+            QCOMPARE(window->progresBar->value(), 1);
+            QCOMPARE(window->session().current(), 0);
+            QVERIFY(window->but2->isChecked());
+            QVERIFY(waitForText(*window->browserQuestion, QStringLiteral("1. Intrebarea 1")));
+            QTest::mouseClick(window->but1, Qt::LeftButton);
+            window->close();
+        }
+        QList<int> replaced(setSize, stNeasimilata);
+        replaced[0] = stDeRevizuit;
+        QCOMPARE(m_store->progress(fingerprint, setSize), (StoredProgress{replaced, 0}));
+
+        // Left as it opened, the window keeps nothing: the next opening asks nothing.
+        {
+            const auto window = openLearning();
+            QVERIFY(window);
+            QTest::mouseClick(window->but2, Qt::LeftButton);
+            window->close();
+        }
+        QVERIFY(!m_store->progress(fingerprint, setSize));
+        m_services.questions.clear();
+        QVERIFY(openLearning());
+        QCOMPARE(m_services.questions, QStringList());
+    }
+
+    void damagedDatabaseIsSetAsideAndLearningWorks() {
+        const QString path = m_store->path();
+        m_store.reset();
+        QVERIFY(writeFile(path, QByteArray("nu este o baza de date").repeated(100)));
+        m_store = std::make_unique<HistoryStore>(path, toServices());
+        {
+            const auto window = openLearning();
+            QVERIFY(window);
+            QCOMPARE(m_services.warnings.size(), 1);
+            QVERIFY(m_services.warnings.first().contains(QStringLiteral("pusa deoparte")));
+            QCOMPARE(m_services.questions, QStringList());
+            QCOMPARE(counters(*window),
+                     (QStringList{"0 intrebari", "0 intrebari", "12 intrebari"}));
+            QTest::mouseClick(window->but0, Qt::LeftButton);
+            window->close();
+        }
+        // The new database keeps what the window stored.
+        QVERIFY(m_store->progress(setFingerprint(numberedSet(setSize)), setSize));
+    }
+
+    void finishedSelfTestIsRecorded() {
+        const rec_grila set = numberedSet(2);
+        {
+            // A run closed halfway leaves no trace.
+            TfrmTestare frm(set);
+            frm.recordRunsIn(m_store.get());
+            frm.show();
+            frm.close();
+        }
+        TfrmTestare frm(set);
+        frm.recordRunsIn(m_store.get());
+        frm.show();
+        for (const bool right : {true, false}) {
+            const int q = frm.run().currentQuestion();
+            QVERIFY(waitForQuestion(*frm.browserQuestion,
+                                    QStringLiteral("Intrebarea %1").arg(q + 1), 3));
+            clickSlot(*frm.browserQuestion, right ? q % 3 : wrongAnswerOf(q));
+            QTRY_VERIFY(frm.butInainte->isEnabled());
+            QTest::mouseClick(frm.butInainte, Qt::LeftButton);
+        }
+        QVERIFY(frm.butInainte->isHidden());
+        const QList<RunRecord> runs = m_store->runs();
+        QCOMPARE(runs.size(), 1);
+        QVERIFY(runs.first().durationMs > 0);
+        QVERIFY(qAbs(runs.first().finishedAt.secsTo(QDateTime::currentDateTime())) < 60);
+        QCOMPARE(runs.first(), recorded(set, RunKind::SelfTest, {2, 1, 1, 5, 10}, runs.first()));
+    }
+
+    void finishedExamIsRecorded() {
+        setari().ExamenNumarIntrebari = 3;
+        setari().ExamenValoareRaspuns = 5;
+        setari().ExamenDurata = 0;
+        auto elapsed = std::make_shared<qint64>(0);
+        // Nothing listens on the discard port: publishing fails quietly.
+        TfrmExamen frm(numberedSet(4),
+                       QStringLiteral("http://127.0.0.1:9/app_tests.php?versiune=3&app_clnt=x"),
+                       nullptr, [elapsed] { return *elapsed; });
+        frm.recordRunsIn(m_store.get());
+        frm.show();
+        for (const QChar answer : QStringLiteral("rwr")) {
+            const int q = frm.run().current();
+            QVERIFY(waitForQuestion(*frm.browserQuestion,
+                                    QStringLiteral("Intrebarea %1").arg(q + 1), 3));
+            *elapsed += 20'000;
+            const int asked = frm.run().drawnCount();
+            clickSlot(*frm.browserQuestion, answer == u'r' ? q % 3 : wrongAnswerOf(q));
+            QTRY_VERIFY(frm.run().finished() || frm.run().drawnCount() > asked);
+        }
+        QVERIFY(frm.run().finished());
+        const QList<RunRecord> runs = m_store->runs();
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs.first().durationMs, 60'000);
+        QCOMPARE(runs.first(),
+                 recorded(numberedSet(4), RunKind::Exam, {3, 2, 1, 10, 15}, runs.first()));
+    }
+
+    void mainMenuOpensTheHistoryOfTheLoadedSet() {
+        TfrmMain frm(m_services);
+        frm.show();
+        QCOMPARE(frm.mnActivitati->actions().constLast(), frm.mnActivitatiIstoric);
+        QCOMPARE(frm.mnActivitatiIstoric->text(), QStringLiteral("Istoric rezultate"));
+        QVERIFY(!frm.mnActivitati->isEnabled());
+
+        QString openedOn;
+        bool mainShownMeanwhile = true;
+        frm.setWindowFactory(TfrmMain::Window::History, [&](TfrmMain& owner) {
+            auto window = std::make_unique<TfrmIstoric>(*m_store, owner.services(),
+                                                        owner.current_set, &owner);
+            openedOn = window->lblSet->text();
+            QTimer::singleShot(0, window.get(), [&, dialog = window.get()] {
+                mainShownMeanwhile = owner.isVisible();
+                dialog->reject();
+            });
+            return window;
+        });
+        frm.publishSet(numberedSet(3));
+        QVERIFY(frm.mnActivitati->isEnabled());
+        frm.mnActivitatiIstoric->trigger();
+        QCOMPARE(openedOn, QStringLiteral("Set: Numerotat"));
+        QVERIFY(!mainShownMeanwhile);
+        QVERIFY(frm.isVisible());
+    }
+
+    void historyWindowShowsDeletesAndSavesTheSetsRuns() {
+        const rec_grila set = numberedSet(3);
+        const QString fingerprint = setFingerprint(set);
+        const RunRecord test = pastRun(fingerprint, RunKind::SelfTest, 3, 6.5);
+        const RunRecord exam = pastRun(fingerprint, RunKind::Exam, 1, 80);
+        const RunRecord otherSet = pastRun(QStringLiteral("altul"), RunKind::Exam, 0, 40);
+        for (const RunRecord& run : {test, exam, otherSet})
+            QVERIFY(m_store->addRun(run));
+
+        TfrmIstoric window(*m_store, m_services, set);
+        window.show();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Istoric rezultate"));
+        QCOMPARE(window.runs(), (QList<RunRecord>{exam, test}));
+        QCOMPARE(window.grdRezultate->rowCount(), 2);
+        QCOMPARE(window.grdRezultate->item(0, 1)->text(), QStringLiteral("Examen"));
+        QCOMPARE(window.grdRezultate->item(1, 5)->text(), QStringLiteral("6.50"));
+        const QList<QAbstractSeries*> lines = window.chart()->series();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(static_cast<QLineSeries*>(lines.at(0))->points().constFirst().y(), 6.5);
+        QCOMPARE(static_cast<QLineSeries*>(lines.at(1))->points().constFirst().y(), 80.0);
+
+        const QString csv = m_dir.filePath(QStringLiteral("Numerotat - istoric.csv"));
+        m_services.fileToSave = csv;
+        QTest::mouseClick(window.butSalveazaCsv, Qt::LeftButton);
+        QCOMPARE(m_services.proposedNames, QStringList{"Numerotat - istoric.csv"});
+        QCOMPARE(readFile(csv), historyCsv({exam, test}));
+
+        m_services.answer = false;
+        QTest::mouseClick(window.butSterge, Qt::LeftButton);
+        QCOMPARE(m_services.questions.size(), 1);
+        QCOMPARE(window.grdRezultate->rowCount(), 2);
+        m_services.answer = true;
+        QTest::mouseClick(window.butSterge, Qt::LeftButton);
+        QCOMPARE(window.grdRezultate->rowCount(), 0);
+        QVERIFY(!window.butSterge->isEnabled());
+        QCOMPARE(m_store->runs(), QList<RunRecord>{otherSet});
+    }
+};
+
+static RegisterTest registerHistoryWindows([] { return new TestHistoryWindows; });
+
+#include "test_history_windows.moc"
