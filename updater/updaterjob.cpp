@@ -145,12 +145,16 @@ CheckedUpdate readCheckedUpdate(const UpdateFolder& folder, const QString& progr
         return refused(QStringLiteral("Dosarul %1 nu s-a putut deschide (lipseste sau este o "
                                       "legatura).")
                            .arg(folder.path()));
-    if ((info.st_uid != invokingUser() && info.st_uid != geteuid()) ||
-        (info.st_mode & 07777) != 0700)
-        return refused(QStringLiteral("Dosarul %1 nu este un dosar privat al utilizatorului "
-                                      "(proprietar %2, drepturi %3; se cer drepturile 700).")
+    if (info.st_uid != invokingUser() && info.st_uid != geteuid())
+        return refused(QStringLiteral("Dosarul %1 nu este al utilizatorului pentru care se face "
+                                      "actualizarea (proprietar %2, utilizator %3).")
                            .arg(folder.path())
                            .arg(info.st_uid)
+                           .arg(invokingUser()));
+    if ((info.st_mode & 07777) != 0700)
+        return refused(QStringLiteral("Dosarul %1 nu este privat (drepturi %2; se cer drepturile "
+                                      "700).")
+                           .arg(folder.path())
                            .arg(info.st_mode & 07777, 3, 8, QLatin1Char('0')));
 
     const UpdatePaths paths = updatePaths(folder.path(), programFile);

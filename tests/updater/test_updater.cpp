@@ -154,10 +154,10 @@ private Q_SLOTS:
         QTest::newRow("not a regular file")
             << Spoil::Fifo << "quizora.tmp nu este un fisier obisnuit" << false;
         QTest::newRow("folder others may enter")
-            << Spoil::OpenFolder << "nu este un dosar privat" << false;
+            << Spoil::OpenFolder << "nu este privat (drepturi 755" << false;
         QTest::newRow("folder is a link") << Spoil::FolderLink << "nu s-a putut deschide" << false;
         QTest::newRow("folder of another user")
-            << Spoil::ForeignFolder << "nu este un dosar privat" << true;
+            << Spoil::ForeignFolder << "nu este al utilizatorului" << true;
         QTest::newRow("elevated: the user's key is not trusted")
             << Spoil::ElevatedWithUsersKey << "Semnatura versiunii noi nu se verifica" << true;
     }
