@@ -75,8 +75,12 @@ QString tooLargeMessage(qint64 cap) {
     return QStringLiteral("Raspunsul serverului depaseste %1 si a fost refuzat.").arg(limit);
 }
 
-QString cancelledMessage() {
-    return QStringLiteral("Cererea a fost intrerupta.");
+HttpResult cancelledResult(int status) {
+    HttpResult cancelled =
+        failure(QStringLiteral("Cancelled"), QStringLiteral("Cererea a fost intrerupta."));
+    cancelled.status = status;
+    cancelled.cancelled = true;
+    return cancelled;
 }
 
 QNetworkReply* send(QNetworkAccessManager& manager, Verb verb, const QNetworkRequest& request,
@@ -106,11 +110,8 @@ HttpResult perform(Verb verb, const QString& url, const RequestOptions& options,
         return failure(
             QStringLiteral("ProxyError"),
             QStringLiteral("Portul proxy-ului (%1) nu este valid.").arg(proxy.ProxyPort));
-    if (options.cancel && options.cancel->isRaised()) {
-        HttpResult cancelled = failure(QStringLiteral("Cancelled"), cancelledMessage());
-        cancelled.cancelled = true;
-        return cancelled;
-    }
+    if (options.cancel && options.cancel->isRaised())
+        return cancelledResult(0);
 
     QNetworkAccessManager manager;
     useProgramConventions(manager, proxy);
@@ -175,12 +176,8 @@ HttpResult perform(Verb verb, const QString& url, const RequestOptions& options,
                            .arg(options.connectTimeoutMs));
     case Abort::TooLarge:
         return refusedAsTooLarge(options.maxBodyBytes, result.status);
-    case Abort::Cancelled: {
-        HttpResult cancelled = failure(QStringLiteral("Cancelled"), cancelledMessage());
-        cancelled.status = result.status;
-        cancelled.cancelled = true;
-        return cancelled;
-    }
+    case Abort::Cancelled:
+        return cancelledResult(result.status);
     case Abort::None:
         break;
     }
