@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -152,6 +153,9 @@ void TfrmRegisterUpdate::FormCreate() {
     installer = new UpdateInstaller(this);
     installer->setup().programFile = QCoreApplication::applicationFilePath();
     installer->setup().ownVersion = QLatin1String(ownVersion);
+    installer->setup().installedUpdater =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                        QStringLiteral("/../libexec/quizora/quizora-updater"));
     connect(installer, &UpdateInstaller::statusChanged, this, &TfrmRegisterUpdate::showStatus);
     connect(installer, &UpdateInstaller::workBegin, this, &TfrmRegisterUpdate::clientWorkBegin);
     connect(installer, &UpdateInstaller::work, this, &TfrmRegisterUpdate::clientWork);

@@ -66,6 +66,7 @@ UpdateInstaller::UpdateInstaller(QObject* parent) : QObject(parent) {
     m_setup.runProgram = [](const QString& file, const QStringList& arguments, int flags) {
         return RunProgram(file, arguments, flags);
     };
+    m_setup.needsRoot = [](const QString& programFile) { return IsUacEnabled(programFile); };
 }
 
 UpdateInstaller::~UpdateInstaller() = default;
@@ -139,8 +140,12 @@ UpdateInstaller::Outcome UpdateInstaller::apply() {
     // The updater reads the folder after the program has ended: it must outlive us.
     m_folder->setAutoRemove(false);
     const UpdatePaths paths = updatePaths(m_folder->path(), m_setup.programFile);
+    const QString updater =
+        m_setup.needsRoot(m_setup.programFile) && onlyRootCanChange(m_setup.installedUpdater)
+            ? m_setup.installedUpdater
+            : paths.updaterFile;
     // Whether it started or not, the program ends: the next start deletes the folder.
-    m_setup.runProgram(paths.updaterFile, {updaterParameter(m_setup.programFile), paths.folder},
+    m_setup.runProgram(updater, {updaterParameter(m_setup.programFile), paths.folder},
                        runHidden | runElevated);
     return Outcome::Started;
 }

@@ -46,6 +46,13 @@ public:
         QByteArray updaterKey;  ///< given to the updater, which trusts it only as the user
         /// Starts the updater (RunProgram's signature).
         std::function<qint32(const QString&, const QStringList&, int)> runProgram;
+        /// Whether replacing the program needs root (IsUacEnabled).
+        std::function<bool(const QString&)> needsRoot;
+        /// The updater installed with the program. An update that needs root
+        /// starts it rather than the copy in the user's folder, which any
+        /// process of the user could swap before it runs, when only root
+        /// can change it.
+        QString installedUpdater;
     };
 
     explicit UpdateInstaller(QObject* parent = nullptr);

@@ -45,12 +45,19 @@ QByteArray builtInUpdateKey() {
     return QByteArray(productKey);
 }
 
-QByteArray rootOwnedKey(const QString& path) {
+bool onlyRootCanChange(const QString& path) {
     struct stat folder {};
-    const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (lstat(folderName.constData(), &folder) != 0 || !S_ISDIR(folder.st_mode) ||
-        !onlyRootWrites(folder))
+    struct stat file {};
+    return lstat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0 &&
+           S_ISDIR(folder.st_mode) && onlyRootWrites(folder) &&
+           lstat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode) &&
+           onlyRootWrites(file);
+}
+
+QByteArray rootOwnedKey(const QString& path) {
+    if (!onlyRootCanChange(path))
         return {};
+    // Read through the one handle checked again, should the name move meanwhile.
     const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return {};

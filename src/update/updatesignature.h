@@ -27,8 +27,11 @@ QByteArray builtInUpdateKey();
 /// from; trusted only while root alone can change it.
 inline constexpr auto systemUpdateKeyPath = "/etc/quizora/update-key.pub";
 
-/// The key at `path` when the file and its folder belong to root and nobody
-/// else may write them, and the file is no link; empty otherwise.
+/// Whether `path` is a regular file, no link, that only root can change: it
+/// and its folder belong to root and nobody else may write them.
+bool onlyRootCanChange(const QString& path);
+
+/// The key at `path` when onlyRootCanChange holds for it; empty otherwise.
 QByteArray rootOwnedKey(const QString& path);
 
 /// The key updates must be signed with, from the value of the setting

@@ -53,6 +53,7 @@ class TestUpdateInstaller : public QObject {
         setup.ownVersion = QStringLiteral("10.0.16");
         setup.keys = {fixture("test-update.pub")};
         setup.updaterKey = fixture("test-update.pub");
+        setup.needsRoot = [](const QString&) { return false; };
         setup.runProgram = [this](const QString& file, const QStringList& arguments, int flags) {
             m_starts.append({file, arguments, flags});
             return 0;
@@ -129,6 +130,42 @@ private Q_SLOTS:
         QCOMPARE(m_starts.at(0).file, paths.updaterFile);
         QCOMPARE(m_starts.at(0).arguments, QStringList({programFile(), folder}));
         QCOMPARE(m_starts.at(0).flags, int(runHidden | runElevated));
+    }
+
+    /// Started as root, the updater must be one the user cannot swap.
+    void updateNeedingRootStartsTheInstalledUpdater_data() {
+        QTest::addColumn<bool>("needsRoot");
+        QTest::addColumn<bool>("othersMayWrite"); // the installed updater's folder
+        QTest::addColumn<bool>("installedStarts");
+        QTest::newRow("needs root") << true << false << true;
+        QTest::newRow("needs root, installed copy others may change") << true << true << false;
+        QTest::newRow("the user's own program") << false << false << false;
+    }
+    void updateNeedingRootStartsTheInstalledUpdater() {
+        QFETCH(bool, needsRoot);
+        QFETCH(bool, othersMayWrite);
+        QFETCH(bool, installedStarts);
+        if (installedStarts && geteuid() != 0)
+            QSKIP("only root can make a file that only root can change");
+        const QString libexec = m_dir.filePath(QStringLiteral("libexec"));
+        const QString installed = libexec + QStringLiteral("/quizora-updater");
+        QVERIFY(writeFile(installed, carriedUpdater()));
+        QVERIFY(QFile::setPermissions(
+            libexec, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                         QFileDevice::ReadOther | QFileDevice::ExeOther |
+                         (othersMayWrite ? QFileDevice::WriteOther : QFileDevice::Permissions())));
+        TinyHttpServer server;
+        serveRelease(server, fixture("release.bin"), fixture("release.bin.sig"));
+        const auto installer = installerFor(server);
+        installer->setup().installedUpdater = installed;
+        installer->setup().needsRoot = [needsRoot](const QString&) { return needsRoot; };
+
+        QCOMPARE(installer->apply(), UpdateInstaller::Outcome::Started);
+        QCOMPARE(m_starts.size(), 1);
+        QCOMPARE(m_starts.at(0).file,
+                 installedStarts ? installed
+                                 : updatePaths(installer->folder(), programFile()).updaterFile);
+        QCOMPARE(m_starts.at(0).arguments.value(1), installer->folder());
     }
 
     void refusedUpdateLeavesNothing_data() {
