@@ -223,11 +223,14 @@ CommandOutcome publishRelease(Storage& storage, const QString& version, const QS
     const QByteArray privatePem = key.readAll();
     release.file = payload.readAll();
 
-    const std::optional<QByteArray> signature = sign(privatePem, release.file);
+    // The signature covers the version too: an older release cannot be
+    // offered under a newer version's name.
+    const std::optional<QByteArray> signature = signRelease(privatePem, version, release.file);
     const std::optional<QByteArray> publicPem = publicKeyOf(privatePem);
     if (!signature || !publicPem)
         return {false, QStringLiteral("%1 nu este o cheie privata Ed25519.").arg(keyFile)};
-    if (!verify(*publicPem, release.file, *signature))
+    const std::optional<ReleaseSignature> made = readReleaseSignatureFile(*signature);
+    if (!made || !verify(*publicPem, releaseSignedText(version, release.file), made->signature))
         return {false, QStringLiteral("Semnatura nu a putut fi verificata.")};
     release.signature = *signature;
 

@@ -59,7 +59,7 @@ struct Release {
     QString fileName;
     QByteArray file;      ///< only while publishing; stored releases live on disk
     QString fileSha256;   ///< the name of the file in the files folder
-    QByteArray signature; ///< Ed25519 over `file`, 64 bytes
+    QByteArray signature; ///< the ".sig" file served beside it (signRelease)
     qint64 added = 0;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// quizora-updater: started by the program with its own path (blanks written
-// as "%32") just before the program ends; puts the downloaded version in place.
+// quizora-updater PROGRAM FOLDER: started by the program with its own path
+// (blanks written as "%32") and the folder of the update just before the
+// program ends; checks the new version there and puts it in place.
 #include "updaterjob.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,5 @@ constexpr int programEndTimeoutMs = 60000;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    return runUpdate(QCoreApplication::arguments().mid(1), QCoreApplication::applicationDirPath(),
-                     programEndTimeoutMs);
+    return runUpdate(QCoreApplication::arguments().mid(1), programEndTimeoutMs);
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "updaterjob.h"
 
+#include "updatefolder.h"
+#include "updatesignature.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -12,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,13 +23,17 @@
 
 namespace {
 
-QString downloadedFileFor(const QString& programFile, const QString& updaterFolder) {
-    return QDir(updaterFolder)
-        .filePath(QFileInfo(programFile).completeBaseName() + QStringLiteral(".tmp"));
-}
+constexpr qint64 maxUpdateBytes = qint64(256) * 1024 * 1024;
+constexpr qint64 maxKeyBytes = 4096;
 
 ReplaceResult failed(const QString& message) {
     return {false, message};
+}
+
+CheckedUpdate refused(const QString& message) {
+    CheckedUpdate result;
+    result.message = message;
+    return result;
 }
 
 // Owner first: changing the owner clears the set-id bits the mode then restores.
@@ -33,6 +41,46 @@ bool copyOwnerAndMode(int fd, const struct stat& old) {
     if (geteuid() == 0 && fchown(fd, old.st_uid, old.st_gid) != 0)
         return false;
     return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+QString systemError() {
+    return QString::fromLocal8Bit(strerror(errno));
+}
+
+/// A file of the folder: opened once without following a link, and only a
+/// regular file of at most `cap` bytes is read, all from that one handle.
+struct ReadFile {
+    bool ok = false;
+    QByteArray bytes;
+    QString problem;
+};
+ReadFile readFromFolder(const UpdateFolder& folder, const QString& name, qint64 cap) {
+    const QString path = QDir(folder.path()).filePath(name);
+    const int fd = openat(folder.fd(), QFile::encodeName(name).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {false,
+                {},
+                errno == ELOOP
+                    ? QStringLiteral("%1 este o legatura, nu un fisier.").arg(path)
+                    : QStringLiteral("%1 nu s-a putut citi (%2).").arg(path, systemError())};
+    ReadFile result;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        result.problem = QStringLiteral("%1 nu este un fisier obisnuit.").arg(path);
+    else if (info.st_size > cap)
+        result.problem = QStringLiteral("%1 depaseste %2 octeti.").arg(path).arg(cap);
+    else {
+        QFile file;
+        if (file.open(fd, QIODevice::ReadOnly)) {
+            result.bytes = file.read(cap + 1);
+            result.ok = file.error() == QFileDevice::NoError && result.bytes.size() <= cap;
+        }
+        if (!result.ok)
+            result.problem = QStringLiteral("%1 nu s-a putut citi.").arg(path);
+    }
+    close(fd);
+    return result;
 }
 
 } // namespace
@@ -69,16 +117,85 @@ bool waitForEnd(const std::function<bool()>& isRunning, int timeoutMs, int pollM
     return true;
 }
 
-ReplaceResult replaceProgram(const QString& programFile, const QString& newFile) {
+uid_t invokingUser() {
+    if (geteuid() == 0) {
+        // Set by pkexec and sudo themselves, not by the user who called them.
+        for (const char* name : {"PKEXEC_UID", "SUDO_UID"}) {
+            bool numeric = false;
+            const uint uid = qEnvironmentVariable(name).toUInt(&numeric);
+            if (numeric)
+                return uid_t(uid);
+        }
+    }
+    return getuid();
+}
+
+UpdateFolder::UpdateFolder(const QString& path)
+    : m_path(path), m_fd(open(QFile::encodeName(path).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {}
+
+UpdateFolder::~UpdateFolder() {
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+CheckedUpdate readCheckedUpdate(const UpdateFolder& folder, const QString& programFile) {
+    struct stat info {};
+    if (folder.fd() < 0 || fstat(folder.fd(), &info) != 0)
+        return refused(QStringLiteral("Dosarul %1 nu s-a putut deschide (lipseste sau este o "
+                                      "legatura).")
+                           .arg(folder.path()));
+    if (info.st_uid != invokingUser() && info.st_uid != geteuid())
+        return refused(QStringLiteral("Dosarul %1 nu este al utilizatorului pentru care se face "
+                                      "actualizarea (proprietar %2, utilizator %3).")
+                           .arg(folder.path())
+                           .arg(info.st_uid)
+                           .arg(invokingUser()));
+    if ((info.st_mode & 07777) != 0700)
+        return refused(QStringLiteral("Dosarul %1 nu este privat (drepturi %2; se cer drepturile "
+                                      "700).")
+                           .arg(folder.path())
+                           .arg(info.st_mode & 07777, 3, 8, QLatin1Char('0')));
+
+    const UpdatePaths paths = updatePaths(folder.path(), programFile);
+    const ReadFile file =
+        readFromFolder(folder, QFileInfo(paths.downloadedFile).fileName(), maxUpdateBytes);
+    if (!file.ok)
+        return refused(file.problem);
+    if (file.bytes.isEmpty())
+        return refused(QStringLiteral("Versiunea noua %1 este goala.").arg(paths.downloadedFile));
+    const ReadFile signature =
+        readFromFolder(folder, QFileInfo(paths.signatureFile).fileName(), maxSignatureFileBytes);
+    if (!signature.ok)
+        return refused(signature.problem);
+
+    QList<QByteArray> keys{builtInUpdateKey(), rootOwnedKey(QLatin1String(systemUpdateKeyPath))};
+    // The program's own key is only as safe as the folder it lies in: trusted
+    // when nobody but this process's own user can have put it there.
+    if (info.st_uid == geteuid()) {
+        const ReadFile key =
+            readFromFolder(folder, QFileInfo(paths.keyFile).fileName(), maxKeyBytes);
+        if (key.ok)
+            keys << key.bytes;
+    }
+    const std::optional<QString> version =
+        verifiedReleaseVersion(keys, file.bytes, signature.bytes);
+    if (!version)
+        return refused(QStringLiteral("Semnatura versiunii noi nu se verifica cu nicio cheie de "
+                                      "incredere."));
+    CheckedUpdate result;
+    result.ok = true;
+    result.bytes = file.bytes;
+    result.version = *version;
+    return result;
+}
+
+ReplaceResult replaceProgram(const QString& programFile, const QByteArray& bytes) {
     struct stat old {};
     if (stat(QFile::encodeName(programFile).constData(), &old) != 0 || !S_ISREG(old.st_mode))
         return failed(QStringLiteral("Programul %1 nu a fost gasit.").arg(programFile));
-    QFile source(newFile);
-    if (!source.open(QIODevice::ReadOnly))
-        return failed(QStringLiteral("Versiunea noua %1 nu s-a putut citi.").arg(newFile));
-    const QByteArray bytes = source.readAll();
     if (bytes.isEmpty())
-        return failed(QStringLiteral("Versiunea noua %1 este goala.").arg(newFile));
+        return failed(QStringLiteral("Versiunea noua este goala."));
 
     // Written beside the program: the rename below then replaces it at once.
     QTemporaryFile next(programFile + QStringLiteral(".XXXXXX"));
@@ -92,48 +209,63 @@ ReplaceResult replaceProgram(const QString& programFile, const QString& newFile)
         return failed(QStringLiteral("Drepturile programului nu s-au putut pastra."));
     if (rename(QFile::encodeName(next.fileName()).constData(),
                QFile::encodeName(programFile).constData()) != 0)
-        return failed(QStringLiteral("Programul nu s-a putut inlocui: %1.")
-                          .arg(QString::fromLocal8Bit(strerror(errno))));
+        return failed(QStringLiteral("Programul nu s-a putut inlocui: %1.").arg(systemError()));
     next.setAutoRemove(false);
-    return {true, QStringLiteral("Programul %1 a fost inlocuit cu %2 (%3 octeti).")
-                      .arg(programFile, newFile)
+    return {true, QStringLiteral("Programul %1 a fost inlocuit (%2 octeti).")
+                      .arg(programFile)
                       .arg(bytes.size())};
 }
 
-void appendLog(const QString& logFile, const QString& line) {
-    const int fd = open(QFile::encodeName(logFile).constData(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+void appendLog(const UpdateFolder& folder, const QString& line) {
+    const QByteArray stamped = (QDateTime::currentDateTime().toString(Qt::ISODate) +
+                                QLatin1Char(' ') + line + QLatin1Char('\n'))
+                                   .toUtf8();
+    std::fputs(stamped.constData(), stderr);
+    struct stat dir {};
+    if (folder.fd() < 0 || fstat(folder.fd(), &dir) != 0)
+        return;
+    const int fd =
+        openat(folder.fd(), "update.log",
+               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
-    QFile log;
-    if (log.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
-        const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODate);
-        log.write((stamp + QLatin1Char(' ') + line + QLatin1Char('\n')).toUtf8());
-    } else {
-        close(fd);
+    struct stat log {};
+    // A second name could be a file elsewhere that the folder's owner wants changed.
+    if (fstat(fd, &log) == 0 && S_ISREG(log.st_mode) && log.st_nlink == 1 &&
+        (log.st_uid == dir.st_uid || log.st_uid == geteuid())) {
+        const ssize_t written = write(fd, stamped.constData(), size_t(stamped.size()));
+        Q_UNUSED(written); // a log that cannot be written changes nothing
     }
+    close(fd);
 }
 
-UpdaterExit runUpdate(const QStringList& arguments, const QString& updaterFolder, int timeoutMs) {
-    const QString logFile = QDir(updaterFolder).filePath(QStringLiteral("update.log"));
-    if (arguments.size() != 1) {
-        appendLog(logFile, QStringLiteral("Actualizarea asteapta un singur parametru: calea "
-                                          "programului. Nu s-a schimbat nimic."));
+UpdaterExit runUpdate(const QStringList& arguments, int timeoutMs) {
+    if (arguments.size() != 2) {
+        appendLog(UpdateFolder(QString()),
+                  QStringLiteral("Actualizarea asteapta doi parametri: calea programului si "
+                                 "dosarul actualizarii. Nu s-a schimbat nimic."));
         return updaterBadCall;
     }
-    const QString programFile = programPathFrom(arguments.constFirst());
-    appendLog(
-        logFile,
-        QStringLiteral("Actualizare pentru %1; astept inchiderea programului.").arg(programFile));
+    const QString programFile = programPathFrom(arguments.at(0));
+    const UpdateFolder folder(arguments.at(1));
+    appendLog(folder,
+              QStringLiteral("Actualizare pentru %1 din %2.").arg(programFile, folder.path()));
+    const CheckedUpdate update = readCheckedUpdate(folder, programFile);
+    if (!update.ok) {
+        appendLog(folder, update.message + QStringLiteral(" Programul vechi a ramas neschimbat."));
+        return updaterRefused;
+    }
+    appendLog(folder, QStringLiteral("Versiunea %1 este semnata corect; astept inchiderea "
+                                     "programului.")
+                          .arg(update.version));
     if (!waitForEnd([&programFile] { return isProgramRunning(programFile); }, timeoutMs)) {
-        appendLog(logFile, QStringLiteral("Programul nu s-a inchis in %1 s. Nu s-a schimbat "
-                                          "nimic.")
-                               .arg(timeoutMs / 1000));
+        appendLog(folder, QStringLiteral("Programul nu s-a inchis in %1 s. Nu s-a schimbat "
+                                         "nimic.")
+                              .arg(timeoutMs / 1000));
         return updaterTimedOut;
     }
-    const ReplaceResult result =
-        replaceProgram(programFile, downloadedFileFor(programFile, updaterFolder));
-    appendLog(logFile,
+    const ReplaceResult result = replaceProgram(programFile, update.bytes);
+    appendLog(folder,
               result.ok ? result.message
                         : result.message + QStringLiteral(" Programul vechi a ramas neschimbat."));
     return result.ok ? updaterDone : updaterFailed;

@@ -1,20 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The updater's work: wait until the program has ended, then put the
-// downloaded version in its place. The program leaves the new version beside
-// the updater, named after the program's file with ".tmp" for its extension.
+// The updater's work: check the new version the program left in the update's
+// folder, wait until the program has ended, then put that version in its
+// place. It may run as root for a user: it trusts no path twice (the folder
+// and the files are opened once, without following links, and what was read
+// from them is what gets checked and installed) and no key that user can
+// change.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <sys/types.h>
 
 /// Exit codes of quizora-updater.
 enum UpdaterExit {
     updaterDone = 0,
     updaterFailed = 1,   ///< nothing replaced: the old program stays
-    updaterBadCall = 2,  ///< not exactly one parameter
+    updaterBadCall = 2,  ///< not exactly the program's path and the update's folder
     updaterTimedOut = 3, ///< the program kept running: nothing replaced
+    updaterRefused = 4,  ///< the new version failed a check: nothing replaced
 };
 
 /// The program's path from the updater's parameter: "%32" back to blanks.
@@ -28,20 +34,57 @@ bool isProgramRunning(const QString& programFile);
 /// have passed (false).
 bool waitForEnd(const std::function<bool()>& isRunning, int timeoutMs, int pollMs = 100);
 
+/// The user the update is for: behind pkexec or sudo when running as root
+/// for someone, else the real user.
+uid_t invokingUser();
+
+/// An update's folder, opened once; -1 when it could not be (a link, say).
+class UpdateFolder {
+public:
+    explicit UpdateFolder(const QString& path);
+    ~UpdateFolder();
+    UpdateFolder(const UpdateFolder&) = delete;
+    UpdateFolder& operator=(const UpdateFolder&) = delete;
+
+    int fd() const { return m_fd; }
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+struct CheckedUpdate {
+    bool ok = false;
+    QString message;  ///< why it was refused
+    QByteArray bytes; ///< the new version, as read and checked
+    QString version;  ///< the version its signature names
+};
+
+/// Reads the new version of `programFile` and its signature from `folder`
+/// and checks them: the folder belongs to the invoking user (or to this
+/// process's user) and nobody else may enter it (mode 0700); the file is a
+/// regular file, no link; its signature verifies with the built-in key, the
+/// administrator's key, or, only when the folder belongs to this process's
+/// own user, the key the program left there.
+CheckedUpdate readCheckedUpdate(const UpdateFolder& folder, const QString& programFile);
+
 struct ReplaceResult {
     bool ok = false;
     QString message; ///< what was done, or why nothing was
 };
 
-/// Puts the contents of `newFile` in place of `programFile` with a rename in
-/// the program's folder, so the path always holds a whole program; the mode
-/// bits (and, when run as root, the owner) of the old file are kept. On any
-/// failure the old file stays as it was.
-ReplaceResult replaceProgram(const QString& programFile, const QString& newFile);
+/// Puts `bytes` in place of `programFile` with a rename in the program's
+/// folder, so the path always holds a whole program; the mode bits (and,
+/// when run as root, the owner) of the old file are kept. On any failure the
+/// old file stays as it was.
+ReplaceResult replaceProgram(const QString& programFile, const QByteArray& bytes);
 
-/// Appends a time-stamped line to `logFile`; a link there is never followed.
-void appendLog(const QString& logFile, const QString& line);
+/// Writes a time-stamped line to standard error and appends it to
+/// "update.log" in `folder` (when it is open); a link or a file with other
+/// names is never written to.
+void appendLog(const UpdateFolder& folder, const QString& line);
 
-/// The whole run: `arguments` without the updater's own name; the new version
-/// and the log ("update.log") are looked for in `updaterFolder`.
-UpdaterExit runUpdate(const QStringList& arguments, const QString& updaterFolder, int timeoutMs);
+/// The whole run: `arguments` without the updater's own name, that is the
+/// program's path ("%32" for blanks) and the update's folder.
+UpdaterExit runUpdate(const QStringList& arguments, int timeoutMs);

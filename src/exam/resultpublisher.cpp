@@ -4,20 +4,24 @@
 #include "net.h"
 
 #include <QCoreApplication>
-#include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QNetworkRequest>
+
+namespace {
+
+RequestOptions publishOptions() {
+    RequestOptions options; // no proxy: results go straight to the server
+    options.readTimeoutMs = ResultPublisher::kPublishTimeoutMs;
+    return options;
+}
+
+} // namespace
 
 ResultPublisher::ResultPublisher(QObject* parent) : QObject(parent) {
-    m_manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    useProgramConventions(m_manager, publishOptions().proxy);
 }
 
 void ResultPublisher::publish(const QString& address) {
-    QNetworkRequest request{QUrl(address)};
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
-    request.setRawHeader("Accept", kAccept);
-    request.setTransferTimeout(kPublishTimeoutMs);
-    QNetworkReply* reply = m_manager.get(request);
+    QNetworkReply* reply = m_manager.get(programRequest(address, publishOptions()));
     ++m_pending;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();

@@ -13,6 +13,7 @@
 #include "unitLoading.h"
 #include "unitOptiuni.h"
 #include "unitSetariDespre.h"
+#include "updatefolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -154,14 +155,7 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::deleteUpdateLeftovers() {
-    const QDir temp(m_services.tempFolder());
-    const QString ownTmp = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
-                           QStringLiteral(".tmp");
-    // A leftover that cannot be deleted is tried again at the next start.
-    for (const QString& name : {QStringLiteral("update.exe"), ownTmp}) {
-        if (temp.exists(name))
-            QFile::remove(temp.filePath(name));
-    }
+    removeUpdateLeftovers(m_services.tempFolder());
 }
 
 void TfrmMain::buildLayout() {

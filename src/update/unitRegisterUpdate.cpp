@@ -2,22 +2,18 @@
 #include "unitRegisterUpdate.h"
 
 #include "net.h"
-#include "runprogram.h"
 #include "settings.h"
-#include "updatecheck.h"
-#include "updateclient.h"
-#include "updaterresource.h"
+#include "updateinstaller.h"
 #include "updatesignature.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStackedWidget>
@@ -29,13 +25,6 @@
 namespace {
 
 constexpr auto ownVersion = QUIZORA_VERSION;
-
-/// The largest update the program accepts, and its signature's size limit.
-constexpr qint64 maxUpdateBytes = qint64(256) * 1024 * 1024;
-constexpr qint64 maxSignatureBytes = 1024;
-
-const QString tooLargeText =
-    QStringLiteral("Fisierul de actualizare depaseste 256 MiB. Actualizarea a fost oprita.");
 
 const QColor maroon(0x80, 0x00, 0x00);
 const QColor green(0x00, 0x80, 0x00);
@@ -138,15 +127,14 @@ Page newPage(const QString& heading = {}) {
 } // namespace
 
 TfrmRegisterUpdate::TfrmRegisterUpdate(Services& services, QWidget* parent)
-    : QDialog(parent), m_services(services), m_programFile(QCoreApplication::applicationFilePath()),
-      m_endProgram([] { QCoreApplication::exit(0); }) {
+    : QDialog(parent), m_services(services), m_endProgram([] { QCoreApplication::exit(0); }) {
     FormCreate();
 }
 
 TfrmRegisterUpdate::~TfrmRegisterUpdate() = default;
 
 void TfrmRegisterUpdate::setProgramFile(const QString& path) {
-    m_programFile = path;
+    installer->setup().programFile = path;
 }
 
 void TfrmRegisterUpdate::setEndProgram(std::function<void()> endProgram) {
@@ -162,14 +150,19 @@ void TfrmRegisterUpdate::FormCreate() {
     setFont(tahoma);
     setFixedSize(568, 371);
 
-    client = new UpdateClient(this);
-    connect(client, &UpdateClient::workBegin, this, &TfrmRegisterUpdate::clientWorkBegin);
-    connect(client, &UpdateClient::work, this, &TfrmRegisterUpdate::clientWork);
-    connect(client, &UpdateClient::workEnd, this, &TfrmRegisterUpdate::clientWorkEnd);
+    installer = new UpdateInstaller(this);
+    installer->setup().programFile = QCoreApplication::applicationFilePath();
+    installer->setup().ownVersion = QLatin1String(ownVersion);
+    installer->setup().installedUpdater =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                        QStringLiteral("/../libexec/quizora/quizora-updater"));
+    connect(installer, &UpdateInstaller::statusChanged, this, &TfrmRegisterUpdate::showStatus);
+    connect(installer, &UpdateInstaller::workBegin, this, &TfrmRegisterUpdate::clientWorkBegin);
+    connect(installer, &UpdateInstaller::work, this, &TfrmRegisterUpdate::clientWork);
+    connect(installer, &UpdateInstaller::workEnd, this, &TfrmRegisterUpdate::clientWorkEnd);
 
     buildPages();
     pagina->setCurrentWidget(tabStart);
-    UpdateSize = 0;
     if (const QScreen* display = screen())
         move(display->availableGeometry().center() - rect().center());
 }
@@ -287,16 +280,20 @@ QWidget* TfrmRegisterUpdate::buildEroareConectare() {
     return page.finish({butRenunta5, Button2});
 }
 
-QString TfrmRegisterUpdate::askService() const {
+UpdateAnswer TfrmRegisterUpdate::askService(bool keepOffer) {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     const rec_setari& s = setari();
-    return PostForm(serverUrl(s) + QLatin1String(updateCheckPath), updateCheckFields(s.ClientId),
-                    proxyOf(s));
+    const QString service = serverUrl(s) + QLatin1String(updateCheckPath);
+    if (keepOffer) {
+        installer->setup().proxy = proxyOf(s);
+        return installer->check(service, s.ClientId);
+    }
+    return queryUpdateService(service, s.ClientId, proxyOf(s), QLatin1String(ownVersion));
 }
 
 void TfrmRegisterUpdate::CheckForUpdate() {
-    const UpdateAnswer answer = readUpdateAnswer(askService(), QLatin1String(ownVersion));
+    const UpdateAnswer answer = askService(true);
     switch (answer.kind) {
     case UpdateAnswer::Kind::ConnectionError:
         pagina->setCurrentWidget(tabEroareConectare);
@@ -309,13 +306,11 @@ void TfrmRegisterUpdate::CheckForUpdate() {
     }
     lblVersiuneLocala->setText(QLatin1String(ownVersion));
     lblVersiuneServer->setText(answer.version);
-    UpdateUrl = answer.url;
     pagina->setCurrentWidget(tabExistaUpdate);
 }
 
 bool TfrmRegisterUpdate::UpdateAvailable() {
-    return readUpdateAnswer(askService(), QLatin1String(ownVersion)).kind ==
-           UpdateAnswer::Kind::NewVersion;
+    return askService(false).kind == UpdateAnswer::Kind::NewVersion;
 }
 
 bool TfrmRegisterUpdate::askToUpdate(QWidget* owner) {
@@ -327,64 +322,22 @@ bool TfrmRegisterUpdate::askToUpdate(QWidget* owner) {
 }
 
 void TfrmRegisterUpdate::DownloadAndApply() {
-    const UpdatePaths paths = updatePaths(m_services.tempFolder(), m_programFile);
-    Cancelled = false;
-    QByteArray file;
-    QString error = downloadVerified(file);
-    if (error.isEmpty() && !Cancelled)
-        error = install(file, paths);
-    if (Cancelled || !error.isEmpty()) {
-        // Only a download checked in this run may reach the updater: nothing
-        // of this one, and nothing left from an earlier one.
-        QFile::remove(paths.downloadedFile);
-        if (!Cancelled)
-            m_services.message(this, error);
+    UpdateInstaller::Setup& setup = installer->setup();
+    setup.tempFolder = m_services.tempFolder();
+    setup.proxy = proxyOf(setari());
+    setup.keys = programUpdateKeys();
+    setup.updaterKey = updatePublicKey();
+    switch (installer->apply()) {
+    case UpdateInstaller::Outcome::Started:
+        done(QDialog::Accepted);
+        m_endProgram();
         return;
+    case UpdateInstaller::Outcome::Failed:
+        m_services.message(this, installer->errorText());
+        return;
+    case UpdateInstaller::Outcome::Cancelled:
+        return; // the window is closing or closed
     }
-    // Whether the updater started or not, the program ends: the next start
-    // deletes what is left.
-    RunProgram(paths.updaterFile, {updaterParameter(m_programFile)}, runHidden | runElevated);
-    done(QDialog::Accepted);
-    m_endProgram();
-}
-
-QString TfrmRegisterUpdate::downloadVerified(QByteArray& file) {
-    client->setProxy(proxyOf(setari()));
-    const UpdateClient::Result head = client->head(UpdateUrl);
-    if (Cancelled)
-        return {};
-    if (!head.ok)
-        return head.error;
-    if (head.length > maxUpdateBytes)
-        return tooLargeText;
-    UpdateSize = qint32(std::max<qint64>(head.length, 0));
-    showStatus(QStringLiteral("Descarcare fisier de actualizare..."));
-
-    const UpdateClient::Result body = client->get(UpdateUrl, maxUpdateBytes);
-    if (Cancelled)
-        return {};
-    if (body.tooLarge)
-        return tooLargeText;
-    if (!body.ok)
-        return body.error;
-    const UpdateClient::Result signature = client->get(
-        UpdateUrl + QStringLiteral(".sig"), maxSignatureBytes, UpdateClient::Progress::Silent);
-    if (Cancelled)
-        return {};
-    if (!signature.ok || !verifyUpdateSignature(updatePublicKey(), body.body, signature.body))
-        return QLatin1String(unsignedUpdateText);
-    file = body.body;
-    return {};
-}
-
-QString TfrmRegisterUpdate::install(const QByteArray& file, const UpdatePaths& paths) {
-    showStatus(QStringLiteral("Actualizare aplicatie..."));
-    QSaveFile downloaded(paths.downloadedFile);
-    if (!downloaded.open(QIODevice::WriteOnly) || downloaded.write(file) != file.size() ||
-        !downloaded.commit())
-        return QStringLiteral("Fisierul de actualizare nu s-a putut scrie in %1: %2")
-            .arg(paths.downloadedFile, downloaded.errorString());
-    return writeUpdater(paths.updaterFile);
 }
 
 void TfrmRegisterUpdate::showStatus(const QString& text) {
@@ -398,8 +351,8 @@ void TfrmRegisterUpdate::clientWorkBegin() {
 }
 
 void TfrmRegisterUpdate::clientWork(qint64 bytesSoFar) {
-    if (UpdateSize != 0)
-        progres->setValue(progressPercent(bytesSoFar, UpdateSize));
+    if (installer->updateSize() != 0)
+        progres->setValue(progressPercent(bytesSoFar, installer->updateSize()));
     txtMesaj->setText(
         QStringLiteral("Descarcare fisiere de actualizare... %1%").arg(progres->value()));
     txtMesaj->repaint();
@@ -419,9 +372,7 @@ void TfrmRegisterUpdate::butContinua1Click() {
 }
 
 void TfrmRegisterUpdate::butRenunta2Click() {
-    if (client->connected())
-        client->disconnectFromHost();
-    Cancelled = true;
+    installer->cancel();
     close();
 }
 
@@ -439,11 +390,9 @@ void TfrmRegisterUpdate::Button2Click() {
 }
 
 void TfrmRegisterUpdate::FormClose() {
-    // A window closed in the middle of a download gives it up, as "Renunta" does.
-    if (client->connected()) {
-        client->disconnectFromHost();
-        Cancelled = true;
-    }
+    // A window closed at any step gives the update up, as "Renunta" does:
+    // between two requests as much as during one.
+    installer->cancel();
 }
 
 void TfrmRegisterUpdate::closeEvent(QCloseEvent* event) {

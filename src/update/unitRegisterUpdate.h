@@ -2,6 +2,7 @@
 #pragma once
 
 #include "services.h"
+#include "updatecheck.h"
 
 #include <QDialog>
 #include <QString>
@@ -12,11 +13,10 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QWidget;
-class UpdateClient;
-struct UpdatePaths;
+class UpdateInstaller;
 
-/// The update window (" Actualizare"): asks the update service for another
-/// version, downloads it, checks its signature and hands it to the updater.
+/// The update window (" Actualizare"): its pages, and the buttons that lead
+/// through an UpdateInstaller, which does the work.
 class TfrmRegisterUpdate : public QDialog {
     Q_OBJECT
 public:
@@ -32,8 +32,8 @@ public:
     /// The start's silent check: when another version is offered, asks the
     /// user over `owner`; true when the user wants to update.
     bool askToUpdate(QWidget* owner);
-    /// Downloads UpdateUrl, checks its signature, writes it and the updater,
-    /// starts the updater and ends the program.
+    /// Downloads the offered version, checks it, hands it to the updater and
+    /// ends the program; a failure is shown, a cancel closes the window.
     void DownloadAndApply();
 
     /// The program file the update replaces; the running program unless set.
@@ -60,11 +60,7 @@ public:
     QPushButton* butRenuntaDescarcare = nullptr;
     QPushButton* butRenunta5 = nullptr;
     QPushButton* Button2 = nullptr;
-    UpdateClient* client = nullptr;
-
-    QString UpdateUrl; ///< the download address of the last check that offered a version
-    qint32 UpdateSize = 0;
-    bool Cancelled = false;
+    UpdateInstaller* installer = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -90,12 +86,9 @@ private:
     void clientWork(qint64 bytesSoFar);
     void clientWorkEnd();
 
-    QString askService() const;
-    QString downloadVerified(QByteArray& file);
-    QString install(const QByteArray& file, const UpdatePaths& paths);
+    UpdateAnswer askService(bool keepOffer);
     void showStatus(const QString& text);
 
     Services& m_services;
-    QString m_programFile;
     std::function<void()> m_endProgram;
 };

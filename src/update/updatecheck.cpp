@@ -3,8 +3,6 @@
 
 #include "text.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 
 UpdateAnswer readUpdateAnswer(const QString& answer, const QString& ownVersion) {
@@ -22,16 +20,13 @@ QString updateCheckFields(const QString& clientId) {
     return QStringLiteral("app_clnt=") + clientId;
 }
 
-UpdatePaths updatePaths(const QString& tempFolder, const QString& programFile) {
-    const QDir temp(tempFolder);
-    return {temp.filePath(QFileInfo(programFile).completeBaseName() + QStringLiteral(".tmp")),
-            temp.filePath(QStringLiteral("update.exe")),
-            temp.filePath(QStringLiteral("update.log"))};
-}
-
 QString updaterParameter(const QString& programFile) {
     QString parameter = programFile;
     return parameter.replace(QLatin1Char(' '), QStringLiteral("%32"));
+}
+
+bool updaterCanName(const QString& programFile) {
+    return !programFile.contains(QLatin1String("%32"));
 }
 
 int progressPercent(qint64 bytes, qint64 size) {

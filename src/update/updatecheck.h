@@ -26,16 +26,12 @@ UpdateAnswer readUpdateAnswer(const QString& answer, const QString& ownVersion);
 /// The form fields of the check: the installation's client identifier.
 QString updateCheckFields(const QString& clientId);
 
-/// The files of an update in the temporary folder.
-struct UpdatePaths {
-    QString downloadedFile; ///< the program's file name with ".tmp" for its extension
-    QString updaterFile;    ///< "update.exe"
-    QString updaterLog;     ///< what the updater did, beside it
-};
-UpdatePaths updatePaths(const QString& tempFolder, const QString& programFile);
-
-/// The updater's one parameter: the program's path with every blank as "%32".
+/// The updater's first parameter: the program's path with every blank as "%32".
 QString updaterParameter(const QString& programFile);
+
+/// Whether the updater would read `programFile` back as it is: a "%32" already
+/// in the path would come back as a blank, naming another file.
+bool updaterCanName(const QString& programFile);
 
 /// `bytes` of `size` as a whole percentage, halves to the even neighbour,
 /// within 0 to 100; 0 while the size is unknown (0 or less).

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
-/// Writes the updater the program carries (resource "app_update") to `path`,
-/// replacing any file there, executable by its owner only. Gives the reason
-/// of a failure, or an empty text.
-QString writeUpdater(const QString& path);
+/// The updater the program carries (resource "app_update"); empty when it is
+/// missing.
+QByteArray carriedUpdater();

@@ -3,8 +3,14 @@
 
 #include "signing.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,16 +20,56 @@ constexpr char productKey[] = "-----BEGIN PUBLIC KEY-----\n"
                               "-----END PUBLIC KEY-----\n";
 
 constexpr qsizetype ed25519SignatureSize = 64;
+constexpr qint64 maxKeyBytes = 4096;
+
+bool onlyRootWrites(const struct stat& info) {
+    return info.st_uid == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
 
 } // namespace
 
-bool verifyUpdateSignature(const QByteArray& publicPem, QByteArrayView data,
-                           QByteArrayView signature) {
-    return signature.size() == ed25519SignatureSize && verify(publicPem, data, signature);
+std::optional<QString> verifiedReleaseVersion(const QList<QByteArray>& keys, QByteArrayView file,
+                                              QByteArrayView signatureFile) {
+    const std::optional<ReleaseSignature> read = readReleaseSignatureFile(signatureFile);
+    if (!read || read->signature.size() != ed25519SignatureSize)
+        return std::nullopt;
+    const QByteArray signedText = releaseSignedText(read->version, file);
+    for (const QByteArray& key : keys) {
+        if (!key.isEmpty() && verify(key, signedText, read->signature))
+            return read->version;
+    }
+    return std::nullopt;
 }
 
 QByteArray builtInUpdateKey() {
     return QByteArray(productKey);
+}
+
+bool onlyRootCanChange(const QString& path) {
+    struct stat folder {};
+    struct stat file {};
+    return lstat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0 &&
+           S_ISDIR(folder.st_mode) && onlyRootWrites(folder) &&
+           lstat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode) &&
+           onlyRootWrites(file);
+}
+
+QByteArray rootOwnedKey(const QString& path) {
+    if (!onlyRootCanChange(path))
+        return {};
+    // Read through the one handle checked again, should the name move meanwhile.
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QFile key;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !onlyRootWrites(info) ||
+        info.st_size > maxKeyBytes ||
+        !key.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        close(fd);
+        return {};
+    }
+    return key.read(maxKeyBytes);
 }
 
 QByteArray updatePublicKey(const QString& setting) {
@@ -32,10 +78,14 @@ QByteArray updatePublicKey(const QString& setting) {
     if (setting.startsWith(QLatin1String("-----BEGIN")))
         return setting.toUtf8();
     QFile file(setting);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return file.open(QIODevice::ReadOnly) ? file.read(maxKeyBytes) : QByteArray();
 }
 
 QByteArray updatePublicKey() {
     const QSettings store(QStringLiteral("Corvant"), QStringLiteral("Quizora"));
     return updatePublicKey(store.value(QStringLiteral("UpdatePublicKey")).toString());
+}
+
+QList<QByteArray> programUpdateKeys() {
+    return {updatePublicKey(), rootOwnedKey(QLatin1String(systemUpdateKeyPath))};
 }

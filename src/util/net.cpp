@@ -20,7 +20,7 @@ namespace {
 enum class Verb { Get, Head, Post };
 
 // Why a request was ended by us rather than by the network.
-enum class Abort { None, ConnectTimeout, TooLarge };
+enum class Abort { None, ConnectTimeout, TooLarge, Cancelled };
 
 // One jar for the process, whatever manager makes the request: a session
 // cookie set by one answer goes with every later request.
@@ -75,6 +75,14 @@ QString tooLargeMessage(qint64 cap) {
     return QStringLiteral("Raspunsul serverului depaseste %1 si a fost refuzat.").arg(limit);
 }
 
+HttpResult cancelledResult(int status) {
+    HttpResult cancelled =
+        failure(QStringLiteral("Cancelled"), QStringLiteral("Cererea a fost intrerupta."));
+    cancelled.status = status;
+    cancelled.cancelled = true;
+    return cancelled;
+}
+
 QNetworkReply* send(QNetworkAccessManager& manager, Verb verb, const QNetworkRequest& request,
                     QHttpMultiPart* form) {
     switch (verb) {
@@ -88,6 +96,13 @@ QNetworkReply* send(QNetworkAccessManager& manager, Verb verb, const QNetworkReq
     return manager.get(request);
 }
 
+HttpResult refusedAsTooLarge(qint64 cap, int status) {
+    HttpResult refused = failure(QStringLiteral("SizeLimit"), tooLargeMessage(cap));
+    refused.status = status;
+    refused.tooLarge = true;
+    return refused;
+}
+
 HttpResult perform(Verb verb, const QString& url, const RequestOptions& options,
                    std::unique_ptr<QHttpMultiPart> form = {}) {
     const ProxySettings& proxy = options.proxy;
@@ -95,21 +110,12 @@ HttpResult perform(Verb verb, const QString& url, const RequestOptions& options,
         return failure(
             QStringLiteral("ProxyError"),
             QStringLiteral("Portul proxy-ului (%1) nu este valid.").arg(proxy.ProxyPort));
+    if (options.cancel && options.cancel->isRaised())
+        return cancelledResult(0);
 
     QNetworkAccessManager manager;
-    QNetworkCookieJar* jar = sharedCookieJar();
-    manager.setCookieJar(jar);
-    jar->setParent(QCoreApplication::instance()); // the manager would delete it otherwise
-    manager.setProxy(proxyFor(proxy));
-
-    QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
-    request.setRawHeader("Accept", kAccept);
-    if (options.readTimeoutMs > 0)
-        request.setTransferTimeout(options.readTimeoutMs);
-    addPreemptiveProxyAuth(request, proxy);
-
-    QNetworkReply* reply = send(manager, verb, request, form.get());
+    useProgramConventions(manager, proxy);
+    QNetworkReply* reply = send(manager, verb, programRequest(url, options), form.get());
     if (form)
         form.release()->setParent(reply);
 
@@ -132,14 +138,21 @@ HttpResult perform(Verb verb, const QString& url, const RequestOptions& options,
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
         connectTimer.stop();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && overCap(length.toLongLong()))
+        if (length.isValid())
+            result.length = length.toLongLong();
+        if (overCap(result.length))
             abortWith(Abort::TooLarge);
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         result.body += reply->readAll();
         if (overCap(result.body.size()))
             abortWith(Abort::TooLarge);
+        else if (options.progress && abort == Abort::None)
+            options.progress(result.body.size());
     });
+    if (options.cancel)
+        QObject::connect(options.cancel, &CancelFlag::raised, reply,
+                         [&] { abortWith(Abort::Cancelled); });
     if (options.connectTimeoutMs > 0)
         connectTimer.start(options.connectTimeoutMs);
 
@@ -149,6 +162,11 @@ HttpResult perform(Verb verb, const QString& url, const RequestOptions& options,
         loop.exec(options.excludeUserInput ? QEventLoop::ExcludeUserInputEvents
                                            : QEventLoop::AllEvents);
     connectTimer.stop();
+    if (abort == Abort::None) {
+        result.body += reply->readAll();
+        if (overCap(result.body.size()))
+            abort = Abort::TooLarge;
+    }
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     switch (abort) {
@@ -156,13 +174,10 @@ HttpResult perform(Verb verb, const QString& url, const RequestOptions& options,
         return failure(QStringLiteral("ConnectTimeout"),
                        QStringLiteral("Conexiunea cu serverul nu s-a realizat in %1 ms.")
                            .arg(options.connectTimeoutMs));
-    case Abort::TooLarge: {
-        HttpResult refused =
-            failure(QStringLiteral("SizeLimit"), tooLargeMessage(options.maxBodyBytes));
-        refused.status = result.status;
-        refused.tooLarge = true;
-        return refused;
-    }
+    case Abort::TooLarge:
+        return refusedAsTooLarge(options.maxBodyBytes, result.status);
+    case Abort::Cancelled:
+        return cancelledResult(result.status);
     case Abort::None:
         break;
     }
@@ -180,9 +195,6 @@ HttpResult perform(Verb verb, const QString& url, const RequestOptions& options,
         failed.status = result.status;
         return failed;
     }
-    result.body += reply->readAll();
-    if (overCap(result.body.size()))
-        return failure(QStringLiteral("SizeLimit"), tooLargeMessage(options.maxBodyBytes));
     result.ok = true;
     return result;
 }
@@ -208,6 +220,30 @@ std::unique_ptr<QHttpMultiPart> formFrom(const QString& fields) {
 }
 
 } // namespace
+
+void CancelFlag::raise() {
+    if (m_raised)
+        return;
+    m_raised = true;
+    Q_EMIT raised();
+}
+
+QNetworkRequest programRequest(const QString& url, const RequestOptions& options) {
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
+    request.setRawHeader("Accept", kAccept);
+    if (options.readTimeoutMs > 0)
+        request.setTransferTimeout(options.readTimeoutMs);
+    addPreemptiveProxyAuth(request, options.proxy);
+    return request;
+}
+
+void useProgramConventions(QNetworkAccessManager& manager, const ProxySettings& proxy) {
+    QNetworkCookieJar* jar = sharedCookieJar();
+    manager.setCookieJar(jar);
+    jar->setParent(QCoreApplication::instance()); // the manager would delete it otherwise
+    manager.setProxy(proxyFor(proxy));
+}
 
 QString HttpResult::failureText() const {
     return QStringLiteral("Internet:") + errorKind + QStringLiteral(" - ") + errorMessage;

@@ -9,8 +9,13 @@
 // wants the busy cursor shows it around the call.
 
 #include <QByteArray>
+#include <QNetworkRequest>
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
+
+class QNetworkAccessManager;
 
 inline constexpr char kUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";
 inline constexpr char kAccept[] = "text/html, */*";
@@ -32,6 +37,22 @@ struct ProxySettings {
     QString ProxyPass;
 };
 
+/// Breaks off the requests that carry it: a cancel button raises it while a
+/// request waits. Once raised it stays raised, so later requests end at once.
+class CancelFlag : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void raise();
+    bool isRaised() const { return m_raised; }
+
+Q_SIGNALS:
+    void raised();
+
+private:
+    bool m_raised = false;
+};
+
 struct RequestOptions {
     ProxySettings proxy;                      ///< ProxyUse 0: straight to the server
     int connectTimeoutMs = kConnectTimeoutMs; ///< no connection by then: failure; 0: none
@@ -40,20 +61,35 @@ struct RequestOptions {
     /// Keyboard and mouse wait until the answer is in: the windows still
     /// paint, but nothing can be clicked twice meanwhile.
     bool excludeUserInput = false;
+    /// Called with the body's bytes so far each time more of it arrives.
+    std::function<void(qint64)> progress;
+    /// When raised, the request ends at once as `cancelled`; owned by the caller.
+    const CancelFlag* cancel = nullptr;
 };
 
 /// The outcome of one request. HTTP error statuses (4xx, 5xx) are failures.
 struct HttpResult {
     bool ok = false;
-    int status = 0;        ///< HTTP status code, 0 when none arrived
-    QByteArray body;       ///< the answer's body (only when ok)
-    bool tooLarge = false; ///< refused: over RequestOptions::maxBodyBytes
-    QString errorKind;     ///< kind of failure, e.g. "ConnectionRefusedError"
-    QString errorMessage;  ///< Romanian for our own refusals, else the system's text
+    int status = 0;         ///< HTTP status code, 0 when none arrived
+    QByteArray body;        ///< the answer's body (only when ok)
+    qint64 length = -1;     ///< the length the answer declares, -1 when none
+    bool tooLarge = false;  ///< refused: over RequestOptions::maxBodyBytes
+    bool cancelled = false; ///< broken off through RequestOptions::cancel
+    QString errorKind;      ///< kind of failure, e.g. "ConnectionRefusedError"
+    QString errorMessage;   ///< Romanian for our own refusals, else the system's text
 
     /// "Internet:" + kind + " - " + message.
     QString failureText() const;
 };
+
+/// The one place a request of the program is made up: the user agent, the
+/// Accept header, the transfer (read) time-out and, for plain HTTP through an
+/// authenticating proxy, the proxy's credentials from the first try.
+QNetworkRequest programRequest(const QString& url, const RequestOptions& options);
+
+/// Sets `manager` up for the program's requests: the shared cookie jar and
+/// the proxy of `proxy` (none unless ProxyUse is 1).
+void useProgramConventions(QNetworkAccessManager& manager, const ProxySettings& proxy);
 
 /// GET into memory. `url` is sent as given: encode it first with EncodeUrl
 /// where the caller wants that.

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "signing.h"
 
+#include <QCryptographicHash>
+#include <QList>
+
 #include <memory>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -105,4 +108,36 @@ bool verify(const QByteArray& publicPem, QByteArrayView data, QByteArrayView sig
                             size_t(signature.size()),
                             reinterpret_cast<const unsigned char*>(data.data()),
                             size_t(data.size())) == 1;
+}
+
+QByteArray releaseSignedText(const QString& version, QByteArrayView file) {
+    return "quizora|" + version.toUtf8() + '|' +
+           QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray releaseSignatureFile(const ReleaseSignature& signature) {
+    return "version: " + signature.version.toUtf8() +
+           "\nsignature: " + signature.signature.toBase64() + '\n';
+}
+
+std::optional<ReleaseSignature> readReleaseSignatureFile(QByteArrayView text) {
+    const QList<QByteArray> lines = text.toByteArray().split('\n');
+    if (lines.size() != 3 || !lines.at(2).isEmpty() || !lines.at(0).startsWith("version: ") ||
+        !lines.at(1).startsWith("signature: "))
+        return std::nullopt;
+    const QByteArray version = lines.at(0).sliced(9);
+    const auto decoded = QByteArray::fromBase64Encoding(lines.at(1).sliced(11),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    // The signed text is split at "|": a version holding one could pass for another.
+    if (version.isEmpty() || version.contains('|') || version.contains('\r') || !decoded)
+        return std::nullopt;
+    return ReleaseSignature{QString::fromUtf8(version), *decoded};
+}
+
+std::optional<QByteArray> signRelease(const QByteArray& privatePem, const QString& version,
+                                      QByteArrayView file) {
+    const std::optional<QByteArray> signature = sign(privatePem, releaseSignedText(version, file));
+    if (!signature)
+        return std::nullopt;
+    return releaseSignatureFile({version, *signature});
 }

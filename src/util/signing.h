@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <optional>
 
 /// An Ed25519 key pair in PEM: PKCS #8 private key, SubjectPublicKeyInfo
@@ -22,3 +23,23 @@ std::optional<QByteArray> publicKeyOf(const QByteArray& privatePem);
 std::optional<QByteArray> sign(const QByteArray& privatePem, QByteArrayView data);
 
 bool verify(const QByteArray& publicPem, QByteArrayView data, QByteArrayView signature);
+
+/// The text a release signature covers: "quizora|VERSION|" and the file's
+/// SHA-256 in lower-case hex, so a signature vouches for the version too.
+QByteArray releaseSignedText(const QString& version, QByteArrayView file);
+
+/// What a release's ".sig" file carries besides the file itself.
+struct ReleaseSignature {
+    QString version;
+    QByteArray signature; ///< Ed25519 over releaseSignedText(version, file)
+};
+
+/// The ".sig" file: the lines "version: VERSION" and "signature: BASE64".
+QByteArray releaseSignatureFile(const ReleaseSignature& signature);
+
+/// Reads a ".sig" file; nothing for anything not in exactly that form.
+std::optional<ReleaseSignature> readReleaseSignatureFile(QByteArrayView text);
+
+/// Signs `file` as the release `version`: the ".sig" file's contents.
+std::optional<QByteArray> signRelease(const QByteArray& privatePem, const QString& version,
+                                      QByteArrayView file);

@@ -30,6 +30,9 @@ for program in quizora quizora-cli quizora-server; do
     [ -x "$tree/usr/bin/$program" ] || fail "usr/bin/$program"
 done
 
+# An update that needs root starts this copy, found from usr/bin as ../libexec/quizora.
+[ -x "$tree/usr/libexec/quizora/quizora-updater" ] || fail "usr/libexec/quizora/quizora-updater"
+
 desktop-file-validate "$tree/$entry" || fail "desktop entry"
 exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$tree/$entry")
 [ -x "$tree/usr/bin/$exec" ] || fail "Exec=$exec is not an installed program"

@@ -98,7 +98,8 @@ expected="OK|-|10.0.20|-|$public/orbitdesk/online/descarcare/10.0.20/Quizora.exe
 [ "$check" = "$expected" ] || fail "update check answered '$check'"
 curl -fs -o "$work/download.exe" "${check##*|-|}" || fail "release download through nginx"
 cmp -s "$work/download.exe" "$work/Quizora.exe" || fail "release download differs"
-[ "$(curl -fs "${check##*|-|}.sig" | wc -c)" = 64 ] || fail "release signature"
+sig=$(curl -fs "${check##*|-|}.sig") || fail "release signature download"
+[ "${sig%%$'\n'*}" = "version: 10.0.20" ] || fail "release signature"
 
 # A slow client: one header line, then nothing. nginx cuts it at its header
 # time-out while the others are answered at once.

@@ -707,8 +707,14 @@ private Q_SLOTS:
         QCOMPARE(download.body, program);
         const Answer signature = get(path + QStringLiteral(".sig"));
         QCOMPARE(signature.status, 200);
-        QCOMPARE(signature.body.size(), 64);
-        QVERIFY(verify(publicPem, download.body, signature.body));
+        // The signature vouches for the version and the file together.
+        const std::optional<ReleaseSignature> read = readReleaseSignatureFile(signature.body);
+        QVERIFY(read);
+        QCOMPARE(read->version, QStringLiteral("10.0.18"));
+        QVERIFY(
+            verify(publicPem, releaseSignedText(read->version, download.body), read->signature));
+        QVERIFY(!verify(publicPem, releaseSignedText(QStringLiteral("10.0.19"), download.body),
+                        read->signature));
         QCOMPARE(get(path + QStringLiteral(".old")).status, 404);
 
         // The file is kept once on disk, named by its SHA-256.

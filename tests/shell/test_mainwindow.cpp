@@ -116,8 +116,12 @@ private Q_SLOTS:
         QFETCH(int, clientHeight);
         const QString ownTmp =
             QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".tmp";
-        for (const QString& leftover : {QStringLiteral("update.exe"), ownTmp}) {
-            QFile file(m_dir.filePath(leftover));
+        // An earlier update's folder goes; what merely resembles it stays.
+        const QString earlier = m_dir.filePath(QStringLiteral("quizora-update-a1B2c3"));
+        QVERIFY(QDir().mkpath(earlier));
+        for (const QString& leftover :
+             {QStringLiteral("update.exe"), ownTmp, QString("../x.tmp")}) {
+            QFile file(QDir(earlier).filePath(leftover));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         SystemLog log;
@@ -129,8 +133,8 @@ private Q_SLOTS:
             return false;
         });
 
-        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("update.exe"))));
-        QVERIFY(!QFile::exists(m_dir.filePath(ownTmp)));
+        QVERIFY(!QFile::exists(earlier));
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("x.tmp"))));
         QCOMPARE(frm->windowTitle(), QStringLiteral("Quizora 10.0.16"));
         QCOMPARE(setari().ClientId.size(), 36);
         QCOMPARE(frm->archive_url,

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "productserver.h"
 #include "recordingservices.h"
+#include "releaseserver.h"
 #include "settingsfixture.h"
-#include "test_net_server.h"
 #include "testsupport.h"
 #include "unitRegisterUpdate.h"
-#include "updateclient.h"
+#include "updatefolder.h"
+#include "updateinstaller.h"
 #include "updatesignature.h"
 #include "updatetestsupport.h"
 
@@ -21,8 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString releasePath = QStringLiteral("/descarcare/quizora");
 
 /// A release server that sends the start of a large file, then nothing more.
 class SlowReleaseServer {
@@ -75,11 +74,9 @@ class TestRegisterUpdate : public QObject {
     QString programFile() const {
         return m_dir.filePath(QStringLiteral("program folder/quizora stand in"));
     }
-    QString downloadedFile() const {
-        return QDir(tempFolder()).filePath(QStringLiteral("quizora stand in.tmp"));
-    }
-    QString updaterFile() const {
-        return QDir(tempFolder()).filePath(QStringLiteral("update.exe"));
+    QStringList tempEntries() const {
+        return QDir(tempFolder())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
     std::unique_ptr<TfrmRegisterUpdate> makeWindow(RecordingServices& log) {
@@ -94,37 +91,13 @@ class TestRegisterUpdate : public QObject {
     /// A window on tabExistaUpdate that will download `url`.
     std::unique_ptr<TfrmRegisterUpdate> offering(RecordingServices& log, const QString& url) {
         auto frm = makeWindow(log);
-        frm->UpdateUrl = url;
+        frm->installer->setOffer(QStringLiteral("10.0.17"), url);
         frm->pagina->setCurrentWidget(frm->tabExistaUpdate);
         return frm;
     }
 
-    /// Serves the update service and a release with its signature.
-    static void serveRelease(TinyHttpServer& server, const QByteArray& file,
-                             const QByteArray& signature, qint64 declared = -1) {
-        server.handler = [=, &server](const QByteArray& request) {
-            const QByteArray line = TinyHttpServer::requestLine(request);
-            const QByteArray path = line.split(' ').value(1);
-            if (line.startsWith("POST"))
-                return TinyHttpServer::response(200, "OK|-|10.0.17|-|" +
-                                                         server.url(releasePath).toUtf8());
-            if (line.startsWith("HEAD"))
-                return "HTTP/1.1 200 OK\r\nContent-Length: " +
-                       QByteArray::number(declared < 0 ? file.size() : declared) +
-                       "\r\nConnection: close\r\n\r\n";
-            if (path == releasePath.toUtf8() + ".sig")
-                return signature.isNull() ? TinyHttpServer::response(404, "no")
-                                          : TinyHttpServer::response(200, signature);
-            if (path == releasePath.toUtf8())
-                return file.isNull() ? TinyHttpServer::response(404, "no")
-                                     : TinyHttpServer::response(200, file);
-            return TinyHttpServer::response(404, "no");
-        };
-    }
-
     void expectNothingApplied(const TfrmRegisterUpdate& frm) {
-        QVERIFY(!QFile::exists(downloadedFile()));
-        QVERIFY(!QFile::exists(updaterFile()));
+        QCOMPARE(tempEntries(), QStringList());
         QCOMPARE(m_programEnds, 0);
         QVERIFY(frm.isVisible());
     }
@@ -164,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(frm->size(), QSize(568, 371));
         QCOMPARE(frm->pagina->count(), 5);
         QCOMPARE(frm->pagina->currentWidget(), frm->tabStart);
-        QCOMPARE(frm->UpdateSize, 0);
+        QCOMPARE(frm->installer->updateSize(), 0);
         for (int i = 0; i < frm->pagina->count(); ++i) {
             const QList<QLabel*> labels = frm->pagina->widget(i)->findChildren<QLabel*>();
             QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
@@ -209,11 +182,11 @@ private Q_SLOTS:
         useServer(answer.isNull() ? QStringLiteral("http://127.0.0.1:1") : server.url(QString()));
         RecordingServices log;
         const auto frm = makeWindow(log);
-        frm->UpdateUrl = QStringLiteral("earlier");
+        frm->installer->setOffer(QString(), QStringLiteral("earlier"));
 
         frm->butContinua1->click();
         QCOMPARE(frm->pagina->currentWidget()->objectName(), page);
-        QCOMPARE(frm->UpdateUrl, url);
+        QCOMPARE(frm->installer->offeredUrl(), url);
         if (page == QLatin1String("tabExistaUpdate")) {
             QCOMPARE(frm->lblVersiuneLocala->text(), QStringLiteral("10.0.16"));
             QCOMPARE(frm->lblVersiuneServer->text(), QStringLiteral("10.0.17"));
@@ -258,7 +231,7 @@ private Q_SLOTS:
                        : QStringList());
         // The silent check leaves the window as it was.
         QCOMPARE(hidden.pagina->currentWidget(), hidden.tabStart);
-        QVERIFY(hidden.UpdateUrl.isEmpty());
+        QVERIFY(hidden.installer->offeredUrl().isEmpty());
         QVERIFY(hidden.lblVersiuneServer->text().isEmpty());
         QVERIFY(!hidden.isVisible());
     }
@@ -296,24 +269,20 @@ private Q_SLOTS:
         QVERIFY(log.messages.isEmpty());
     }
 
+    /// Every refusal is the installer's (tested there); the window shows its
+    /// text and stays on the progress page.
     void refusedDownloadLeavesNothing_data() {
         QTest::addColumn<QByteArray>("file");      // null: not found
         QTest::addColumn<QByteArray>("signature"); // null: not found
         QTest::addColumn<qint64>("declared");      // -1: the file's size
         QTest::addColumn<QString>("message");      // empty: the failure's own text
         const QByteArray file = fixture("release.bin");
-        const QByteArray signature = fixture("release.bin.sig");
-        QByteArray tampered = file;
-        tampered[12] = 'X';
-        const QString unsigned_ = QLatin1String(unsignedUpdateText);
-        QTest::newRow("tampered file") << tampered << signature << qint64(-1) << unsigned_;
-        QTest::newRow("no signature") << file << QByteArray() << qint64(-1) << unsigned_;
-        QTest::newRow("signature of another file") << file + "\n"
-                                                   << signature << qint64(-1) << unsigned_;
-        QTest::newRow("file not found") << QByteArray() << signature << qint64(-1) << QString();
-        QTest::newRow("over 256 MiB") << file << signature << qint64(300) * 1024 * 1024
-                                      << "Fisierul de actualizare depaseste 256 MiB. "
-                                         "Actualizarea a fost oprita.";
+        QTest::newRow("another version signed")
+            << file << signedAs(QStringLiteral("10.0.15"), file) << qint64(-1)
+            << "Fisierul descarcat este semnat pentru versiunea 10.0.15, nu pentru versiunea "
+               "oferita 10.0.17. Actualizarea a fost oprita.";
+        QTest::newRow("file not found")
+            << QByteArray() << fixture("release.bin.sig") << qint64(-1) << QString();
     }
     void refusedDownloadLeavesNothing() {
         QFETCH(QByteArray, file);
@@ -322,7 +291,6 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TinyHttpServer server;
         serveRelease(server, file, signature, declared);
-        QVERIFY(writeFile(downloadedFile(), "left from an earlier download"));
         RecordingServices log;
         const auto frm = offering(log, server.url(releasePath));
 
@@ -359,34 +327,32 @@ private Q_SLOTS:
         const auto frm = offering(log, server.url(releasePath));
         QList<int> percents;
         QStringList texts;
-        connect(frm->client, &UpdateClient::work, frm.get(), [&] {
+        connect(frm->installer, &UpdateInstaller::work, frm.get(), [&] {
             percents << frm->progres->value();
             texts << frm->txtMesaj->text();
         });
 
         frm->butContinua2->click();
         QVERIFY2(log.messages.isEmpty(), qPrintable(log.messages.join(u'\n')));
-        QCOMPARE(frm->UpdateSize, 0);
+        QCOMPARE(frm->installer->updateSize(), 0);
         QVERIFY(!percents.isEmpty());
         QCOMPARE(percents, QList<int>(percents.size(), 0));
         QCOMPARE(texts.constFirst(), QStringLiteral("Descarcare fisiere de actualizare... 0%"));
         QCOMPARE(frm->progres->value(), 100);
-        QCOMPARE(readFile(downloadedFile()), fixture("release.bin"));
+        const UpdatePaths paths = updatePaths(frm->installer->folder(), programFile());
+        QCOMPARE(readFile(paths.downloadedFile), fixture("release.bin"));
         QCOMPARE(m_programEnds, 1);
         // The updater ran for this program, which does not exist here: it
         // replaced nothing, and is done before the next test starts.
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(QDir(tempFolder()).filePath(QStringLiteral("update.log")))
-                                     .contains("a ramas neschimbat"),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(paths.updaterLog).contains("a ramas neschimbat"), 15000);
     }
 
     void renuntaDuringADownloadLeavesNoFile() {
         SlowReleaseServer server;
-        QVERIFY(writeFile(downloadedFile(), "left from an earlier download"));
         RecordingServices log;
         const auto frm = offering(log, server.url());
         QStringList shown;
-        connect(frm->client, &UpdateClient::work, frm.get(), [&] {
+        connect(frm->installer, &UpdateInstaller::work, frm.get(), [&] {
             shown << frm->txtMesaj->text();
             if (shown.size() == 1)
                 QTimer::singleShot(0, frm->butRenuntaDescarcare, &QPushButton::click);
@@ -398,16 +364,64 @@ private Q_SLOTS:
                                                   "[0-9]+%\\z"))
                     .match(shown.constFirst())
                     .hasMatch());
-        QCOMPARE(qint64(frm->UpdateSize), SlowReleaseServer::declared);
+        QCOMPARE(frm->installer->updateSize(), SlowReleaseServer::declared);
         QVERIFY(!frm->isVisible());
-        QVERIFY(frm->Cancelled);
+        QVERIFY(frm->installer->isCancelled());
         QVERIFY(log.messages.isEmpty());
-        QVERIFY(!QFile::exists(downloadedFile()));
-        QVERIFY(!QFile::exists(updaterFile()));
+        QCOMPARE(tempEntries(), QStringList());
         QCOMPARE(m_programEnds, 0);
         // The transfer was broken off, not left running.
         QTRY_VERIFY(!server.download ||
                     server.download->state() == QAbstractSocket::UnconnectedState);
+    }
+
+    /// The close box or Esc, at any step of the download: nothing stays,
+    /// nothing starts, the program goes on.
+    void closingAtAnyStepStartsNothing_data() {
+        QTest::addColumn<QString>("when"); // a status text's start, "HEAD" or "download"
+        QTest::addColumn<bool>("escape");  // else the close box
+        for (const bool escape : {false, true})
+            for (const char* when : {"HEAD", "Descarcare", "download", "Actualizare"})
+                QTest::addRow("%s, %s", escape ? "Esc" : "close box", when)
+                    << QString::fromLatin1(when) << escape;
+    }
+    void closingAtAnyStepStartsNothing() {
+        QFETCH(QString, when);
+        QFETCH(bool, escape);
+        TinyHttpServer server;
+        const QByteArray release = fixture("release.bin") + QByteArray(256 * 1024, '#');
+        serveRelease(server, release, signedAs(QStringLiteral("10.0.17"), release));
+        RecordingServices log;
+        const auto frm = offering(log, server.url(releasePath));
+        auto closeWindow = [&] {
+            if (escape)
+                QTest::keyClick(frm.get(), Qt::Key_Escape);
+            else
+                frm->close();
+        };
+        const TinyHttpServer::Handler serve = server.handler;
+        server.handler = [&](const QByteArray& request) {
+            if (when != QLatin1String("HEAD") || !request.startsWith("HEAD"))
+                return serve(request);
+            QTimer::singleShot(0, frm.get(), closeWindow); // while HEAD waits for its answer
+            return QByteArray();
+        };
+        connect(frm->installer, &UpdateInstaller::statusChanged, frm.get(),
+                [&](const QString& text) {
+                    if (text.startsWith(when))
+                        closeWindow();
+                });
+        connect(frm->installer, &UpdateInstaller::work, frm.get(), [&] {
+            if (when == QLatin1String("download"))
+                closeWindow();
+        });
+
+        frm->butContinua2->click();
+        QVERIFY(!frm->isVisible());
+        QVERIFY(frm->installer->isCancelled());
+        QVERIFY(log.messages.isEmpty());
+        QCOMPARE(tempEntries(), QStringList());
+        QCOMPARE(m_programEnds, 0);
     }
 
     /// Check, download, signature, updater: against the real server, and the
@@ -426,25 +440,27 @@ private Q_SLOTS:
         frm->butContinua1->click();
         QCOMPARE(frm->pagina->currentWidget(), frm->tabExistaUpdate);
         QCOMPARE(frm->lblVersiuneServer->text(), QStringLiteral("10.0.17"));
-        QCOMPARE(frm->UpdateUrl, m_product.url() + "/orbitdesk/online/descarcare/10.0.17/quizora");
+        QCOMPARE(frm->installer->offeredUrl(),
+                 m_product.url() + "/orbitdesk/online/descarcare/10.0.17/quizora");
 
         QList<int> percents;
-        connect(frm->client, &UpdateClient::work, frm.get(),
+        connect(frm->installer, &UpdateInstaller::work, frm.get(),
                 [&] { percents << frm->progres->value(); });
         frm->butContinua2->click();
         QVERIFY2(log.messages.isEmpty(), qPrintable(log.messages.join(u'\n')));
-        QCOMPARE(qint64(frm->UpdateSize), qint64(m_release.size()));
+        QCOMPARE(frm->installer->updateSize(), qint64(m_release.size()));
         QVERIFY(percents.size() > 1);
         QVERIFY(std::is_sorted(percents.begin(), percents.end()));
         QCOMPARE(frm->progres->value(), 100);
         QCOMPARE(frm->txtMesaj->text(), QStringLiteral("Actualizare aplicatie..."));
         QCOMPARE(m_programEnds, 1);
         QVERIFY(!frm->isVisible());
-        QCOMPARE(readFile(downloadedFile()), m_release);
-        QVERIFY(QFileInfo(updaterFile()).isExecutable());
+        const UpdatePaths paths = updatePaths(frm->installer->folder(), programFile());
+        QCOMPARE(readFile(paths.downloadedFile), m_release);
+        QVERIFY(QFileInfo(paths.updaterFile).isExecutable());
 
         // The updater waits for the program to end before it touches it.
-        const QString updaterLog = QDir(tempFolder()).filePath(QStringLiteral("update.log"));
+        const QString updaterLog = paths.updaterLog;
         QTRY_VERIFY_WITH_TIMEOUT(readFile(updaterLog).contains("astept inchiderea programului"),
                                  15000);
         QCOMPARE(readFile(programFile()), oldProgram);

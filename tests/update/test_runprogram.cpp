@@ -69,28 +69,8 @@ private Q_SLOTS:
         QVERIFY(needed);
     }
 
-    void writesTheCarriedUpdater() {
-        const QString path = m_dir.filePath(QStringLiteral("update.exe"));
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("an older updater, much longer than nothing");
-        old.close();
-
-        QCOMPARE(writeUpdater(path), QString());
-        QFile written(path);
-        QFile built(QStringLiteral(QUIZORA_UPDATER_BINARY));
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        QVERIFY(built.open(QIODevice::ReadOnly));
-        QVERIFY(written.readAll() == built.readAll());
-        QCOMPARE(written.permissions() &
-                     (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                      QFileDevice::ReadOther | QFileDevice::ExeOther),
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-
-    void updaterThatCannotBeWrittenSaysWhy() {
-        const QString message = writeUpdater(m_dir.filePath(QStringLiteral("no/such/folder/u")));
-        QVERIFY(message.startsWith(QStringLiteral("Programul de actualizare nu s-a putut scrie")));
+    void carriesTheUpdater() {
+        QCOMPARE(carriedUpdater(), readFile(QStringLiteral(QUIZORA_UPDATER_BINARY)));
     }
 };
 

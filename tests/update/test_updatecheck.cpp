@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "updatecheck.h"
+#include "updatefolder.h"
 
 #include <QTest>
 
@@ -76,7 +77,10 @@ private Q_SLOTS:
         QFETCH(QString, program);
         QFETCH(QString, downloaded);
         const UpdatePaths paths = updatePaths(QStringLiteral("/tmp/t"), program);
+        QCOMPARE(paths.folder, QStringLiteral("/tmp/t"));
         QCOMPARE(paths.downloadedFile, downloaded);
+        QCOMPARE(paths.signatureFile, downloaded + ".sig");
+        QCOMPARE(paths.keyFile, QStringLiteral("/tmp/t/update-key.pub"));
         QCOMPARE(paths.updaterFile, QStringLiteral("/tmp/t/update.exe"));
         QCOMPARE(paths.updaterLog, QStringLiteral("/tmp/t/update.log"));
     }
@@ -93,6 +97,13 @@ private Q_SLOTS:
         QFETCH(QString, program);
         QFETCH(QString, parameter);
         QCOMPARE(::updaterParameter(program), parameter);
+        QVERIFY(updaterCanName(program));
+    }
+
+    /// A "%32" in the path itself would come back as a blank: another file.
+    void pathWithPercent32CannotBeNamed() {
+        QVERIFY(!updaterCanName(QStringLiteral("/home/a%32b/quizora")));
+        QVERIFY(updaterCanName(QStringLiteral("/home/a%3b/quizora")));
     }
 
     void progressPercent_data() {

@@ -2,7 +2,10 @@
 #include "updatesignature.h"
 #include "updatetestsupport.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -17,43 +20,80 @@ class TestUpdateSignature : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void verify_data() {
-        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QList<QByteArray>>("keys");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QByteArray>("signature");
-        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("version"); // empty: refused
         const QByteArray key = fixture("test-update.pub");
         const QByteArray data = fixture("release.bin");
         const QByteArray signature = fixture("release.bin.sig");
-        QVERIFY(!key.isEmpty() && !data.isEmpty() && signature.size() == 64);
+        QVERIFY(!key.isEmpty() && !data.isEmpty() && signature.startsWith("version: 10.0.17\n"));
+        const QByteArray other = fixture("other-update.pub");
+        const QString v = QStringLiteral("10.0.17");
+        const std::optional<ReleaseSignature> read = readReleaseSignatureFile(signature);
+        QVERIFY(read);
 
-        QTest::newRow("signed") << key << data << signature << true;
+        QTest::newRow("signed") << QList{key} << data << signature << v;
+        QTest::newRow("signed, among other keys")
+            << QList{other, QByteArray(), key} << data << signature << v;
         QTest::newRow("one byte of the file changed")
-            << key << flipped(data, 3) << signature << false;
-        QTest::newRow("file with a byte added") << key << data + '\n' << signature << false;
-        QTest::newRow("signature changed") << key << data << flipped(signature, 40) << false;
-        QTest::newRow("signature cut short") << key << data << signature.left(63) << false;
-        QTest::newRow("signature with a byte more") << key << data << signature + '\0' << false;
-        QTest::newRow("no signature") << key << data << QByteArray() << false;
-        QTest::newRow("another key") << fixture("other-update.pub") << data << signature << false;
-        QTest::newRow("not an Ed25519 key") << fixture("p256.pub") << data << signature << false;
-        QTest::newRow("no key") << QByteArray() << data << signature << false;
+            << QList{key} << flipped(data, 3) << signature << QString();
+        QTest::newRow("file with a byte added") << QList{key} << data + '\n'
+                                                << signature << QString();
+        QTest::newRow("version changed in the .sig")
+            << QList{key} << data
+            << releaseSignatureFile({QStringLiteral("10.0.18"), read->signature}) << QString();
+        QTest::newRow("signature changed")
+            << QList{key} << data << releaseSignatureFile({v, flipped(read->signature, 40)})
+            << QString();
+        QTest::newRow("signature cut short")
+            << QList{key} << data << releaseSignatureFile({v, read->signature.left(63)})
+            << QString();
+        QTest::newRow("bare signature of the file only")
+            << QList{key} << data << sign(fixture("test-update.key"), data).value_or(QByteArray())
+            << QString();
+        QTest::newRow("no signature") << QList{key} << data << QByteArray() << QString();
+        QTest::newRow("another key") << QList{other} << data << signature << QString();
+        QTest::newRow("not an Ed25519 key")
+            << QList{fixture("p256.pub")} << data << signature << QString();
+        QTest::newRow("no key") << QList<QByteArray>() << data << signature << QString();
         QTest::newRow("garbage key")
-            << QByteArray("-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n") << data
-            << signature << false;
+            << QList{QByteArray("-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n")}
+            << data << signature << QString();
     }
     void verify() {
-        QFETCH(QByteArray, key);
+        QFETCH(QList<QByteArray>, keys);
         QFETCH(QByteArray, data);
         QFETCH(QByteArray, signature);
-        QFETCH(bool, valid);
-        QCOMPARE(verifyUpdateSignature(key, data, signature), valid);
+        QFETCH(QString, version);
+        QCOMPARE(verifiedReleaseVersion(keys, data, signature).value_or(QString()), version);
+    }
+
+    void signatureFileForm_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("read");
+        const QByteArray b64 = QByteArray(64, 'x').toBase64();
+        QTest::newRow("as written") << "version: 1.2\nsignature: " + b64 + "\n" << true;
+        QTest::newRow("no last line end") << "version: 1.2\nsignature: " + b64 << false;
+        QTest::newRow("lines swapped") << "signature: " + b64 + "\nversion: 1.2\n" << false;
+        QTest::newRow("a bar in the version") << "version: 1|2\nsignature: " + b64 + "\n" << false;
+        QTest::newRow("empty version") << "version: \nsignature: " + b64 + "\n" << false;
+        QTest::newRow("not base64") << QByteArray("version: 1.2\nsignature: *\n") << false;
+        QTest::newRow("a line more") << "version: 1.2\nsignature: " + b64 + "\nx\n" << false;
+    }
+    void signatureFileForm() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, read);
+        const std::optional<ReleaseSignature> parsed = readReleaseSignatureFile(text);
+        QCOMPARE(parsed.has_value(), read);
+        if (read)
+            QCOMPARE(releaseSignatureFile(*parsed), text);
     }
 
     void builtInKeyIsEd25519() {
         // A key OpenSSL cannot read would refuse every update, a signed one too.
-        const QByteArray data = fixture("release.bin");
-        const QByteArray signature = fixture("release.bin.sig");
-        QVERIFY(!verifyUpdateSignature(builtInUpdateKey(), data, signature));
+        QVERIFY(!verifiedReleaseVersion({builtInUpdateKey()}, fixture("release.bin"),
+                                        fixture("release.bin.sig")));
         QVERIFY(builtInUpdateKey().startsWith("-----BEGIN PUBLIC KEY-----"));
         QVERIFY(updatePublicKey(QString()) == builtInUpdateKey());
     }
@@ -71,6 +111,39 @@ private Q_SLOTS:
         QFETCH(QString, setting);
         QFETCH(QByteArray, key);
         QCOMPARE(updatePublicKey(setting), key);
+    }
+
+    /// The administrator's key counts only while no one but root can change it.
+    void rootOwnedKeyOnly() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("quizora"));
+        const QString key = folder + QStringLiteral("/update-key.pub");
+        QVERIFY(writeFile(key, fixture("test-update.pub")));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadOther));
+        if (geteuid() != 0) {
+            QCOMPARE(rootOwnedKey(key), QByteArray()); // this user's file
+            return;
+        }
+        QCOMPARE(rootOwnedKey(key), fixture("test-update.pub"));
+        QVERIFY(QFile::setPermissions(key, QFile::permissions(key) | QFileDevice::WriteOther));
+        QCOMPARE(rootOwnedKey(key), QByteArray());
+        QVERIFY(QFile::setPermissions(key, QFile::permissions(key) & ~QFileDevice::WriteOther));
+        QVERIFY(
+            QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteGroup));
+        QCOMPARE(rootOwnedKey(key), QByteArray());
+        QVERIFY(
+            QFile::setPermissions(folder, QFile::permissions(folder) & ~QFileDevice::WriteGroup));
+        QVERIFY(QFile::rename(key, key + QStringLiteral(".real")));
+        QVERIFY(QFile::link(key + QStringLiteral(".real"), key));
+        QCOMPARE(rootOwnedKey(key), QByteArray());
+        QVERIFY(chown(QFile::encodeName(key + ".real").constData(), 65534, 65534) == 0);
+        QVERIFY(QFile::remove(key));
+        QVERIFY(QFile::rename(key + QStringLiteral(".real"), key));
+        QCOMPARE(rootOwnedKey(key), QByteArray());
     }
 };
 

@@ -4,6 +4,7 @@
 // What the update window tests share: fixtures, files, settings.
 
 #include "files.h"
+#include "signing.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -17,6 +18,12 @@ inline QString fixturePath(const char* name) {
 
 inline QByteArray fixture(const char* name) {
     return readFile(fixturePath(name));
+}
+
+/// The ".sig" file of `file` published as `version`, signed with the test
+/// key (test-update.key; its public half is test-update.pub).
+inline QByteArray signedAs(const QString& version, const QByteArray& file) {
+    return signRelease(fixture("test-update.key"), version, file).value_or(QByteArray());
 }
 
 /// The product server the program asks (read at every check).

@@ -8,26 +8,98 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
-/// A folder of its own for the program "quizora" and, beside it, its next
-/// version "next.tmp"; neither is written yet.
-struct ProgramFolder {
-    QTemporaryDir folder;
-    const QString program = folder.filePath(QStringLiteral("quizora"));
-    const QString next = folder.filePath(QStringLiteral("next.tmp"));
+constexpr QFileDevice::Permissions ownerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
-    QStringList files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
+/// An update as the program leaves it: the folder (mode 0700) with the new
+/// version of "quizora", its ".sig" and the test key; and, elsewhere, the
+/// program it replaces.
+struct UpdateFixture {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("update"));
+    const QString program = dir.filePath(QStringLiteral("program/quizora"));
+    const QString next = folder + QStringLiteral("/quizora.tmp");
+    const QString signature = next + QStringLiteral(".sig");
+    const QByteArray oldProgram = "#!/bin/sh\necho old\n";
+    const QByteArray newProgram = "#!/bin/sh\necho 10.0.17\n";
+
+    bool make() {
+        return writeFile(program, oldProgram) && QFile::setPermissions(program, standInMode) &&
+               writeFile(next, newProgram) &&
+               writeFile(signature, signedAs(QStringLiteral("10.0.17"), newProgram)) &&
+               writeFile(folder + QStringLiteral("/update-key.pub"), fixture("test-update.pub")) &&
+               QFile::setPermissions(folder, ownerOnly);
+    }
+    QByteArray log() const { return readFile(folder + QStringLiteral("/update.log")); }
+};
+
+/// How a test spoils an update.
+enum class Spoil {
+    Nothing,
+    Unsigned,
+    Tampered,
+    OtherKey,
+    Link,
+    Fifo,
+    OpenFolder,
+    FolderLink,
+    ForeignFolder,
+    ElevatedWithUsersKey,
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(Spoil)
 
 class TestUpdater : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
 
+    static bool spoil(UpdateFixture& update, Spoil how) {
+        const QString elsewhere = update.dir.filePath(QStringLiteral("elsewhere"));
+        switch (how) {
+        case Spoil::Nothing:
+            return true;
+        case Spoil::Unsigned:
+            return QFile::remove(update.signature);
+        case Spoil::Tampered: {
+            QByteArray bytes = update.newProgram;
+            bytes[12] = char(bytes.at(12) ^ 1);
+            return writeFile(update.next, bytes);
+        }
+        case Spoil::OtherKey:
+            return writeFile(update.folder + QStringLiteral("/update-key.pub"),
+                             fixture("other-update.pub"));
+        case Spoil::Link:
+            return QFile::rename(update.next, elsewhere) && QFile::link(elsewhere, update.next);
+        case Spoil::Fifo:
+            return QFile::remove(update.next) &&
+                   mkfifo(QFile::encodeName(update.next).constData(), 0600) == 0;
+        case Spoil::OpenFolder:
+            return QFile::setPermissions(
+                update.folder, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                   QFileDevice::ReadOther | QFileDevice::ExeOther);
+        case Spoil::FolderLink:
+            return QFile::rename(update.folder, elsewhere) && QFile::link(elsewhere, update.folder);
+        case Spoil::ForeignFolder:
+            return chown(QFile::encodeName(update.folder).constData(), 65534, 65534) == 0;
+        case Spoil::ElevatedWithUsersKey:
+            // Root for a user whose own folder holds the key: that key counts for nothing.
+            qputenv("PKEXEC_UID", "65534");
+            return chown(QFile::encodeName(update.folder).constData(), 65534, 65534) == 0;
+        }
+        return false;
+    }
+
 private Q_SLOTS:
+    void cleanup() { qunsetenv("PKEXEC_UID"); }
+
     void programPathFrom_data() {
         QTest::addColumn<QString>("parameter");
         QTest::addColumn<QString>("path");
@@ -45,42 +117,70 @@ private Q_SLOTS:
     }
 
     void replaceKeepsModeAndLeavesNothingBeside() {
-        const ProgramFolder folder;
-        QVERIFY(writeFile(folder.program, "old program"));
-        QVERIFY(QFile::setPermissions(folder.program, standInMode));
-        QVERIFY(writeFile(folder.next, "new program"));
-
-        const ReplaceResult result = replaceProgram(folder.program, folder.next);
+        UpdateFixture update;
+        QVERIFY(update.make());
+        const ReplaceResult result = replaceProgram(update.program, "new program");
         QVERIFY2(result.ok, qPrintable(result.message));
-        QCOMPARE(readFile(folder.program), QByteArray("new program"));
-        QCOMPARE(modeOf(folder.program), standInMode);
-        QCOMPARE(folder.files(),
-                 QStringList({QStringLiteral("next.tmp"), QStringLiteral("quizora")}));
+        QCOMPARE(readFile(update.program), QByteArray("new program"));
+        QCOMPARE(modeOf(update.program), standInMode);
+        QCOMPARE(QFileInfo(update.program).dir().entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("quizora")});
     }
 
-    void failedReplaceKeepsTheOldProgram_data() {
-        QTest::addColumn<bool>("programExists");
-        QTest::addColumn<QByteArray>("next"); // null: no file
-        QTest::newRow("no new version") << true << QByteArray();
-        QTest::newRow("empty new version") << true << QByteArray("");
-        QTest::newRow("no program to replace") << false << QByteArray("new");
-    }
     void failedReplaceKeepsTheOldProgram() {
-        QFETCH(bool, programExists);
-        QFETCH(QByteArray, next);
-        const ProgramFolder folder;
-        if (programExists)
-            QVERIFY(writeFile(folder.program, "old program"));
-        if (!next.isNull())
-            QVERIFY(writeFile(folder.next, next));
-        const QStringList before = folder.files();
+        UpdateFixture update;
+        QVERIFY(update.make());
+        QVERIFY(!replaceProgram(update.program, QByteArray()).ok);
+        QCOMPARE(readFile(update.program), update.oldProgram);
+        const ReplaceResult missing =
+            replaceProgram(update.dir.filePath(QStringLiteral("none/quizora")), "new");
+        QVERIFY(!missing.ok);
+        QVERIFY(!missing.message.isEmpty());
+    }
 
-        const ReplaceResult result = replaceProgram(folder.program, folder.next);
-        QVERIFY(!result.ok);
-        QVERIFY(!result.message.isEmpty());
-        QCOMPARE(folder.files(), before);
-        if (programExists)
-            QCOMPARE(readFile(folder.program), QByteArray("old program"));
+    /// What the updater checks before it replaces anything.
+    void checksBeforeItReplaces_data() {
+        QTest::addColumn<Spoil>("spoil");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::addColumn<bool>("needsRoot");
+        QTest::newRow("signed") << Spoil::Nothing << QString() << false;
+        QTest::newRow("unsigned") << Spoil::Unsigned << "quizora.tmp.sig nu s-a putut citi"
+                                  << false;
+        QTest::newRow("one byte changed")
+            << Spoil::Tampered << "Semnatura versiunii noi nu se verifica" << false;
+        QTest::newRow("signed with a key nobody trusts")
+            << Spoil::OtherKey << "Semnatura versiunii noi nu se verifica" << false;
+        QTest::newRow("a link") << Spoil::Link << "quizora.tmp este o legatura" << false;
+        QTest::newRow("not a regular file")
+            << Spoil::Fifo << "quizora.tmp nu este un fisier obisnuit" << false;
+        QTest::newRow("folder others may enter")
+            << Spoil::OpenFolder << "nu este privat (drepturi 755" << false;
+        QTest::newRow("folder is a link") << Spoil::FolderLink << "nu s-a putut deschide" << false;
+        QTest::newRow("folder of another user")
+            << Spoil::ForeignFolder << "nu este al utilizatorului" << true;
+        QTest::newRow("elevated: the user's key is not trusted")
+            << Spoil::ElevatedWithUsersKey << "Semnatura versiunii noi nu se verifica" << true;
+    }
+    void checksBeforeItReplaces() {
+        QFETCH(Spoil, spoil);
+        QFETCH(QString, message);
+        QFETCH(bool, needsRoot);
+        if (needsRoot && geteuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        UpdateFixture update;
+        QVERIFY(update.make());
+        QVERIFY(this->spoil(update, spoil));
+
+        const CheckedUpdate checked =
+            readCheckedUpdate(UpdateFolder(update.folder), update.program);
+        QCOMPARE(checked.ok, message.isEmpty());
+        if (checked.ok) {
+            QCOMPARE(checked.bytes, update.newProgram);
+            QCOMPARE(checked.version, QStringLiteral("10.0.17"));
+        } else {
+            QVERIFY2(checked.message.contains(message), qPrintable(checked.message));
+            QVERIFY(checked.bytes.isEmpty());
+        }
     }
 
     void waitForEndGivesUp() {
@@ -106,65 +206,90 @@ private Q_SLOTS:
     }
 
     void logNeverFollowsALink() {
-        QTemporaryDir folder;
-        const QString victim = folder.filePath(QStringLiteral("victim"));
-        const QString log = folder.filePath(QStringLiteral("update.log"));
+        UpdateFixture update;
+        QVERIFY(update.make());
+        const QString victim = update.dir.filePath(QStringLiteral("victim"));
         QVERIFY(writeFile(victim, "keep"));
-        QVERIFY(QFile::link(victim, log));
-        appendLog(log, QStringLiteral("line"));
+        QVERIFY(QFile::link(victim, update.folder + QStringLiteral("/update.log")));
+        appendLog(UpdateFolder(update.folder), QStringLiteral("line"));
         QCOMPARE(readFile(victim), QByteArray("keep"));
 
-        const QString plain = folder.filePath(QStringLiteral("plain.log"));
-        appendLog(plain, QStringLiteral("first"));
-        appendLog(plain, QStringLiteral("second"));
-        const QList<QByteArray> lines = readFile(plain).split('\n');
+        // Nor a second name of a file elsewhere.
+        QVERIFY(QFile::remove(update.folder + QStringLiteral("/update.log")));
+        QVERIFY(link(QFile::encodeName(victim).constData(),
+                     QFile::encodeName(update.folder + "/update.log").constData()) == 0);
+        appendLog(UpdateFolder(update.folder), QStringLiteral("line"));
+        QCOMPARE(readFile(victim), QByteArray("keep"));
+
+        QVERIFY(QFile::remove(update.folder + QStringLiteral("/update.log")));
+        appendLog(UpdateFolder(update.folder), QStringLiteral("first"));
+        appendLog(UpdateFolder(update.folder), QStringLiteral("second"));
+        const QList<QByteArray> lines = update.log().split('\n');
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines.at(0).endsWith(" first"));
         QVERIFY(lines.at(1).endsWith(" second"));
     }
 
+    /// The executable: refuses a spoiled update with its exit code and leaves
+    /// the program as it was.
+    void updaterRefusesASpoiledUpdate_data() {
+        QTest::addColumn<Spoil>("spoil");
+        QTest::newRow("one byte changed") << Spoil::Tampered;
+        QTest::newRow("a link") << Spoil::Link;
+        QTest::newRow("unsigned") << Spoil::Unsigned;
+    }
+    void updaterRefusesASpoiledUpdate() {
+        QFETCH(Spoil, spoil);
+        UpdateFixture update;
+        QVERIFY(update.make());
+        QVERIFY(this->spoil(update, spoil));
+        QProcess updater;
+        updater.start(QStringLiteral(QUIZORA_UPDATER_BINARY), {update.program, update.folder});
+        QVERIFY(updater.waitForFinished(15000));
+        QCOMPARE(updater.exitCode(), int(updaterRefused));
+        QCOMPARE(readFile(update.program), update.oldProgram);
+        QVERIFY(update.log().contains("Programul vechi a ramas neschimbat."));
+    }
+
     /// The executable itself: it waits for the program's end, then replaces it.
     void updaterReplacesTheProgramAfterItEnds() {
-        const QString updaterFolder = m_dir.filePath(QStringLiteral("temp folder"));
-        QVERIFY(QDir().mkpath(updaterFolder));
-        const QString updater = QDir(updaterFolder).filePath(QStringLiteral("update.exe"));
-        QVERIFY(QFile::copy(QStringLiteral(QUIZORA_UPDATER_BINARY), updater));
-        const QString program = standIn(m_dir.filePath(QStringLiteral("program folder")));
+        UpdateFixture update;
+        const QString program = standIn(update.dir.filePath(QStringLiteral("program folder")));
         const QByteArray oldProgram = readFile(program);
-        QVERIFY(writeFile(QDir(updaterFolder).filePath(QStringLiteral("quizora stand in.tmp")),
-                          "#!/bin/sh\necho new\n"));
-        const QString log = QDir(updaterFolder).filePath(QStringLiteral("update.log"));
+        const QString next = update.folder + QStringLiteral("/quizora stand in.tmp");
+        QVERIFY(writeFile(next, update.newProgram));
+        QVERIFY(writeFile(next + QStringLiteral(".sig"),
+                          signedAs(QStringLiteral("10.0.17"), update.newProgram)));
+        QVERIFY(writeFile(update.folder + QStringLiteral("/update-key.pub"),
+                          fixture("test-update.pub")));
+        QVERIFY(QFile::setPermissions(update.folder, ownerOnly));
 
         QProcess running;
         running.start(program, {QStringLiteral("60")});
         QVERIFY(running.waitForStarted());
-        QProcess update;
-        update.start(updater, {QString(program).replace(u' ', QStringLiteral("%32"))});
-        QVERIFY(update.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("astept inchiderea programului"), 15000);
-        QCOMPARE(update.state(), QProcess::Running);
+        QProcess updater;
+        updater.start(QStringLiteral(QUIZORA_UPDATER_BINARY),
+                      {QString(program).replace(u' ', QStringLiteral("%32")), update.folder});
+        QVERIFY(updater.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(update.log().contains("astept inchiderea programului"), 15000);
+        QCOMPARE(updater.state(), QProcess::Running);
         QCOMPARE(readFile(program), oldProgram);
 
         running.kill();
         QVERIFY(running.waitForFinished());
-        QVERIFY(update.waitForFinished(15000));
-        QCOMPARE(update.exitCode(), int(updaterDone));
-        QCOMPARE(readFile(program), QByteArray("#!/bin/sh\necho new\n"));
+        QVERIFY(updater.waitForFinished(15000));
+        QCOMPARE(updater.exitCode(), int(updaterDone));
+        QCOMPARE(readFile(program), update.newProgram);
         QCOMPARE(modeOf(program), standInMode);
-        QVERIFY(readFile(log).contains("a fost inlocuit"));
+        QVERIFY(update.log().contains("a fost inlocuit"));
     }
 
-    void updaterWantsOneParameter() {
-        const QString folder = m_dir.filePath(QStringLiteral("bad call"));
-        QVERIFY(QDir().mkpath(folder));
-        const QString updater = QDir(folder).filePath(QStringLiteral("update.exe"));
-        QVERIFY(QFile::copy(QStringLiteral(QUIZORA_UPDATER_BINARY), updater));
-        QProcess update;
-        update.start(updater, {});
-        QVERIFY(update.waitForFinished(15000));
-        QCOMPARE(update.exitCode(), int(updaterBadCall));
-        QVERIFY(readFile(QDir(folder).filePath(QStringLiteral("update.log")))
-                    .contains("un singur parametru"));
+    void updaterWantsTheProgramAndTheFolder() {
+        QProcess updater;
+        updater.start(QStringLiteral(QUIZORA_UPDATER_BINARY), {QStringLiteral("/opt/q/quizora")});
+        QVERIFY(updater.waitForFinished(15000));
+        QCOMPARE(updater.exitCode(), int(updaterBadCall));
+        QVERIFY(updater.readAllStandardError().contains("doi parametri"));
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +43,11 @@ private Q_SLOTS:
     void oversizedBodyIsRefused_data();
     void oversizedBodyIsRefused();
     void postFormThroughProxyWithBasicAuth();
+    void proxyCredentialsOnlyTravelInPlainHttp_data();
+    void proxyCredentialsOnlyTravelInPlainHttp();
+    void getReportsProgress();
+    void cancelBreaksOffTheRequest_data();
+    void cancelBreaksOffTheRequest();
 };
 
 void TestNet::everyRequestSendsTheConventions_data() {
@@ -230,6 +236,76 @@ void TestNet::postFormThroughProxyWithBasicAuth() {
     const QString refused = PostForm(target, "a=1", settings);
     QVERIFY2(refused.startsWith("Internet:ProxyAuthenticationRequiredError - "),
              qPrintable(refused));
+}
+
+void TestNet::proxyCredentialsOnlyTravelInPlainHttp_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<int>("proxyAuth");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("http") << "http://h/q" << 1 << true;
+    QTest::newRow("http, no authentication") << "http://h/q" << 0 << false;
+    // Through the tunnel they would reach the server itself.
+    QTest::newRow("https") << "https://h/q" << 1 << false;
+}
+
+void TestNet::proxyCredentialsOnlyTravelInPlainHttp() {
+    QFETCH(QString, url);
+    QFETCH(int, proxyAuth);
+    QFETCH(bool, sent);
+    RequestOptions options;
+    options.proxy = {1, "127.0.0.1", 3128, proxyAuth, "ion", "p@ss"};
+    options.readTimeoutMs = 1234;
+    const QNetworkRequest request = programRequest(url, options);
+    QCOMPARE(request.rawHeader("Proxy-Authorization"),
+             sent ? "Basic " + QByteArray("ion:p@ss").toBase64() : QByteArray());
+    QCOMPARE(request.header(QNetworkRequest::UserAgentHeader).toByteArray(),
+             QByteArray(kUserAgent));
+    QCOMPARE(request.rawHeader("Accept"), QByteArray(kAccept));
+    QCOMPARE(request.transferTimeout(), 1234);
+}
+
+void TestNet::getReportsProgress() {
+    TinyHttpServer server;
+    QByteArray body(300 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < body.size(); ++i)
+        body[i] = char(i * 7);
+    server.handler = [&](const QByteArray&) { return TinyHttpServer::response(200, body); };
+    QList<qint64> reported;
+    RequestOptions options;
+    options.progress = [&reported](qint64 bytes) { reported << bytes; };
+    const HttpResult result = HttpGet(server.url(), options);
+    QVERIFY(result.ok);
+    QCOMPARE(result.body, body);
+    QCOMPARE(result.length, body.size());
+    QVERIFY(!reported.isEmpty());
+    QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+    QCOMPARE(reported.constLast(), body.size());
+}
+
+void TestNet::cancelBreaksOffTheRequest_data() {
+    QTest::addColumn<bool>("raisedBefore");
+    QTest::newRow("while the answer is awaited") << false;
+    QTest::newRow("raised before the request") << true;
+}
+
+void TestNet::cancelBreaksOffTheRequest() {
+    QFETCH(bool, raisedBefore);
+    TinyHttpServer server;
+    CancelFlag cancel;
+    server.handler = [&](const QByteArray&) {
+        QTimer::singleShot(0, &cancel, &CancelFlag::raise);
+        return QByteArray(); // keeps the request waiting
+    };
+    if (raisedBefore)
+        cancel.raise();
+    RequestOptions options;
+    options.cancel = &cancel;
+    const HttpResult result = HttpGet(server.url(), options);
+    QVERIFY(!result.ok);
+    QVERIFY(result.cancelled);
+    QVERIFY(!result.tooLarge);
+    QVERIFY(result.body.isEmpty());
+    QCOMPARE(server.requests.size(), raisedBefore ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestNet)

@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "updateinstaller.h"
+
+#include "runprogram.h"
+#include "updatefolder.h"
+#include "updaterresource.h"
+#include "updatesignature.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString tooLargeText =
+    QStringLiteral("Fisierul de actualizare depaseste 256 MiB. Actualizarea a fost oprita.");
+
+QString stoppedText(const QString& why) {
+    return why + QStringLiteral(" Actualizarea a fost oprita.");
+}
+
+/// Creates `path` with `bytes`; never opens what is already there, a link
+/// least of all.
+QString writeNewFile(const QString& path, const QByteArray& bytes, mode_t mode) {
+    const int fd = open(QFile::encodeName(path).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return stoppedText(QStringLiteral("In dosarul actualizarii exista deja %1.").arg(path));
+        return stoppedText(QStringLiteral("Fisierul %1 nu s-a putut crea (%2).")
+                               .arg(path, QString::fromLocal8Bit(strerror(errno))));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        close(fd);
+        return stoppedText(QStringLiteral("Fisierul %1 nu s-a putut scrie.").arg(path));
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return stoppedText(
+            QStringLiteral("Fisierul %1 nu s-a putut scrie: %2.").arg(path, file.errorString()));
+    return {};
+}
+
+/// Whether the folder just made is a real folder of this user that only
+/// this user can enter.
+bool isPrivateFolder(const QString& path) {
+    struct stat info {};
+    return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == geteuid() && (info.st_mode & 07777) == 0700;
+}
+
+} // namespace
+
+UpdateAnswer queryUpdateService(const QString& serviceUrl, const QString& clientId,
+                                const ProxySettings& proxy, const QString& ownVersion) {
+    return readUpdateAnswer(PostForm(serviceUrl, updateCheckFields(clientId), proxy), ownVersion);
+}
+
+UpdateInstaller::UpdateInstaller(QObject* parent) : QObject(parent) {
+    m_setup.runProgram = [](const QString& file, const QStringList& arguments, int flags) {
+        return RunProgram(file, arguments, flags);
+    };
+    m_setup.needsRoot = [](const QString& programFile) { return IsUacEnabled(programFile); };
+}
+
+UpdateInstaller::~UpdateInstaller() = default;
+
+UpdateAnswer UpdateInstaller::check(const QString& serviceUrl, const QString& clientId) {
+    const UpdateAnswer answer =
+        queryUpdateService(serviceUrl, clientId, m_setup.proxy, m_setup.ownVersion);
+    if (answer.kind == UpdateAnswer::Kind::NewVersion)
+        setOffer(answer.version, answer.url);
+    return answer;
+}
+
+void UpdateInstaller::setOffer(const QString& version, const QString& url) {
+    m_version = version;
+    m_url = url;
+}
+
+void UpdateInstaller::cancel() {
+    m_cancel.raise();
+}
+
+QString UpdateInstaller::folder() const {
+    return m_folder ? m_folder->path() : QString();
+}
+
+RequestOptions UpdateInstaller::options(qint64 maxBytes) const {
+    RequestOptions options;
+    options.proxy = m_setup.proxy;
+    options.maxBodyBytes = maxBytes;
+    options.cancel = &m_cancel;
+    return options;
+}
+
+UpdateInstaller::Outcome UpdateInstaller::fail(const QString& text) {
+    m_folder.reset();
+    m_error = text;
+    return Outcome::Failed;
+}
+
+UpdateInstaller::Outcome UpdateInstaller::stop() {
+    m_folder.reset(); // with everything written into it
+    m_error.clear();
+    return Outcome::Cancelled;
+}
+
+UpdateInstaller::Outcome UpdateInstaller::apply() {
+    m_error.clear();
+    m_size = 0;
+    if (isCancelled())
+        return stop();
+    if (!updaterCanName(m_setup.programFile))
+        return fail(stoppedText(QStringLiteral(
+            "Calea programului contine \"%32\", pe care programul de actualizare l-ar citi ca "
+            "spatiu si ar inlocui alt fisier. Mutati programul intr-un dosar fara \"%32\" in "
+            "nume.")));
+
+    QByteArray file;
+    QByteArray signature;
+    const QString downloadError = download(file, signature);
+    if (isCancelled())
+        return stop();
+    if (!downloadError.isEmpty())
+        return fail(downloadError);
+
+    const QString writeError = writeFiles(file, signature);
+    if (isCancelled())
+        return stop();
+    if (!writeError.isEmpty())
+        return fail(writeError);
+
+    // The updater reads the folder after the program has ended: it must outlive us.
+    m_folder->setAutoRemove(false);
+    const UpdatePaths paths = updatePaths(m_folder->path(), m_setup.programFile);
+    const QString updater =
+        m_setup.needsRoot(m_setup.programFile) && onlyRootCanChange(m_setup.installedUpdater)
+            ? m_setup.installedUpdater
+            : paths.updaterFile;
+    // Whether it started or not, the program ends: the next start deletes the folder.
+    m_setup.runProgram(updater, {updaterParameter(m_setup.programFile), paths.folder},
+                       runHidden | runElevated);
+    return Outcome::Started;
+}
+
+QString UpdateInstaller::download(QByteArray& file, QByteArray& signature) {
+    const HttpResult head = HttpHead(m_url, options(maxUpdateBytes));
+    if (head.tooLarge)
+        return tooLargeText;
+    if (!head.ok)
+        return head.errorMessage;
+    m_size = std::max<qint64>(head.length, 0);
+    Q_EMIT statusChanged(QStringLiteral("Descarcare fisier de actualizare..."));
+    if (isCancelled())
+        return {};
+
+    RequestOptions withProgress = options(maxUpdateBytes);
+    withProgress.progress = [this](qint64 bytes) { Q_EMIT work(bytes); };
+    Q_EMIT workBegin();
+    const HttpResult body = HttpGet(m_url, withProgress);
+    if (body.tooLarge)
+        return tooLargeText;
+    if (!body.ok)
+        return body.errorMessage;
+    Q_EMIT workEnd();
+
+    const HttpResult sig = HttpGet(m_url + QStringLiteral(".sig"), options(maxSignatureFileBytes));
+    if (!sig.ok)
+        return sig.cancelled ? QString() : QLatin1String(unsignedUpdateText);
+    const std::optional<QString> version =
+        verifiedReleaseVersion(m_setup.keys, body.body, sig.body);
+    if (!version)
+        return QLatin1String(unsignedUpdateText);
+    // An older release keeps a valid signature: it must be the version offered.
+    if (*version != m_version)
+        return stoppedText(
+            QStringLiteral("Fisierul descarcat este semnat pentru versiunea %1, nu pentru "
+                           "versiunea oferita %2.")
+                .arg(*version, m_version));
+    file = body.body;
+    signature = sig.body;
+    return {};
+}
+
+QString UpdateInstaller::writeFiles(const QByteArray& file, const QByteArray& signature) {
+    m_folder = std::make_unique<QTemporaryDir>(
+        QDir(m_setup.tempFolder).filePath(QLatin1String(updateFolderTemplate)));
+    if (!m_folder->isValid() || !isPrivateFolder(m_folder->path()))
+        return stoppedText(QStringLiteral("Dosarul actualizarii nu s-a putut crea in %1.")
+                               .arg(m_setup.tempFolder));
+    Q_EMIT statusChanged(QStringLiteral("Actualizare aplicatie..."));
+    if (isCancelled())
+        return {};
+
+    const QByteArray updater = carriedUpdater();
+    if (updater.isEmpty())
+        return stoppedText(QStringLiteral("Programul de actualizare lipseste din program."));
+    const UpdatePaths paths = updatePaths(m_folder->path(), m_setup.programFile);
+    const struct {
+        const QString& path;
+        const QByteArray& bytes;
+        mode_t mode;
+    } files[] = {{paths.downloadedFile, file, 0600},
+                 {paths.signatureFile, signature, 0600},
+                 {paths.keyFile, m_setup.updaterKey, 0600},
+                 {paths.updaterFile, updater, 0700}};
+    for (const auto& [path, bytes, mode] : files) {
+        if (QString error = writeNewFile(path, bytes, mode); !error.isEmpty())
+            return error;
+    }
+    return {};
+}

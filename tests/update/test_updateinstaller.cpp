@@ -1,0 +1,361 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "releaseserver.h"
+#include "runprogram.h"
+#include "updatefolder.h"
+#include "updateinstaller.h"
+#include "updaterresource.h"
+#include "updatesignature.h"
+#include "updatetestsupport.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Start {
+    QString file;
+    QStringList arguments;
+    int flags = 0;
+};
+
+/// Where a test interferes with an update.
+enum class Step { Before, Head, AfterHead, Download, Signature, BeforeWriting };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+
+class TestUpdateInstaller : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QList<Start> m_starts;
+
+    QString tempFolder() const { return m_dir.filePath(QStringLiteral("temp")); }
+    QString programFile() const { return m_dir.filePath(QStringLiteral("programs/quizora")); }
+    QStringList tempEntries() const {
+        return QDir(tempFolder())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    /// An installer offering 10.0.17 from `server`, that records the
+    /// updater's start instead of starting it.
+    std::unique_ptr<UpdateInstaller> installerFor(const TinyHttpServer& server) {
+        auto installer = std::make_unique<UpdateInstaller>();
+        UpdateInstaller::Setup& setup = installer->setup();
+        setup.programFile = programFile();
+        setup.tempFolder = tempFolder();
+        setup.ownVersion = QStringLiteral("10.0.16");
+        setup.keys = {fixture("test-update.pub")};
+        setup.updaterKey = fixture("test-update.pub");
+        setup.needsRoot = [](const QString&) { return false; };
+        setup.runProgram = [this](const QString& file, const QStringList& arguments, int flags) {
+            m_starts.append({file, arguments, flags});
+            return 0;
+        };
+        installer->setOffer(QStringLiteral("10.0.17"), server.url(releasePath));
+        return installer;
+    }
+
+    void expectNothingLeft() {
+        QCOMPARE(tempEntries(), QStringList());
+        QCOMPARE(m_starts.size(), 0);
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_starts.clear();
+        QDir(tempFolder()).removeRecursively();
+        QVERIFY(QDir().mkpath(tempFolder()));
+    }
+
+    void checkKeepsOnlyAnOffer() {
+        TinyHttpServer server;
+        QByteArray answer = "OK|-|10.0.17|-|http://h/q";
+        server.handler = [&](const QByteArray&) { return TinyHttpServer::response(200, answer); };
+        const auto installer = installerFor(server);
+        QCOMPARE(installer->check(server.url(), QStringLiteral("id")).kind,
+                 UpdateAnswer::Kind::NewVersion);
+        QCOMPARE(installer->offeredUrl(), QStringLiteral("http://h/q"));
+        answer = "OK|-|10.0.16|-|http://h/other";
+        QCOMPARE(installer->check(server.url(), QStringLiteral("id")).kind,
+                 UpdateAnswer::Kind::UpToDate);
+        QCOMPARE(installer->offeredUrl(), QStringLiteral("http://h/q"));
+        QCOMPARE(installer->offeredVersion(), QStringLiteral("10.0.17"));
+    }
+
+    void signedReleaseReachesTheUpdater() {
+        TinyHttpServer server;
+        const QByteArray release = fixture("release.bin") + QByteArray(200 * 1024, '#');
+        const QByteArray signature = signedAs(QStringLiteral("10.0.17"), release);
+        serveRelease(server, release, signature);
+        const auto installer = installerFor(server);
+        QSignalSpy status(installer.get(), &UpdateInstaller::statusChanged);
+        QSignalSpy work(installer.get(), &UpdateInstaller::work);
+        QSignalSpy ends(installer.get(), &UpdateInstaller::workEnd);
+
+        QCOMPARE(installer->apply(), UpdateInstaller::Outcome::Started);
+        QVERIFY2(installer->errorText().isEmpty(), qPrintable(installer->errorText()));
+        QCOMPARE(installer->updateSize(), release.size());
+        QCOMPARE(status.size(), 2);
+        QCOMPARE(status.at(0).at(0).toString(),
+                 QStringLiteral("Descarcare fisier de actualizare..."));
+        QCOMPARE(status.at(1).at(0).toString(), QStringLiteral("Actualizare aplicatie..."));
+        QVERIFY(!work.isEmpty());
+        QCOMPARE(work.constLast().at(0).toLongLong(), release.size());
+        QCOMPARE(ends.size(), 1);
+
+        // One folder of this update, private to this user, holds it all.
+        const QStringList entries = tempEntries();
+        QCOMPARE(entries.size(), 1);
+        QVERIFY(entries.constFirst().startsWith(QStringLiteral("quizora-update-")));
+        const QString folder = QDir(tempFolder()).filePath(entries.constFirst());
+        QCOMPARE(installer->folder(), folder);
+        struct stat info {};
+        QCOMPARE(lstat(QFile::encodeName(folder).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0700));
+        const UpdatePaths paths = updatePaths(folder, programFile());
+        QCOMPARE(readFile(paths.downloadedFile), release);
+        QCOMPARE(readFile(paths.signatureFile), signature);
+        QCOMPARE(readFile(paths.keyFile), fixture("test-update.pub"));
+        QCOMPARE(readFile(paths.updaterFile), carriedUpdater());
+        QVERIFY(QFileInfo(paths.updaterFile).isExecutable());
+
+        QCOMPARE(m_starts.size(), 1);
+        QCOMPARE(m_starts.at(0).file, paths.updaterFile);
+        QCOMPARE(m_starts.at(0).arguments, QStringList({programFile(), folder}));
+        QCOMPARE(m_starts.at(0).flags, int(runHidden | runElevated));
+    }
+
+    /// Started as root, the updater must be one the user cannot swap.
+    void updateNeedingRootStartsTheInstalledUpdater_data() {
+        QTest::addColumn<bool>("needsRoot");
+        QTest::addColumn<bool>("othersMayWrite"); // the installed updater's folder
+        QTest::addColumn<bool>("installedStarts");
+        QTest::newRow("needs root") << true << false << true;
+        QTest::newRow("needs root, installed copy others may change") << true << true << false;
+        QTest::newRow("the user's own program") << false << false << false;
+    }
+    void updateNeedingRootStartsTheInstalledUpdater() {
+        QFETCH(bool, needsRoot);
+        QFETCH(bool, othersMayWrite);
+        QFETCH(bool, installedStarts);
+        if (installedStarts && geteuid() != 0)
+            QSKIP("only root can make a file that only root can change");
+        const QString libexec = m_dir.filePath(QStringLiteral("libexec"));
+        const QString installed = libexec + QStringLiteral("/quizora-updater");
+        QVERIFY(writeFile(installed, carriedUpdater()));
+        QVERIFY(QFile::setPermissions(
+            libexec, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                         QFileDevice::ReadOther | QFileDevice::ExeOther |
+                         (othersMayWrite ? QFileDevice::WriteOther : QFileDevice::Permissions())));
+        TinyHttpServer server;
+        serveRelease(server, fixture("release.bin"), fixture("release.bin.sig"));
+        const auto installer = installerFor(server);
+        installer->setup().installedUpdater = installed;
+        installer->setup().needsRoot = [needsRoot](const QString&) { return needsRoot; };
+
+        QCOMPARE(installer->apply(), UpdateInstaller::Outcome::Started);
+        QCOMPARE(m_starts.size(), 1);
+        QCOMPARE(m_starts.at(0).file,
+                 installedStarts ? installed
+                                 : updatePaths(installer->folder(), programFile()).updaterFile);
+        QCOMPARE(m_starts.at(0).arguments.value(1), installer->folder());
+    }
+
+    void refusedUpdateLeavesNothing_data() {
+        QTest::addColumn<QByteArray>("file");      // null: not found
+        QTest::addColumn<QByteArray>("signature"); // null: not found
+        QTest::addColumn<qint64>("declared");      // -1: the file's size
+        QTest::addColumn<QString>("program");      // empty: the usual one
+        QTest::addColumn<QString>("message");      // empty: the failure's own text
+        const QByteArray file = fixture("release.bin");
+        const QByteArray signature = fixture("release.bin.sig");
+        QByteArray tampered = file;
+        tampered[12] = 'X';
+        const QString unsigned_ = QLatin1String(unsignedUpdateText);
+        QTest::newRow("tampered file")
+            << tampered << signature << qint64(-1) << QString() << unsigned_;
+        QTest::newRow("no signature")
+            << file << QByteArray() << qint64(-1) << QString() << unsigned_;
+        QTest::newRow("signature of another file")
+            << file + "\n"
+            << signature << qint64(-1) << QString() << unsigned_;
+        QTest::newRow("signature in the old form")
+            << file << sign(fixture("test-update.key"), file).value_or(QByteArray()) << qint64(-1)
+            << QString() << unsigned_;
+        QTest::newRow("an older release under the offered version")
+            << file << signedAs(QStringLiteral("9.0.1"), file) << qint64(-1) << QString()
+            << "Fisierul descarcat este semnat pentru versiunea 9.0.1, nu pentru versiunea "
+               "oferita 10.0.17. Actualizarea a fost oprita.";
+        QTest::newRow("file not found")
+            << QByteArray() << signature << qint64(-1) << QString() << QString();
+        QTest::newRow("over 256 MiB") << file << signature << qint64(300) * 1024 * 1024 << QString()
+                                      << "Fisierul de actualizare depaseste 256 MiB. "
+                                         "Actualizarea a fost oprita.";
+        QTest::newRow("program path with %32")
+            << file << signature << qint64(-1) << m_dir.filePath(QStringLiteral("a%32b/quizora"))
+            << "Calea programului contine \"%32\", pe care programul de actualizare l-ar citi "
+               "ca spatiu si ar inlocui alt fisier. Mutati programul intr-un dosar fara \"%32\" "
+               "in nume. Actualizarea a fost oprita.";
+    }
+    void refusedUpdateLeavesNothing() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, signature);
+        QFETCH(qint64, declared);
+        QFETCH(QString, program);
+        QFETCH(QString, message);
+        TinyHttpServer server;
+        serveRelease(server, file, signature, declared);
+        const auto installer = installerFor(server);
+        if (!program.isEmpty())
+            installer->setup().programFile = program;
+
+        QCOMPARE(installer->apply(), UpdateInstaller::Outcome::Failed);
+        if (message.isEmpty())
+            QVERIFY(!installer->errorText().isEmpty() &&
+                    installer->errorText() != QLatin1String(unsignedUpdateText));
+        else
+            QCOMPARE(installer->errorText(), message);
+        if (!program.isEmpty())
+            QCOMPARE(server.requests.size(), 0);
+        QVERIFY(installer->folder().isEmpty());
+        expectNothingLeft();
+    }
+
+    /// Something planted at a name the update writes: never written through.
+    void plantedNamesAreNeverWritten_data() {
+        QTest::addColumn<bool>("inUpdateFolder"); // else the shared temporary folder
+        QTest::addColumn<QString>("name");        // "*" : the program's name with ".tmp"
+        QTest::addColumn<bool>("link");           // else a file of someone else
+        for (const bool link : {true, false}) {
+            const char* kind = link ? "link" : "foreign file";
+            for (const char* name : {"*", "*.sig", "update-key.pub", "update.exe"})
+                QTest::addRow("%s at %s in the update's folder", kind, name)
+                    << true << QString::fromLatin1(name) << link;
+            for (const char* name : {"*", "update.exe"})
+                QTest::addRow("%s at %s in the temporary folder", kind, name)
+                    << false << QString::fromLatin1(name) << link;
+        }
+    }
+    void plantedNamesAreNeverWritten() {
+        QFETCH(bool, inUpdateFolder);
+        QFETCH(QString, name);
+        QFETCH(bool, link);
+        name.replace(u'*', QStringLiteral("quizora.tmp"));
+        const QString victim = m_dir.filePath(QStringLiteral("notes.txt"));
+        QVERIFY(writeFile(victim, "the victim's notes"));
+        const QByteArray planted = "planted by someone else";
+        auto plant = [&](const QString& folder) {
+            const QString path = QDir(folder).filePath(name);
+            return link ? QFile::link(victim, path) : writeFile(path, planted);
+        };
+        if (!inUpdateFolder)
+            QVERIFY(plant(tempFolder()));
+        TinyHttpServer server;
+        serveRelease(server, fixture("release.bin"), fixture("release.bin.sig"));
+        const auto installer = installerFor(server);
+        bool planted_ = false;
+        connect(installer.get(), &UpdateInstaller::statusChanged, this, [&](const QString& text) {
+            if (inUpdateFolder && text == QLatin1String("Actualizare aplicatie..."))
+                planted_ = plant(installer->folder());
+        });
+
+        const UpdateInstaller::Outcome outcome = installer->apply();
+        QCOMPARE(readFile(victim), QByteArray("the victim's notes"));
+        if (!inUpdateFolder) {
+            // Names in the shared folder are none of the update's business.
+            QCOMPARE(outcome, UpdateInstaller::Outcome::Started);
+            const QFileInfo left(QDir(tempFolder()).filePath(name));
+            QCOMPARE(left.isSymLink(), link);
+            if (!link)
+                QCOMPARE(readFile(left.filePath()), planted);
+            return;
+        }
+        QVERIFY(planted_);
+        QCOMPARE(outcome, UpdateInstaller::Outcome::Failed);
+        QVERIFY2(installer->errorText().startsWith(QStringLiteral("In dosarul actualizarii exista "
+                                                                  "deja ")),
+                 qPrintable(installer->errorText()));
+        QVERIFY(installer->errorText().endsWith(name + ". Actualizarea a fost oprita."));
+        expectNothingLeft();
+    }
+
+    void cancelAtAnyStepLeavesNothing_data() {
+        QTest::addColumn<Step>("step");
+        QTest::newRow("before it starts") << Step::Before;
+        QTest::newRow("during HEAD") << Step::Head;
+        QTest::newRow("between HEAD and the download") << Step::AfterHead;
+        QTest::newRow("during the download") << Step::Download;
+        QTest::newRow("during the signature's request") << Step::Signature;
+        QTest::newRow("before the files are written") << Step::BeforeWriting;
+    }
+    void cancelAtAnyStepLeavesNothing() {
+        QFETCH(Step, step);
+        TinyHttpServer server;
+        const QByteArray release = fixture("release.bin") + QByteArray(256 * 1024, '#');
+        serveRelease(server, release, signedAs(QStringLiteral("10.0.17"), release));
+        const auto installer = installerFor(server);
+        const TinyHttpServer::Handler serve = server.handler;
+        server.handler = [&](const QByteArray& request) {
+            const QByteArray line = TinyHttpServer::requestLine(request);
+            const bool held = (step == Step::Head && line.startsWith("HEAD")) ||
+                              (step == Step::Signature && line.contains(".sig "));
+            if (!held)
+                return serve(request);
+            // Held unanswered: only the cancel can end the request.
+            QTimer::singleShot(0, installer.get(), &UpdateInstaller::cancel);
+            return QByteArray();
+        };
+        connect(installer.get(), &UpdateInstaller::statusChanged, this, [&](const QString& text) {
+            if ((step == Step::AfterHead && text.startsWith(QLatin1String("Descarcare"))) ||
+                (step == Step::BeforeWriting && text.startsWith(QLatin1String("Actualizare"))))
+                installer->cancel();
+        });
+        connect(installer.get(), &UpdateInstaller::work, this, [&] {
+            if (step == Step::Download)
+                installer->cancel();
+        });
+        if (step == Step::Before)
+            installer->cancel();
+
+        QCOMPARE(installer->apply(), UpdateInstaller::Outcome::Cancelled);
+        QVERIFY(installer->errorText().isEmpty());
+        QVERIFY(installer->folder().isEmpty());
+        expectNothingLeft();
+        if (step == Step::Before)
+            QCOMPARE(server.requests.size(), 0);
+    }
+
+    void leftoversOfThisUserOnly() {
+        const QDir temp(tempFolder());
+        QVERIFY(writeFile(temp.filePath(QStringLiteral("quizora-update-a1/update.exe")), "old"));
+        QVERIFY(writeFile(temp.filePath(QStringLiteral("quizora-update-b2/quizora.tmp")), "old"));
+        const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(writeFile(elsewhere + QStringLiteral("/keep.txt"), "keep"));
+        QVERIFY(QFile::link(elsewhere, temp.filePath(QStringLiteral("quizora-update-link"))));
+        QVERIFY(writeFile(temp.filePath(QStringLiteral("quizora-update-file")), "keep"));
+        QVERIFY(writeFile(temp.filePath(QStringLiteral("other/quizora.tmp")), "keep"));
+        QStringList kept = {QStringLiteral("other"), QStringLiteral("quizora-update-file"),
+                            QStringLiteral("quizora-update-link")};
+        if (geteuid() == 0) {
+            const QString foreign = temp.filePath(QStringLiteral("quizora-update-c3"));
+            QVERIFY(writeFile(foreign + QStringLiteral("/quizora.tmp"), "theirs"));
+            QVERIFY(chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0);
+            kept << QStringLiteral("quizora-update-c3");
+        }
+        kept.sort();
+
+        removeUpdateLeftovers(tempFolder());
+        QCOMPARE(tempEntries(), kept);
+        QCOMPARE(readFile(elsewhere + QStringLiteral("/keep.txt")), QByteArray("keep"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateInstaller)
+#include "test_updateinstaller.moc"
