@@ -123,6 +123,14 @@ UpdateInstaller::Outcome UpdateInstaller::apply() {
             "spatiu si ar inlocui alt fisier. Mutati programul intr-un dosar fara \"%32\" in "
             "nume.")));
 
+    // Run as root, an updater the user's account can swap would run its code as root.
+    const bool needsRoot = m_setup.needsRoot(m_setup.programFile);
+    if (needsRoot && !onlyRootCanChange(m_setup.installedUpdater))
+        return fail(stoppedText(QStringLiteral(
+            "Programul este instalat pentru toti utilizatorii, dar programul de actualizare "
+            "instalat cu el lipseste sau poate fi schimbat de alti utilizatori. Actualizati "
+            "programul prin administratorul de pachete al sistemului.")));
+
     QByteArray file;
     QByteArray signature;
     const QString downloadError = download(file, signature);
@@ -140,10 +148,7 @@ UpdateInstaller::Outcome UpdateInstaller::apply() {
     // The updater reads the folder after the program has ended: it must outlive us.
     m_folder->setAutoRemove(false);
     const UpdatePaths paths = updatePaths(m_folder->path(), m_setup.programFile);
-    const QString updater =
-        m_setup.needsRoot(m_setup.programFile) && onlyRootCanChange(m_setup.installedUpdater)
-            ? m_setup.installedUpdater
-            : paths.updaterFile;
+    const QString updater = needsRoot ? m_setup.installedUpdater : paths.updaterFile;
     // Whether it started or not, the program ends: the next start deletes the folder.
     m_setup.runProgram(updater, {updaterParameter(m_setup.programFile), paths.folder},
                        runHidden | runElevated);

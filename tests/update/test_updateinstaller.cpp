@@ -132,13 +132,13 @@ private Q_SLOTS:
         QCOMPARE(m_starts.at(0).flags, int(runHidden | runElevated));
     }
 
-    /// Started as root, the updater must be one the user cannot swap.
+    /// Started as root, the updater must be one the user cannot swap: without
+    /// such a copy the update is refused, never run from the user's folder.
     void updateNeedingRootStartsTheInstalledUpdater_data() {
         QTest::addColumn<bool>("needsRoot");
         QTest::addColumn<bool>("othersMayWrite"); // the installed updater's folder
         QTest::addColumn<bool>("installedStarts");
         QTest::newRow("needs root") << true << false << true;
-        QTest::newRow("needs root, installed copy others may change") << true << true << false;
         QTest::newRow("the user's own program") << false << false << false;
     }
     void updateNeedingRootStartsTheInstalledUpdater() {
@@ -166,6 +166,34 @@ private Q_SLOTS:
                  installedStarts ? installed
                                  : updatePaths(installer->folder(), programFile()).updaterFile);
         QCOMPARE(m_starts.at(0).arguments.value(1), installer->folder());
+    }
+
+    void updateNeedingRootWithoutASafeUpdaterIsRefused_data() {
+        QTest::addColumn<bool>("installedExists");
+        QTest::newRow("installed copy others may change") << true;
+        QTest::newRow("no installed copy") << false;
+    }
+    void updateNeedingRootWithoutASafeUpdaterIsRefused() {
+        QFETCH(bool, installedExists);
+        const QString libexec = m_dir.filePath(QStringLiteral("libexec"));
+        const QString installed = libexec + QStringLiteral("/quizora-updater");
+        if (installedExists) {
+            QVERIFY(writeFile(installed, carriedUpdater()));
+            QVERIFY(QFile::setPermissions(libexec,
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                              QFileDevice::WriteOther | QFileDevice::ExeOther));
+        }
+        TinyHttpServer server;
+        serveRelease(server, fixture("release.bin"), fixture("release.bin.sig"));
+        const auto installer = installerFor(server);
+        installer->setup().installedUpdater = installed;
+        installer->setup().needsRoot = [](const QString&) { return true; };
+
+        QCOMPARE(installer->apply(), UpdateInstaller::Outcome::Failed);
+        QVERIFY(installer->errorText().contains(QStringLiteral("administratorul de pachete")));
+        QVERIFY(m_starts.isEmpty());
+        QVERIFY(installer->folder().isEmpty());
     }
 
     void refusedUpdateLeavesNothing_data() {
