@@ -22,7 +22,8 @@ bool clickAnswer(TfrmTestare& frm, int slot) {
                                             "document.body.innerText.indexOf('Intrebarea %1') == 0")
                                  .arg(frm.run().currentQuestion() + 1)))
         return false;
-    runScript(view, QStringLiteral("document.querySelectorAll('a')[%1].click()").arg(slot));
+    if (!clickElement(view, QStringLiteral("document.querySelectorAll('a')[%1]").arg(slot)))
+        return false;
     return QTest::qWaitFor([&] { return frm.butInainte->isEnabled(); }, 10000);
 }
 
