@@ -290,6 +290,19 @@ private Q_SLOTS:
         }
     }
 
+    // One question: no fill until it is assimilated, all of the bar then.
+    void oneQuestionFillsTheWholeBar() {
+        TfrmInvatare window(m_services, fixture(1));
+        window.show();
+        QVERIFY(waitForText(*window.browserQuestion, QStringLiteral("1. Cat face 1 plus unu?")));
+        QProgressBar& bar = *window.progresBar;
+        QVERIFY(bar.maximum() > bar.minimum());
+        QCOMPARE(bar.value(), bar.minimum());
+        clickAnswer(*window.browserQuestion, 0); // the correct one
+        QTRY_COMPARE(window.session().givenAnswers().first(), 0);
+        QCOMPARE(bar.value(), bar.maximum());
+    }
+
     void shortcutsActWhileTheQuestionViewHasFocus_data() {
         QTest::addColumn<bool>("fromLast");
         QTest::addColumn<int>("key");
