@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "qttranslation.h"
 #include "services.h"
 #include "unitExamen.h"
 #include "unitExport.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quizora"));
     // Ties the windows to the installed desktop entry (its icon, its name).
     QApplication::setDesktopFileName(QStringLiteral("ro.corvant.Quizora"));
+    installQtTranslation();
     Services services;
     TfrmMain frmMain(services);
     frmMain.setWindowFactory(TfrmMain::Window::Export, [](TfrmMain& owner) {
