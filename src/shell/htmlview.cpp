@@ -261,9 +261,14 @@ QString HtmlView::shownPageKey() const {
     return isProgramPage(shown) ? shown.path() : QString();
 }
 
-void HtmlView::noteUserInput() {
+void HtmlView::noteUserInput(bool press) {
     m_input.start();
     m_inputPageKey = shownPageKey();
+    // A marker the page put up on its own would swallow the user's click on
+    // that very answer (the title would not change): the press clears it.
+    if (press && clickedAnswer(title()))
+        m_page->runJavaScript(QStringLiteral("document.title = '';"),
+                              QWebEngineScript::ApplicationWorld);
 }
 
 bool HtmlView::takesClick() {
@@ -304,14 +309,16 @@ bool HtmlView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease:
         if (swallowsKey(static_cast<QKeyEvent*>(event)))
             return true;
-        noteUserInput();
+        noteUserInput(event->type() == QEvent::KeyPress);
         break;
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::TouchBegin:
+        noteUserInput(true);
+        break;
+    case QEvent::MouseButtonRelease:
     case QEvent::TouchEnd:
-        noteUserInput();
+        noteUserInput(false);
         break;
     default:
         break;

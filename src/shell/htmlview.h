@@ -87,7 +87,7 @@ private:
     void applyTextSelection();
     void adoptChild(QWidget* child);
     QString shownPageKey() const;
-    void noteUserInput();
+    void noteUserInput(bool press);
     bool takesClick();
 
     Options m_options;

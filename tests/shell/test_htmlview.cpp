@@ -152,10 +152,10 @@ private Q_SLOTS:
         QTRY_COMPARE(view.title(), title);
         QTest::qWait(200);
         QCOMPARE(clicked.count(), 0);
-        // The user's own click still counts.
-        QVERIFY(clickElement(view, QStringLiteral("document.querySelectorAll('a')[0]")));
+        // The user's own click still counts, on the very answer the page named too.
+        QVERIFY(clickElement(view, QStringLiteral("document.querySelectorAll('a')[1]"), 100));
         QTRY_COMPARE(clicked.count(), 1);
-        QCOMPARE(clicked.first().first().toInt(), 0);
+        QCOMPARE(clicked.first().first().toInt(), 1);
     }
 
     void aViewThatIsNoTabStopLendsNoneToItsInput_data() {

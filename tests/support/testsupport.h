@@ -58,8 +58,9 @@ inline bool waitForScript(QWebEngineView& view, const QString& condition, int ti
 /// Clicks the element that `element` (a script expression) gives, with the
 /// mouse at its centre, as the user would: the views take an answer only from
 /// the user's own press, never from a script's click(). False when the
-/// element or the view's input widget is not there.
-inline bool clickElement(QWebEngineView& view, const QString& element) {
+/// element or the view's input widget is not there. With `holdMs`, the button
+/// is held that long, as a hand does.
+inline bool clickElement(QWebEngineView& view, const QString& element, int holdMs = 0) {
     if (!QTest::qWaitForWindowExposed(view.window()) ||
         !QTest::qWaitFor([&] { return view.focusProxy() != nullptr; }))
         return false;
@@ -73,6 +74,12 @@ inline bool clickElement(QWebEngineView& view, const QString& element) {
     if (centre.size() != 2)
         return false;
     const QPoint at(qRound(centre[0].toDouble()), qRound(centre[1].toDouble()));
-    QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, at);
+    if (holdMs <= 0) {
+        QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, at);
+        return true;
+    }
+    QTest::mousePress(view.focusProxy(), Qt::LeftButton, {}, at);
+    QTest::qWait(holdMs);
+    QTest::mouseRelease(view.focusProxy(), Qt::LeftButton, {}, at);
     return true;
 }
