@@ -241,7 +241,7 @@ private Q_SLOTS:
         session.setState(stAsimilata);
         QVERIFY(!session.answerClicked(0));
         QCOMPARE(session.current(), 0);
-        QCOMPARE(session.progressValue(), 1);
+        QCOMPARE(session.progressValue(), session.progressMinimum()); // an empty bar
         QVERIFY(session.page(revealAlways, true).isEmpty());
     }
 };
