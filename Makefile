@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev \
-	qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-httpserver-dev qt6-websockets-dev qt6-tools-dev qt6-charts-dev \
+	qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-httpserver-dev qt6-websockets-dev qt6-tools-dev qt6-l10n-tools qt6-charts-dev \
 	libqt6sql6-sqlite libqt6sql6-psql qtkeychain-qt6-dev libssl-dev \
 	libbenchmark-dev xvfb xauth wrk postgresql curl poppler-utils \
 	dpkg-dev desktop-file-utils appstream nginx sqlite3

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "historystore.h"
+#include "qttranslation.h"
 #include "services.h"
 #include "unitExamen.h"
 #include "unitExport.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quizora"));
     // Ties the windows to the installed desktop entry (its icon, its name).
     QApplication::setDesktopFileName(QStringLiteral("ro.corvant.Quizora"));
+    installQtTranslation();
     Services services;
     // Learning progress and finished runs; its troubles are told, never fatal.
     HistoryStore history(HistoryStore::defaultPath(), [&services](const QString& text) {

@@ -81,9 +81,9 @@ QString storableName(const QString& name) {
 QStringList bestScoresLines(const BestScores& table) {
     QStringList lines;
     for (const BestScore& entry : table)
-        lines << QStringLiteral("%1%2")
-                     .arg(storableName(entry.Name), NameWidth)
-                     .arg(entry.Score, ScoreWidth);
+        // One pass per piece: a "%1" inside a name is text, not a place holder.
+        lines << storableName(entry.Name).rightJustified(NameWidth) +
+                     QString::number(entry.Score).rightJustified(ScoreWidth);
     return lines;
 }
 

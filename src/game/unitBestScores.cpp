@@ -4,6 +4,7 @@
 #include "services.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,6 +92,15 @@ void TBestScorDlg::ReinitClick() {
 void TBestScorDlg::done(int result) {
     FormClose();
     QDialog::done(result);
+}
+
+void TBestScorDlg::keyPressEvent(QKeyEvent* event) {
+    // A player still pressing keys as the game ends must not lose the name field.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TBestScorDlg::FormClose() {

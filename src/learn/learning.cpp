@@ -118,8 +118,12 @@ int LearningSession::count(int state) const {
     return state >= 0 && state < learningStateCount ? m_counts[state] : 0;
 }
 
+int LearningSession::progressMinimum() const {
+    return questionCount() > 1 ? 1 : 0;
+}
+
 int LearningSession::progressValue() const {
-    return std::clamp(m_counts[stAsimilata], 1, std::max(questionCount(), 1));
+    return std::clamp(m_counts[stAsimilata], progressMinimum(), std::max(questionCount(), 1));
 }
 
 QuestionPageChoice LearningSession::pageChoice(int policy) const {

@@ -80,7 +80,12 @@ public:
     /// How many questions are in `state`.
     int count(int state) const;
 
-    /// The progress bar's position: the assimilated questions, within 1 to N.
+    /// The progress bar's lowest position: 1, but 0 for a set of one question,
+    /// whose bar would otherwise have no empty state.
+    int progressMinimum() const;
+
+    /// The progress bar's position: the assimilated questions, within
+    /// progressMinimum() to N.
     int progressValue() const;
 
     /// How the current question is shown under `policy`.

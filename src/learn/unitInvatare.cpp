@@ -159,7 +159,7 @@ void TfrmInvatare::FormCreate() {
     restoreProgress();
 
     pagina->setCurrentWidget(tabIntrebari);
-    progresBar->setRange(1, std::max(m_session.questionCount(), 1));
+    progresBar->setRange(m_session.progressMinimum(), std::max(m_session.questionCount(), 1));
     updateCounters();
     showQuestion(m_session.current());
     // The statistics of a large set take a moment and their page competes with

@@ -50,7 +50,7 @@ TfrmTestare::TfrmTestare(const rec_grila& set, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
-      m_run(set, setari().TestareOrdineAleatoare != 0, m_random) {
+      m_run(set, isOn(setari().TestareOrdineAleatoare), m_random) {
     setWindowTitle(QStringLiteral("Test"));
     setFixedSize(clientWidth, clientHeight);
     createControls();

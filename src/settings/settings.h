@@ -27,6 +27,13 @@ struct rec_setari {
     bool operator==(const rec_setari&) const = default;
 };
 
+/// A switch of the record (ProxyUse, ProxyAuth, InvatareEvidentiereCuvinteCorecte,
+/// TestareOrdineAleatoare) is on exactly when it holds 1: any other stored value
+/// reads as off, in the options dialog and in the windows that follow it alike.
+constexpr bool isOn(int flag) {
+    return flag == 1;
+}
+
 /// The one settings record of the process.
 rec_setari& setari();
 

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QUuid>
+#include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -102,6 +103,9 @@ QString tahomaOrLookAlike() {
     return QFontInfo(tahoma).family();
 }
 
+/// How long after the user's press a click marker still counts as that press's.
+constexpr qint64 clickAfterInputMs = 1000;
+
 int nextPageNumber() {
     static int number = 0;
     return ++number;
@@ -159,7 +163,7 @@ HtmlView::HtmlView(const Options& options, QWidget* parent)
                         QStringLiteral("Eroare de script (linia %1): %2").arg(line).arg(message));
             });
     connect(this, &QWebEngineView::titleChanged, this, [this](const QString& title) {
-        if (const std::optional<int> index = clickedAnswer(title))
+        if (const std::optional<int> index = clickedAnswer(title); index && takesClick())
             Q_EMIT answerClicked(*index);
     });
 }
@@ -250,23 +254,74 @@ bool HtmlView::swallowsKey(const QKeyEvent* key) const {
     return !(m_options.keepCtrlC && key->key() == Qt::Key_C);
 }
 
+QString HtmlView::shownPageKey() const {
+    // The history's current entry is the committed one: while the next page
+    // loads, the old page is still the one on screen.
+    const QUrl shown = m_page->history()->currentItem().url();
+    return isProgramPage(shown) ? shown.path() : QString();
+}
+
+void HtmlView::noteUserInput(bool press) {
+    m_input.start();
+    m_inputPageKey = shownPageKey();
+    // A marker the page put up on its own would swallow the user's click on
+    // that very answer (the title would not change): the press clears it.
+    if (press && clickedAnswer(title()))
+        m_page->runJavaScript(QStringLiteral("document.title = '';"),
+                              QWebEngineScript::ApplicationWorld);
+}
+
+bool HtmlView::takesClick() {
+    // A page's title is the set's to write as well (its own <title>, a copy of
+    // a program handler): only the user's press on the page now shown, which
+    // is the one written last, answers; and each press answers once.
+    const QString shown = shownPageKey();
+    if (shown.isEmpty() || shown != m_pageKey || shown != m_inputPageKey || !m_input.isValid() ||
+        m_input.hasExpired(clickAfterInputMs))
+        return false;
+    m_input.invalidate();
+    return true;
+}
+
+void HtmlView::adoptChild(QWidget* child) {
+    child->removeEventFilter(this);
+    child->installEventFilter(this);
+    // The child takes the keyboard for the view: a view made no tab stop must
+    // not become one through it.
+    if (focusPolicy() != Qt::NoFocus && !(focusPolicy() & Qt::TabFocus))
+        child->setFocusPolicy(Qt::FocusPolicy(child->focusPolicy() & ~Qt::TabFocus));
+}
+
 bool HtmlView::event(QEvent* event) {
     // Chromium takes its keys through a child widget created with the first
     // page; the filter goes on every child as it appears.
     if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
         if (QObject* child = static_cast<QChildEvent*>(event)->child();
-            child && child->isWidgetType()) {
-            child->removeEventFilter(this);
-            child->installEventFilter(this);
-        }
+            child && child->isWidgetType())
+            adoptChild(static_cast<QWidget*>(child));
     }
     return QWebEngineView::event(event);
 }
 
 bool HtmlView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
         if (swallowsKey(static_cast<QKeyEvent*>(event)))
             return true;
+        noteUserInput(event->type() == QEvent::KeyPress);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+        noteUserInput(true);
+        break;
+    case QEvent::MouseButtonRelease:
+    case QEvent::TouchEnd:
+        noteUserInput(false);
+        break;
+    default:
+        break;
     }
     return QWebEngineView::eventFilter(watched, event);
 }

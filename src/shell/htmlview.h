@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QWebEnginePage>
@@ -71,7 +72,8 @@ public:
 Q_SIGNALS:
     /// A script error of the page, for the views that report them.
     void scriptError(const QString& message);
-    /// The page title carried the click marker of an answer.
+    /// The page title carried the click marker of an answer, right after the
+    /// user pressed a mouse button or a key on the page now shown.
     void answerClicked(int index);
 
 protected:
@@ -83,8 +85,14 @@ private:
     void loadDocument(const QByteArray& head, const ListedPage& list);
     bool swallowsKey(const QKeyEvent* key) const;
     void applyTextSelection();
+    void adoptChild(QWidget* child);
+    QString shownPageKey() const;
+    void noteUserInput(bool press);
+    bool takesClick();
 
     Options m_options;
     HtmlPage* m_page = nullptr;
-    QString m_pageKey; ///< the program page this view serves, if any
+    QString m_pageKey;      ///< the program page this view serves, if any
+    QElapsedTimer m_input;  ///< since the user's last press in the view
+    QString m_inputPageKey; ///< the page shown at that press
 };

@@ -370,6 +370,10 @@ void TfrmMain::openWindow(Window window) {
         m_services.message(this, notAvailableText);
         return;
     }
+    // A window may refuse to open (with a message over the main window).
+    const std::unique_ptr<QDialog> dialog = found->second(*this);
+    if (!dialog)
+        return;
     // An activity takes the main window's place; the main window comes back
     // however the activity ends.
     if (activity)
@@ -378,8 +382,7 @@ void TfrmMain::openWindow(Window window) {
         if (activity)
             show();
     });
-    if (const std::unique_ptr<QDialog> dialog = found->second(*this))
-        dialog->exec();
+    dialog->exec();
 }
 
 void TfrmMain::OpenLearning() {

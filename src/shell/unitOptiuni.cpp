@@ -163,17 +163,17 @@ QWidget* TfrmOptiuni::buildExamen() {
 }
 
 void TfrmOptiuni::FormCreate() {
-    chkProxy->setChecked(m_setari.ProxyUse == 1);
+    chkProxy->setChecked(isOn(m_setari.ProxyUse));
     panProxy->setVisible(chkProxy->isChecked());
     txtHost->setText(m_setari.ProxyHost);
     txtPort->setText(QString::number(m_setari.ProxyPort));
-    chkAuth->setChecked(m_setari.ProxyAuth == 1);
+    chkAuth->setChecked(isOn(m_setari.ProxyAuth));
     panAuth->setVisible(chkAuth->isChecked());
     txtUser->setText(m_setari.ProxyUser);
     txtPass->setText(m_setari.ProxyPass);
-    chkInvatareEvidentiereCuvinteCorecte->setChecked(m_setari.InvatareEvidentiereCuvinteCorecte ==
-                                                     1);
-    chkTestareOrdineAleatoare->setChecked(m_setari.TestareOrdineAleatoare == 1);
+    chkInvatareEvidentiereCuvinteCorecte->setChecked(
+        isOn(m_setari.InvatareEvidentiereCuvinteCorecte));
+    chkTestareOrdineAleatoare->setChecked(isOn(m_setari.TestareOrdineAleatoare));
     txtExamenDurata->setText(QString::number(m_setari.ExamenDurata));
     txtExamenNumarIntrebari->setText(QString::number(m_setari.ExamenNumarIntrebari));
     txtExamenValoareRaspuns->setText(QString::number(m_setari.ExamenValoareRaspuns));

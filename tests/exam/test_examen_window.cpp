@@ -56,8 +56,9 @@ public:
         if (!waitForLast())
             return false;
         const int asked = m_frm.run().drawnCount();
-        runScript(*m_frm.browserQuestion,
-                  QStringLiteral("document.querySelectorAll('a')[%1].click()").arg(slot));
+        if (!clickElement(*m_frm.browserQuestion,
+                          QStringLiteral("document.querySelectorAll('a')[%1]").arg(slot)))
+            return false;
         ++m_written;
         return QTest::qWaitFor(
             [&] { return m_frm.run().finished() || m_frm.run().drawnCount() > asked; }, 10000);
@@ -195,6 +196,38 @@ private Q_SLOTS:
         QVERIFY(result.contains("Rezultat: 5 puncte din 25"));
         // A click on the result page answers nothing.
         QCOMPARE(frm.run().drawnCount(), 2);
+    }
+
+    // The second of two quick clicks lands on the page that is leaving the
+    // screen: the question loading meanwhile was never shown and stays open.
+    void aClickOnTheLeavingPageAnswersNothing() {
+        setExam(3, 5, 0);
+        OfflineExam exam(5);
+        auto& [time, frm, pages] = exam;
+        QVERIFY(pages.waitForLast());
+        HtmlView& view = *frm.browserQuestion;
+        QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        QTRY_VERIFY(view.focusProxy());
+        const QVariantList centres =
+            runScript(view,
+                      QStringLiteral("Array.from(document.querySelectorAll('a'), function (a)"
+                                     " { var r = a.getBoundingClientRect();"
+                                     " return [r.left + r.width / 2, r.top + r.height / 2]; })"))
+                .toList();
+        QCOMPARE(centres.size(), 3);
+        const auto at = [&](int slot) {
+            const QVariantList centre = centres.at(slot).toList();
+            return QPoint(qRound(centre[0].toDouble()), qRound(centre[1].toDouble()));
+        };
+        QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, at(0));
+        QTest::qWait(10);
+        QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, at(1));
+        QVERIFY(QTest::qWaitFor([&] { return frm.run().drawnCount() >= 2; }, 10000));
+        pages.written();
+        QVERIFY(pages.waitForLast());
+        QTest::qWait(300);
+        QCOMPARE(frm.run().drawnCount(), 2);
+        QCOMPARE(frm.windowTitle(), caption(2, "00m00s"));
     }
 
     void noQuestionsToAskOpensNothing() {

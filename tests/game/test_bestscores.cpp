@@ -63,6 +63,9 @@ private Q_SLOTS:
         QTest::newRow("digits run into letters")
             << QByteArray("            Ana12x4\r\n") + defaultLine + defaultLine
             << defaultBestScores();
+        QTest::newRow("place holders in names")
+            << QByteArray("          Ion%21200\r\n           50%1900\r\n            %L1600\r\n")
+            << table("Ion%2", 1200, "50%1", 900, "%L1", 600);
     }
     void parse() {
         QFETCH(QByteArray, bytes);
@@ -86,6 +89,9 @@ private Q_SLOTS:
         QTest::newRow("a long name is cut to 15")
             << table("Alexandru-Cristian", 1000, "Anonim", 500, "Anonim", 500)
             << QByteArray("Alexandru-Crist1000\r\n") + defaultLine + defaultLine;
+        QTest::newRow("place holders in names stay text")
+            << table("Ion%2", 1200, "50%1", 900, "%L1", 600)
+            << QByteArray("          Ion%21200\r\n           50%1900\r\n            %L1600\r\n");
     }
     void bytes() {
         QFETCH(BestScores, scores);

@@ -131,6 +131,22 @@ private Q_SLOTS:
                  QByteArray("            Ion500\r\n") + defaultLine + defaultLine);
     }
 
+    void escapeKeepsTheWindowOpen() {
+        TBestScorDlg dlg(m_services, m_file, true, 900);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QTRY_VERIFY(dlg.names[0]->hasFocus());
+        QTest::keyClick(dlg.names[0], Qt::Key_Escape);
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QVERIFY(dlg.isVisible());
+        QVERIFY(!QFile::exists(m_file));
+        typeText(dlg.names[0], "Ion");
+        QTest::keyClick(dlg.names[0], Qt::Key_Return); // Enter still confirms
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(readFile(m_file),
+                 QByteArray("            Ion900\r\n") + defaultLine + defaultLine);
+    }
+
     void failedWriteIsShown() {
         TBestScorDlg dlg(m_services, m_dir.path(), true, 900); // a folder, not a file
         dlg.OKBtn->click();

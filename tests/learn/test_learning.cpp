@@ -188,15 +188,28 @@ private Q_SLOTS:
         QCOMPARE(page.count(QStringLiteral("color:gray")), 2);
     }
 
+    // The bar is empty at its minimum and full at N.
+    void progressCountsAssimilatedWithinOneToN_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<QList<int>>("afterEach"); // after each question is assimilated
+        QTest::newRow("three questions") << 3 << 1 << QList<int>{1, 2, 3};
+        QTest::newRow("one question, empty before") << 1 << 0 << QList<int>{1};
+    }
     void progressCountsAssimilatedWithinOneToN() {
-        LearningSession session(makeSet(3));
-        QCOMPARE(session.progressValue(), 1);
-        for (int i = 0; i < 3; ++i) {
+        QFETCH(int, count);
+        QFETCH(int, minimum);
+        QFETCH(QList<int>, afterEach);
+        LearningSession session(makeSet(count));
+        QCOMPARE(session.progressMinimum(), minimum);
+        QCOMPARE(session.progressValue(), minimum);
+        QList<int> values;
+        for (int i = 0; i < count; ++i) {
             session.setState(stAsimilata);
-            QCOMPARE(session.progressValue(), i + 1);
+            values << session.progressValue();
             session.goNext();
         }
-        QCOMPARE(session.progressValue(), 3);
+        QCOMPARE(values, afterEach);
     }
 
     void restoreTakesBackStoredProgress() {
@@ -261,7 +274,7 @@ private Q_SLOTS:
         session.setState(stAsimilata);
         QVERIFY(!session.answerClicked(0));
         QCOMPARE(session.current(), 0);
-        QCOMPARE(session.progressValue(), 1);
+        QCOMPARE(session.progressValue(), session.progressMinimum()); // an empty bar
         QVERIFY(session.page(revealAlways, true).isEmpty());
     }
 };

@@ -59,7 +59,8 @@ class TestLearningFromServer : public QObject {
                               30000));
             const int correct = session.set().questions.at(question).correct;
             const int slot = question == 0 ? correct : (correct + 1) % session.set().answer_count;
-            runScript(view, QStringLiteral("document.querySelectorAll('a')[%1].click()").arg(slot));
+            QVERIFY(
+                clickElement(view, QStringLiteral("document.querySelectorAll('a')[%1]").arg(slot)));
             QTRY_COMPARE_WITH_TIMEOUT(session.givenAnswers().at(question), slot, 15000);
             QVERIFY(waitForScript(view, QLatin1String(revealedPage), 30000));
             if (question == 0)

@@ -55,9 +55,8 @@ int answerLinks(HtmlView& view) {
 
 /// Clicks the answer in slot `slot` of the question page, as the user would.
 void clickAnswer(HtmlView& view, int slot) {
-    runScript(
-        view,
-        QStringLiteral("document.querySelector(\"a[onclick*=\\\"qvx%1'\\\"]\").click()").arg(slot));
+    QVERIFY(clickElement(
+        view, QStringLiteral("document.querySelector(\"a[onclick*=\\\"qvx%1'\\\"]\")").arg(slot)));
 }
 
 QStringList counters(const TfrmInvatare& window) {
@@ -256,6 +255,52 @@ private Q_SLOTS:
         QCOMPARE(answerLinks(*window->browserQuestion), 0);
         QVERIFY(page.contains(QStringLiteral("background-color:pink")));
         QVERIFY(page.contains(QStringLiteral("<span style=\"color:green\">A) ")));
+    }
+
+    // A set's own title is no click: the question shown by ">" stays open.
+    void aTitleInTheSetAnswersNothing() {
+        rec_grila set = fixture(3);
+        set.questions[1].text += QStringLiteral("<title>qvx1</title>");
+        TfrmInvatare window(m_services, set);
+        window.show();
+        QVERIFY(waitForText(*window.browserQuestion, QStringLiteral("1. Cat face 1 plus unu?")));
+        QTest::mouseClick(window.butGoNext, Qt::LeftButton);
+        QVERIFY(waitForText(*window.browserQuestion, QStringLiteral("2. Cat face 2 plus unu?")));
+        QTRY_COMPARE(window.browserQuestion->title(), QStringLiteral("qvx1"));
+        QTest::qWait(200);
+        QCOMPARE(window.session().givenAnswers().at(1), -1);
+        QCOMPARE(panelColour(window), maroon);
+        QCOMPARE(counters(window), (QStringList{"0 intrebari", "0 intrebari", "3 intrebari"}));
+    }
+
+    void tabPassesOverTheQuestionView() {
+        const auto window = open();
+        QVERIFY(window);
+        window->lstTipRaspuns->setFocus();
+        QTRY_VERIFY(window->lstTipRaspuns->hasFocus());
+        QStringList chain;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            chain << focused->objectName() + QLatin1Char('/') + focused->metaObject()->className();
+            QVERIFY2(focused != window->browserQuestion &&
+                         !window->browserQuestion->isAncestorOf(focused),
+                     qPrintable(chain.join(QStringLiteral(" -> "))));
+        }
+    }
+
+    // One question: no fill until it is assimilated, all of the bar then.
+    void oneQuestionFillsTheWholeBar() {
+        TfrmInvatare window(m_services, fixture(1));
+        window.show();
+        QVERIFY(waitForText(*window.browserQuestion, QStringLiteral("1. Cat face 1 plus unu?")));
+        QProgressBar& bar = *window.progresBar;
+        QVERIFY(bar.maximum() > bar.minimum());
+        QCOMPARE(bar.value(), bar.minimum());
+        clickAnswer(*window.browserQuestion, 0); // the correct one
+        QTRY_COMPARE(window.session().givenAnswers().first(), 0);
+        QCOMPARE(bar.value(), bar.maximum());
     }
 
     void shortcutsActWhileTheQuestionViewHasFocus_data() {

@@ -22,7 +22,8 @@ bool clickAnswer(TfrmTestare& frm, int slot) {
                                             "document.body.innerText.indexOf('Intrebarea %1') == 0")
                                  .arg(frm.run().currentQuestion() + 1)))
         return false;
-    runScript(view, QStringLiteral("document.querySelectorAll('a')[%1].click()").arg(slot));
+    if (!clickElement(view, QStringLiteral("document.querySelectorAll('a')[%1]").arg(slot)))
+        return false;
     return QTest::qWaitFor([&] { return frm.butInainte->isEnabled(); }, 10000);
 }
 
@@ -116,8 +117,16 @@ private Q_SLOTS:
         QVERIFY(frm.panDetalii->isVisible());
     }
 
+    // The options dialog shows the box checked for 1 only; the order follows what it shows.
+    void clearedSettingAsksInTheSetsOrder_data() {
+        QTest::addColumn<int>("stored");
+        QTest::newRow("0") << 0;
+        QTest::newRow("2, shown unchecked") << 2;
+        QTest::newRow("-1, shown unchecked") << -1;
+    }
     void clearedSettingAsksInTheSetsOrder() {
-        setari().TestareOrdineAleatoare = 0;
+        QFETCH(int, stored);
+        setari().TestareOrdineAleatoare = stored;
         TfrmTestare frm(numberedSet(6));
         QCOMPARE(frm.run().order(), (QList<int>{0, 1, 2, 3, 4, 5}));
     }

@@ -104,6 +104,8 @@ private Q_SLOTS:
 
     void renderedAnswerClickReportsItsIndex() {
         HtmlView view;
+        view.resize(400, 200);
+        view.show();
         QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
         QSignalSpy clicked(&view, &HtmlView::answerClicked);
         const QString fragment =
@@ -112,9 +114,68 @@ private Q_SLOTS:
         QVERIFY(waitForLoad(loaded));
         QCOMPARE(runScript(view, QStringLiteral("document.getElementsByTagName('i').length")),
                  QVariant(1));
-        runScript(view, QStringLiteral("document.querySelectorAll('a')[1].click()"));
+        QVERIFY(clickElement(view, QStringLiteral("document.querySelectorAll('a')[1]")));
         QTRY_COMPARE(clicked.count(), 1);
         QCOMPARE(clicked.first().first().toInt(), 1);
+    }
+
+    // Only the user's press answers: not the set's own title, not a copy of
+    // the program's handler on the set's own element, not a script's click.
+    void aSetNeverAnswersForTheUser_data() {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("script"); // run by the test after the load, if any
+        QTest::addColumn<QString>("title");  // the title the page reaches on its own
+        QTest::newRow("title element") << "1. Care?<title>qvx1</title>" << QString() << "qvx1";
+        QTest::newRow("program handler on the set's image")
+            << "1. Care?<img src=\"nowhere:x\" onerror=\"document.title='qvx1';\">" << QString()
+            << "qvx1";
+        QTest::newRow("a script's click on an answer")
+            << "1. Care?"
+            << "document.querySelectorAll('a')[1].click()"
+            << "qvx1";
+    }
+    void aSetNeverAnswersForTheUser() {
+        QFETCH(QString, question);
+        QFETCH(QString, script);
+        QFETCH(QString, title);
+        HtmlView view;
+        view.resize(400, 200);
+        view.show();
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        QSignalSpy clicked(&view, &HtmlView::answerClicked);
+        const rec_grila set = oneQuestionSet(
+            question, {QStringLiteral("A) primul"), QStringLiteral("B) al doilea")}, 0);
+        view.writeHtml(renderQuestionPage(set, QuestionPageKind::qpChoice, 0, -1));
+        QVERIFY(waitForLoad(loaded));
+        if (!script.isEmpty())
+            runScript(view, script);
+        QTRY_COMPARE(view.title(), title);
+        QTest::qWait(200);
+        QCOMPARE(clicked.count(), 0);
+        // The user's own click still counts, on the very answer the page named too.
+        QVERIFY(clickElement(view, QStringLiteral("document.querySelectorAll('a')[1]"), 100));
+        QTRY_COMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.first().first().toInt(), 1);
+    }
+
+    void aViewThatIsNoTabStopLendsNoneToItsInput_data() {
+        QTest::addColumn<int>("policy");
+        QTest::addColumn<bool>("tabStop");
+        QTest::newRow("click only") << int(Qt::ClickFocus) << false;
+        QTest::newRow("strong") << int(Qt::StrongFocus) << true;
+    }
+    void aViewThatIsNoTabStopLendsNoneToItsInput() {
+        QFETCH(int, policy);
+        QFETCH(bool, tabStop);
+        HtmlView view;
+        view.setFocusPolicy(Qt::FocusPolicy(policy));
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.writeHtml(QStringLiteral("<p>x</p>"));
+        view.show();
+        QVERIFY(waitForLoad(loaded));
+        QTRY_VERIFY(view.focusProxy());
+        QCOMPARE(bool(view.focusProxy()->focusPolicy() & Qt::TabFocus), tabStop);
+        QVERIFY(view.focusProxy()->focusPolicy() & Qt::ClickFocus);
     }
 
     void textSelectionFollowsTheOption_data() {

@@ -233,6 +233,16 @@ private Q_SLOTS:
         frm->mnActivitatiInvata->trigger();
         QVERIFY(!mainShownMeanwhile);
         QVERIFY(frm->isVisible());
+
+        // A window that refuses to open says why over the main window, still shown.
+        bool shownWhileRefusing = false;
+        frm->setWindowFactory(TfrmMain::Window::Exam, [&](TfrmMain& owner) {
+            shownWhileRefusing = owner.isVisible();
+            return std::unique_ptr<QDialog>();
+        });
+        frm->mnActivitatiSimuleazaExamen->trigger();
+        QVERIFY(shownWhileRefusing);
+        QVERIFY(frm->isVisible());
     }
 
     void fileLoadPublishesTheSet() {

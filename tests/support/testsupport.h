@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -52,4 +53,33 @@ inline bool waitForLoad(QSignalSpy& loadFinished, int timeoutMs = 15000) {
 /// Waits until a script condition holds in the page.
 inline bool waitForScript(QWebEngineView& view, const QString& condition, int timeoutMs = 10000) {
     return QTest::qWaitFor([&] { return runScript(view, condition).toBool(); }, timeoutMs);
+}
+
+/// Clicks the element that `element` (a script expression) gives, with the
+/// mouse at its centre, as the user would: the views take an answer only from
+/// the user's own press, never from a script's click(). False when the
+/// element or the view's input widget is not there. With `holdMs`, the button
+/// is held that long, as a hand does.
+inline bool clickElement(QWebEngineView& view, const QString& element, int holdMs = 0) {
+    if (!QTest::qWaitForWindowExposed(view.window()) ||
+        !QTest::qWaitFor([&] { return view.focusProxy() != nullptr; }))
+        return false;
+    const QVariantList centre =
+        runScript(view, QStringLiteral("(function () { var e = %1; if (!e) return null;"
+                                       " e.scrollIntoView({block: 'center'});"
+                                       " var r = e.getBoundingClientRect();"
+                                       " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                            .arg(element))
+            .toList();
+    if (centre.size() != 2)
+        return false;
+    const QPoint at(qRound(centre[0].toDouble()), qRound(centre[1].toDouble()));
+    if (holdMs <= 0) {
+        QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, at);
+        return true;
+    }
+    QTest::mousePress(view.focusProxy(), Qt::LeftButton, {}, at);
+    QTest::qWait(holdMs);
+    QTest::mouseRelease(view.focusProxy(), Qt::LeftButton, {}, at);
+    return true;
 }
