@@ -44,7 +44,7 @@ bool waitForQuestion(HtmlView& view, const QString& text, int links) {
 }
 
 void clickSlot(HtmlView& view, int slot) {
-    runScript(view, QStringLiteral("document.querySelectorAll('a')[%1].click()").arg(slot));
+    QVERIFY(clickElement(view, QStringLiteral("document.querySelectorAll('a')[%1]").arg(slot)));
 }
 
 /// The row a finished run of `set` should have left, with the time and
