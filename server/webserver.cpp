@@ -15,6 +15,7 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QtDebug>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -194,6 +195,13 @@ Reply storedFile(const QByteArray& contentType, const QString& path, const QStri
     return reply;
 }
 
+// One text per address, whether it came as IPv4 or mapped into IPv6.
+QString addressText(const QHostAddress& address) {
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip).toString() : address.toString();
+}
+
 } // namespace
 
 WebServer::WebServer(Storage& storage, QObject* parent)
@@ -203,7 +211,7 @@ WebServer::WebServer(Storage& storage, QObject* parent)
     m_http->setMissingHandler(
         [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
             if (isPublishing(request))
-                return publishResult(request.url(), std::move(responder));
+                return publishResult(request, std::move(responder));
             const bool headOnly = request.method() == Method::Head;
             Route answer = route(request);
             if (answer.archive)
@@ -375,14 +383,34 @@ void WebServer::archiveChanged() {
     m_archiveFreshUntil = QDeadlineTimer();
 }
 
-void WebServer::publishResult(const QUrl& url, QHttpServerResponder&& responder) {
-    const std::optional<ExamResult> result = parseExamResult(QUrlQuery(url));
+QString WebServer::clientAddress(const QHttpServerRequest& request) const {
+    const QHostAddress peer = request.remoteAddress();
+    const bool trusted =
+        std::any_of(m_trustedProxies.begin(), m_trustedProxies.end(), [&peer](const auto& proxy) {
+            return proxy.isEqual(peer, QHostAddress::ConvertV4MappedToIPv4);
+        });
+    if (trusted) {
+        // The proxy appends the address it got the request from; what comes
+        // before is the client's own word.
+        const QByteArray forwarded = request.value("X-Forwarded-For");
+        const QHostAddress client(
+            QString::fromLatin1(forwarded.sliced(forwarded.lastIndexOf(',') + 1).trimmed()));
+        if (!client.isNull())
+            return addressText(client);
+    }
+    return addressText(peer);
+}
+
+void WebServer::publishResult(const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+    const std::optional<ExamResult> result = parseExamResult(QUrlQuery(request.url()));
     if (!result)
         return send(responder, text(400, "0"), false);
     if (m_publisher->pending() >= m_waitLimit)
         return send(responder, busy(textType, "0"), false);
-    if (!m_publishLimit.allow(result->clientId + u'/' +
-                              (result->setId ? QString::number(*result->setId) : QString())))
+    // Limited per address, not per client id: ids cost a flood nothing.
+    // A result that is then not stored gives its turn back.
+    const QString address = clientAddress(request);
+    if (!m_publishLimit.take(address))
         return send(responder, text(429, "0"), false);
     const HeldResponder held(std::move(responder));
     m_publisher->run<int>(
@@ -403,9 +431,11 @@ void WebServer::publishResult(const QUrl& url, QHttpServerResponder&& responder)
             connection.warnFailure();
             return 500;
         },
-        [this, held](int status) {
+        [this, held, address](int status) {
             // Even a failed write may have changed the database.
             archiveChanged();
+            if (status != 200)
+                m_publishLimit.giveBack(address);
             held.answer(text(status, status == 200 ? "1" : "0"), false);
         });
 }

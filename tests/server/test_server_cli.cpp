@@ -93,6 +93,17 @@ private Q_SLOTS:
         const Run withoutKey = run({QStringLiteral("release"), QStringLiteral("10.0.18"),
                                     path(QStringLiteral("Quizora.exe"))});
         QCOMPARE(withoutKey.exitCode, 2);
+
+        const Run removed =
+            run({QStringLiteral("release"), QStringLiteral("--remove"), QStringLiteral("10.0.17")});
+        QCOMPARE(removed.exitCode, 0);
+        QVERIFY2(removed.out.contains(QStringLiteral("Versiunea 10.0.17 a fost retrasa.")),
+                 qPrintable(removed.out));
+        const Run again =
+            run({QStringLiteral("release"), QStringLiteral("--remove"), QStringLiteral("10.0.17")});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.contains(QStringLiteral("Versiunea 10.0.17 nu este publicata.")),
+                 qPrintable(again.err));
     }
 
     // Servers started together on a new database: each starts, and the
@@ -197,6 +208,11 @@ private Q_SLOTS:
         import.start(binary, {QStringLiteral("import"), path(QStringLiteral("Drept civil.txt")),
                               QStringLiteral("--db"), database});
         QVERIFY(import.waitForFinished(30000) && import.exitCode() == 0);
+        // Nothing left to seed or migrate: the start itself writes nothing.
+        QProcess news;
+        news.start(binary, {QStringLiteral("news"), QStringLiteral("Titlu"), QStringLiteral("Text"),
+                            QStringLiteral("--db"), database});
+        QVERIFY(news.waitForFinished(30000) && news.exitCode() == 0);
         // Root may write any file, so the server runs as nobody when the
         // test runs as root; otherwise the folder and file lose their write bits.
         const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
