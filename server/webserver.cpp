@@ -57,6 +57,18 @@ Reply methodNotAllowed(const QByteArray& allowed) {
     return reply;
 }
 
+/// While the database is stuck, requests beyond the waiting limit are
+/// refused at once instead of queueing without bound.
+Reply busy(const QByteArray& contentType, const QByteArray& body) {
+    return Reply{503, contentType, body, {{"Retry-After", "5"}}, {}};
+}
+
+Reply busyPage() {
+    return busy(htmlType, messagePage(QStringLiteral("Server ocupat"),
+                                      QStringLiteral("Serverul este ocupat acum. Incercati din "
+                                                     "nou peste cateva momente.")));
+}
+
 /// Sends a file in chunks as the client takes them: the socket's buffer
 /// holds at most about `highWater` bytes, whatever the file's size.
 class FileStreamer : public QObject {
@@ -64,8 +76,9 @@ public:
     static constexpr qint64 chunkBytes = 64 * 1024;
     static constexpr qint64 highWater = 256 * 1024;
 
-    FileStreamer(std::unique_ptr<QFile> file, QTcpSocket* socket)
-        : QObject(socket), m_file(std::move(file)), m_socket(socket) {
+    FileStreamer(std::unique_ptr<QFile> file, std::unique_ptr<BoundedTcpServer::FileSlot> slot,
+                 QTcpSocket* socket)
+        : QObject(socket), m_file(std::move(file)), m_slot(std::move(slot)), m_socket(socket) {
         BoundedTcpServer::setStreaming(socket, true);
         connect(socket, &QTcpSocket::bytesWritten, this, &FileStreamer::fill);
         fill();
@@ -94,10 +107,16 @@ private:
     }
 
     std::unique_ptr<QFile> m_file;
+    std::unique_ptr<BoundedTcpServer::FileSlot> m_slot; ///< the file's descriptor, counted
     QTcpSocket* m_socket;
 };
 
 void send(QHttpServerResponder& responder, const Reply& reply, bool headOnly) {
+    const bool streamed = !reply.filePath.isEmpty() && !headOnly;
+    auto slot =
+        streamed ? std::make_unique<BoundedTcpServer::FileSlot>(responder.socket()) : nullptr;
+    if (slot && !*slot) // every descriptor for files is in use
+        return send(responder, busyPage(), headOnly);
     auto file = std::make_unique<QFile>(reply.filePath);
     if (!reply.filePath.isEmpty() && !file->open(QIODevice::ReadOnly)) {
         qWarning().noquote() << "Fisierul nu s-a putut deschide:" << reply.filePath;
@@ -115,8 +134,8 @@ void send(QHttpServerResponder& responder, const Reply& reply, bool headOnly) {
         responder.writeHeader(name, value);
     // A HEAD answer declares the length of the GET answer but carries no body.
     responder.writeBody(headOnly ? QByteArray() : reply.body);
-    if (!reply.filePath.isEmpty() && !headOnly && length > 0)
-        return void(new FileStreamer(std::move(file), responder.socket()));
+    if (streamed && length > 0)
+        return void(new FileStreamer(std::move(file), std::move(slot), responder.socket()));
     // Out now, rather than on the event loop's next turn once the socket
     // reports itself writable.
     responder.socket()->flush();
@@ -139,7 +158,8 @@ public:
     }
 
     void answer(const Reply& reply, bool headOnly) const {
-        if (!m_socket) // the client went away meanwhile
+        // The client went away meanwhile, or its connection was cut.
+        if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
             return;
         BoundedTcpServer::setStreaming(m_socket, false);
         send(*m_responder, reply, headOnly);
@@ -154,18 +174,6 @@ Reply failurePage() {
     return page(500, messagePage(QStringLiteral("Eroare interna"),
                                  QStringLiteral("Serverul nu a putut raspunde acum. Incercati "
                                                 "din nou peste cateva momente.")));
-}
-
-/// While the database is stuck, requests beyond the waiting limit are
-/// refused at once instead of queueing without bound.
-Reply busy(const QByteArray& contentType, const QByteArray& body) {
-    return Reply{503, contentType, body, {{"Retry-After", "5"}}, {}};
-}
-
-Reply busyPage() {
-    return busy(htmlType, messagePage(QStringLiteral("Server ocupat"),
-                                      QStringLiteral("Serverul este ocupat acum. Incercati din "
-                                                     "nou peste cateva momente.")));
 }
 
 Reply databaseFailure(DatabaseWorker::Connection& connection) {
@@ -244,7 +252,7 @@ quint16 WebServer::listen(const QHostAddress& address, quint16 port) {
         [](bool) {});
     auto* tcp = new BoundedTcpServer(m_http);
     tcp->setLimits(m_limits);
-    if (!tcp->listen(address, port)) {
+    if (!tcp->listenBounded(address, port)) {
         m_error = tcp->errorString();
         delete tcp;
         return 0;

@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -1140,6 +1141,22 @@ private Q_SLOTS:
                             "\r\n");
         QTest::newRow("plain") << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host + "\r\n"}
                                << QByteArray("HTTP/1.1 200") << false;
+        QTest::newRow("HTTP/1.0 asking to keep the connection")
+            << QList<QByteArray>{"GET /forum HTTP/1.0\r\nConnection: keep-alive\r\n\r\n"}
+            << QByteArray("HTTP/1.1 200") << true;
+        QTest::newRow("NUL in a header value")
+            << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host +
+                                 QByteArray("X-A: a\0b\r\n\r\n", 14)}
+            << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("control byte in a header name")
+            << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host + "X\x01A: b\r\n\r\n"}
+            << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("lone CR in a header value")
+            << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host + "X-A: a\rb\r\n\r\n"}
+            << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("bare LF line ends")
+            << QList<QByteArray>{"GET /forum HTTP/1.1\nHost: 127.0.0.1\n\n"}
+            << QByteArray("HTTP/1.1 200") << false;
         QTest::newRow("HTTP/1.0 ends the connection")
             << QList<QByteArray>{"GET /forum HTTP/1.0\r\n\r\n"} << QByteArray("HTTP/1.1 200")
             << true;
@@ -1373,6 +1390,84 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(name);
     }
 
+    void answersComeInTheOrderAsked_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<bool>("halfClose");
+        QTest::addColumn<QList<int>>("statuses");
+        const QByteArray forum = "GET /forum HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        QTest::newRow("valid ones before a malformed one")
+            << forum + "GET /contact HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" +
+                   "GET /x y HTTP/1.1\r\n\r\n"
+            << false << QList<int>{200, 200, 400};
+        QTest::newRow("a valid one before a malformed head")
+            << forum + "GET /forum HTTP/1.1\r\nHost: 127.0.0.1\r\nX\x01: 1\r\n\r\n"
+            << false << QList<int>{200, 400};
+        QTest::newRow("malformed request line, then the end of sending")
+            << QByteArray("GET /x y HTTP/1.1\r\n") << true << QList<int>{400};
+        QTest::newRow("bare LF line ends, nothing unasked after")
+            << QByteArray("GET /forum HTTP/1.1\nHost: 127.0.0.1\n\n") << false << QList<int>{200};
+    }
+
+    // Pipelined requests get their answers in order, a refusal last; no
+    // answer comes that was not asked for, even after the head deadline.
+    void answersComeInTheOrderAsked() {
+        QFETCH(QByteArray, request);
+        QFETCH(bool, halfClose);
+        QFETCH(QList<int>, statuses);
+        WebServer server(*m_storage);
+        BoundedTcpServer::Limits limits;
+        limits.headDeadlineMs = 300;
+        server.setConnectionLimits(limits);
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(request);
+        QVERIFY(socket.waitForBytesWritten(5000));
+        if (halfClose)
+            QCOMPARE(::shutdown(int(socket.socketDescriptor()), SHUT_WR), 0);
+        QByteArray buffer;
+        for (const int status : std::as_const(statuses)) {
+            const QByteArray answer = readAnswer(socket, buffer);
+            QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status)),
+                     answer.left(200).constData());
+        }
+        QTest::qWait(limits.headDeadlineMs * 2);
+        buffer += socket.readAll();
+        QVERIFY2(buffer.isEmpty(), buffer.left(200).constData());
+    }
+
+    // Connections that never complete a head fill the server at its cap: the
+    // download under way goes on whole, and they make room for each other.
+    void newcomersAtTheCapNeverCutADownload() {
+        WebServer server(*m_storage);
+        BoundedTcpServer::Limits limits;
+        limits.maxDescriptors = 8;
+        server.setConnectionLimits(limits);
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        QTcpSocket download;
+        download.setReadBufferSize(64 * 1024);
+        download.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(download.waitForConnected(5000));
+        download.write("GET /orbitdesk/online/descarcare/9.0.0/Mare.exe HTTP/1.1\r\n"
+                       "Host: 127.0.0.1\r\n\r\n");
+        QTRY_VERIFY(download.bytesAvailable() > 0);
+        std::vector<std::unique_ptr<QTcpSocket>> halfOpen;
+        for (int i = 0; i < 30; ++i) {
+            halfOpen.push_back(std::make_unique<QTcpSocket>());
+            halfOpen.back()->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(halfOpen.back()->waitForConnected(5000));
+            QTest::qWait(5);
+        }
+        download.setReadBufferSize(0);
+        QByteArray buffer;
+        const QByteArray answer = readAnswer(download, buffer);
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(200).constData());
+        QCOMPARE(answer.size() - answer.indexOf("\r\n\r\n") - 4, 16 * 1024 * 1024);
+    }
+
     // Clients that send one header line now and then hold their connection
     // until the head deadline; at the connection cap a new client still
     // gets its answer.
@@ -1380,13 +1475,13 @@ private Q_SLOTS:
         WebServer server(*m_storage);
         BoundedTcpServer::Limits limits;
         limits.headDeadlineMs = 400;
-        limits.maxConnections = 6;
+        limits.maxDescriptors = 6;
         server.setConnectionLimits(limits);
         const quint16 port = server.listen(QHostAddress::LocalHost, 0);
         QVERIFY(port != 0);
         std::vector<std::unique_ptr<QTcpSocket>> slow;
         QTimer trickle;
-        for (int i = 0; i < limits.maxConnections; ++i) {
+        for (int i = 0; i < limits.maxDescriptors; ++i) {
             slow.push_back(std::make_unique<QTcpSocket>());
             slow.back()->connectToHost(QHostAddress::LocalHost, port);
             QVERIFY(slow.back()->waitForConnected(5000));
