@@ -619,7 +619,14 @@ bool Storage::write(const QString& what, const std::function<bool(QSqlQuery&)>& 
     }
     // SQLite goes on writing into a file that was deleted or replaced under
     // it, and all of it is gone at the next start: such a write is no write.
-    return onItsFiles() || replaced(what);
+    if (!onItsFiles())
+        return replaced(what);
+    // Into the database file at once, so a log deleted later takes nothing
+    // acknowledged with it. A reader in the way leaves it in the log, which
+    // is on the disk all the same.
+    if (!m_postgres)
+        q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    return true;
 }
 
 bool Storage::replaced(const QString& what) {

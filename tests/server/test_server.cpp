@@ -1076,35 +1076,44 @@ private Q_SLOTS:
             QSKIP("Only a SQLite file can be deleted under the server");
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        QStringList log;
-        Storage storage;
         const QString path = folder.filePath(QStringLiteral("doomed.sqlite"));
-        QVERIFY(prepareStorage(storage, path, {}, log));
-        WebServer server(storage);
-        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
-        QVERIFY(port != 0);
-        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-        const QString publish =
-            base + archivePath(QStringLiteral("&set_rezultat_simulator_examen=1&id_test=&punctaj=5"
-                                              "&durata=01m00s"));
-        QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(publish)))).body, QByteArray("1"));
+        {
+            QStringList log;
+            Storage storage;
+            QVERIFY(prepareStorage(storage, path, {}, log));
+            WebServer server(storage);
+            const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+            QVERIFY(port != 0);
+            const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+            const QString publish = base + archivePath(QStringLiteral(
+                                               "&set_rezultat_simulator_examen=1&id_test=&punctaj=5"
+                                               "&durata=01m00s"));
+            QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(publish)))).body, QByteArray("1"));
 
-        for (const QString& suffix : std::as_const(removed))
-            QVERIFY(suffix.isEmpty() ? folder.remove() : QFile::remove(path + suffix));
-        if (replaced) {
-            QVERIFY(QFile::copy(path, path + QStringLiteral(".new")));
-            QVERIFY(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
-                             QFile::encodeName(path).constData()) == 0);
+            for (const QString& suffix : std::as_const(removed))
+                QVERIFY(suffix.isEmpty() ? folder.remove() : QFile::remove(path + suffix));
+            if (replaced) {
+                QVERIFY(QFile::copy(path, path + QStringLiteral(".new")));
+                QVERIFY(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
+                                 QFile::encodeName(path).constData()) == 0);
+            }
+            for (int i = 0; i < 3; ++i) {
+                const Answer lost = wait(m_net.get(QNetworkRequest(QUrl(publish))));
+                QCOMPARE(lost.status, 500);
+                QCOMPARE(lost.body, QByteArray("0"));
+            }
+            // The other routes still answer.
+            QCOMPARE(
+                wait(m_net.get(QNetworkRequest(QUrl(base + QStringLiteral("/noutati"))))).status,
+                200);
+            QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(base + archivePath())))).status, 200);
         }
-        for (int i = 0; i < 3; ++i) {
-            const Answer lost = wait(m_net.get(QNetworkRequest(QUrl(publish))));
-            QCOMPARE(lost.status, 500);
-            QCOMPARE(lost.body, QByteArray("0"));
-        }
-        // The other routes still answer.
-        QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(base + QStringLiteral("/noutati"))))).status,
-                 200);
-        QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(base + archivePath())))).status, 200);
+        if (!QFileInfo::exists(path))
+            return;
+        // After a restart the result acknowledged before is still there.
+        Storage restarted;
+        QVERIFY2(restarted.open(path), qPrintable(restarted.lastError()));
+        QCOMPARE(restarted.results()->size(), 1);
     }
 
     // Another process holds SQLite's write lock beyond the wait: the failure

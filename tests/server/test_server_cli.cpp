@@ -308,6 +308,41 @@ private Q_SLOTS:
                  qPrintable(errors));
     }
 
+    // The write-ahead log deleted under a running server, which is then
+    // killed: what it acknowledged before is kept, and after the deletion
+    // it acknowledges nothing.
+    void deletedLogLosesNoAcknowledgedResult() {
+        const QString database = path(QStringLiteral("log.sqlite"));
+        QProcess server;
+        static const QRegularExpression listening(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/"));
+        const QString port = listening.match(startServer(server, database)).captured(1);
+        QVERIFY(!port.isEmpty());
+        QNetworkAccessManager net;
+        const auto publish = [&] {
+            QNetworkReply* reply = net.get(QNetworkRequest(QUrl(
+                QStringLiteral("http://127.0.0.1:%1/app_tests.php?versiune=3&app_clnt=3f2504e0-"
+                               "4f89-11d3-9a0c-0305e82c3301&set_rezultat_simulator_examen=1"
+                               "&id_test=&punctaj=7&durata=01m00s")
+                    .arg(port))));
+            QEventLoop loop;
+            connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+            loop.exec();
+            const QByteArray body = reply->readAll();
+            delete reply;
+            return body;
+        };
+        QCOMPARE(publish(), QByteArray("1"));
+        QVERIFY(QFile::remove(database + QStringLiteral("-wal")));
+        QCOMPARE(publish(), QByteArray("0"));
+        server.kill();
+        server.waitForFinished();
+        const Run results =
+            runProgram(QStringLiteral(QUIZORA_SERVER_BINARY),
+                       {QStringLiteral("results"), QStringLiteral("--db"), database});
+        QVERIFY2(results.out.contains(QStringLiteral("\n1 rezultate")), qPrintable(results.out));
+    }
+
     void servePublishesResultsThatResultsLists() {
         QProcess server;
         static const QRegularExpression listening(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/"));
