@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -633,6 +634,23 @@ private Q_SLOTS:
         QCOMPARE(results->first().result.clientId, clientId);
         QCOMPARE(results->first().result.durationSeconds, 300);
         QCOMPARE(results->first().setName, evilName);
+    }
+
+    // The highest scores add up beyond 32 bits; the average must not wrap.
+    void averageOfTheHighestScoresIsExact() {
+        const std::optional<qint64> set = m_storage->addSet(
+            QStringLiteral("Punctaje mari"), QString::fromLatin1(standardSet(2, 3)), 2, 3);
+        QVERIFY2(set, qPrintable(m_storage->lastError()));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(m_storage->addResult(
+                ExamResult{clientId, *set, std::numeric_limits<qint32>::max(), 60}));
+        const auto sets = m_storage->sets();
+        QVERIFY(sets);
+        const auto found = std::find_if(sets->begin(), sets->end(),
+                                        [&set](const SetSummary& s) { return s.id == *set; });
+        QVERIFY(found != sets->end());
+        QCOMPARE(found->resultCount, 3);
+        QCOMPARE(found->averageScore, double(std::numeric_limits<qint32>::max()));
     }
 
     void pages_data() {
