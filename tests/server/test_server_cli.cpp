@@ -274,12 +274,16 @@ private Q_SLOTS:
                             QStringLiteral("--db"), database});
         QVERIFY(news.waitForFinished(30000) && news.exitCode() == 0);
         // Root may write any file, so the server runs as nobody when the
-        // test runs as root; otherwise the folder and file lose their write bits.
+        // test runs as root; otherwise the file loses its write bits. The
+        // folder stays writable: SQLite then opens the file read-only
+        // without a word.
         const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                               QFileDevice::ReadGroup | QFileDevice::ExeGroup |
                               QFileDevice::ReadOther | QFileDevice::ExeOther;
         QVERIFY(QFile::setPermissions(database, readOnly));
-        QVERIFY(QFile::setPermissions(folder.path(), readOnly));
+        QVERIFY(QFile::setPermissions(folder.path(), readOnly | QFileDevice::WriteOwner |
+                                                         QFileDevice::WriteGroup |
+                                                         QFileDevice::WriteOther));
         QStringList command{binary,
                             QStringLiteral("serve"),
                             QStringLiteral("--listen"),
