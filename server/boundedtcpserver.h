@@ -1,21 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QHostAddress>
 #include <QList>
+#include <QPointer>
 #include <QTcpServer>
 
+class QSocketNotifier;
 class QTcpSocket;
 class RequestFramer;
 
 /// A TCP server for the HTTP server that looks at every request's head before
 /// the HTTP layer buffers its body. A malformed head is answered with its
-/// error status and the connection is closed; so is a declared body over
-/// `maxBodyBytes`, a chunked body (its size is unknown up front), a head over
-/// `maxHeadBytes` and a head not complete within the head deadline, so no
-/// client can make the server hold more than a bounded request in memory or
-/// a connection for long. Connections are capped: at the cap the oldest idle
-/// one is closed for a new one. When the process runs out of descriptors,
-/// accepting pauses for a moment instead of failing in a loop.
+/// error status (after the answers to the requests before it) and the
+/// connection is closed; so is a declared body over `maxBodyBytes`, a chunked
+/// body (its size is unknown up front), a head over `maxHeadBytes` and a head
+/// not complete within the head deadline, so no client can make the server
+/// hold more than a bounded request in memory or a connection for long.
+///
+/// The descriptors the connections hold (a socket each, and the file of a
+/// download) are capped: at the cap a connection that is not being answered
+/// is closed for a new one, never a running download. A connection whose
+/// peer takes no byte of its answer for the idle time is cut. When the
+/// process runs out of descriptors anyway, accepting pauses for a moment
+/// instead of failing in a loop.
 class BoundedTcpServer : public QTcpServer {
     Q_OBJECT
 public:
@@ -24,28 +32,54 @@ public:
 
     struct Limits {
         int headDeadlineMs = 10000; ///< from the connection or a request's first byte
-        int idleMs = 60000;         ///< between requests
-        int maxConnections = 0;     ///< 0: from the process's descriptor limit
+        int idleMs = 60000;         ///< between requests, or without the peer taking a byte
+        int maxDescriptors = 0;     ///< for all connections; 0: from the process's limit
     };
 
-    /// Marks `socket` as carrying an answer written in pieces over time; a
-    /// connection to close after its answer waits until this is cleared.
+    /// Marks `socket` as carrying an answer written later or in pieces over
+    /// time; a connection to close after its answer waits until this is
+    /// cleared.
     static void setStreaming(QTcpSocket* socket, bool streaming);
 
+    /// A descriptor for a file sent on a connection, counted with the
+    /// connections while it lives. Empty when there is no room for one.
+    class FileSlot {
+    public:
+        explicit FileSlot(QTcpSocket* socket);
+        ~FileSlot();
+        FileSlot(const FileSlot&) = delete;
+        FileSlot& operator=(const FileSlot&) = delete;
+        explicit operator bool() const { return !m_server.isNull(); }
+
+    private:
+        QPointer<BoundedTcpServer> m_server;
+        QPointer<QObject> m_framer;
+    };
+
     explicit BoundedTcpServer(QObject* parent = nullptr);
+    ~BoundedTcpServer() override;
     void setLimits(const Limits& limits);
+    /// Listens and accepts on its own, so a lack of descriptors is seen.
+    bool listenBounded(const QHostAddress& address, quint16 port);
     qsizetype connectionCount() const { return m_connections.size(); }
+    QTcpSocket* nextPendingConnection() override;
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    void acceptFailed();
-    /// Closes the connection idle the longest, or else the one waiting the
-    /// longest for its request head; false when there is none.
-    bool closeOldest();
+    void acceptReady();
+    void accepted(int descriptor);
+    void outOfDescriptors();
+    bool descriptorsFull() const;
+    /// Closes the connection that loses least (see RequestFramer::evictionRank);
+    /// false when every one is sending.
+    bool evictOne();
 
     Limits m_limits;
     int m_backoffMs = 0;
+    int m_files = 0;
+    int m_acceptDescriptor = -1;
+    QSocketNotifier* m_acceptNotifier = nullptr;
     QList<RequestFramer*> m_connections;
 };

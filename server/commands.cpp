@@ -92,8 +92,18 @@ int serve(const QCommandLineParser& parser, Storage& storage) {
               << parser.value(QStringLiteral("public-url")) << Qt::endl;
         return 1;
     }
+    QList<QHostAddress> proxies;
+    for (const QString& text : parser.values(QStringLiteral("trusted-proxy"))) {
+        const QHostAddress proxy(text);
+        if (proxy.isNull()) {
+            err() << "Adresa proxy-ului nu este valida: " << text << Qt::endl;
+            return 1;
+        }
+        proxies.append(proxy);
+    }
     WebServer server(storage);
     server.setPublicUrl(*publicUrl);
+    server.setTrustedProxies(proxies);
     server.setAccelRedirect(parser.value(QStringLiteral("accel-redirect")));
     const quint16 bound = server.listen(address, port);
     if (bound == 0) {
@@ -247,6 +257,15 @@ CommandOutcome publishRelease(Storage& storage, const QString& version, const QS
                       .arg(release.file.size())};
 }
 
+CommandOutcome removeRelease(Storage& storage, const QString& version) {
+    const std::optional<bool> removed = storage.removeRelease(version);
+    if (!removed)
+        return {false, storage.lastError()};
+    if (!*removed)
+        return {false, QStringLiteral("Versiunea %1 nu este publicata.").arg(version)};
+    return {true, QStringLiteral("Versiunea %1 a fost retrasa.").arg(version)};
+}
+
 namespace {
 
 struct ServerCommand {
@@ -271,7 +290,7 @@ const QList<ServerCommand>& serverCommands() {
     static const QList<ServerCommand> table{
         {"serve",
          "serve [--listen ADRESA:PORT] [--public-url URL] [--db ...] [--files DOSAR]\n"
-         "        [--sets DOSAR] [--accel-redirect PREFIX]",
+         "        [--sets DOSAR] [--accel-redirect PREFIX] [--trusted-proxy ADRESA ...]",
          0, serveCommand, false},
         {"import", "import FISIER [--name NUME]", 1,
          [](const QCommandLineParser& parser, const QStringList& args, Storage& storage) {
@@ -279,8 +298,13 @@ const QList<ServerCommand>& serverCommands() {
                  importSetFile(storage, args[0], parser.value(QStringLiteral("name")));
              return report({outcome.ok, outcome.message});
          }},
-        {"release", "release VERSIUNE FISIER --key CHEIE_PRIVATA [--files DOSAR]", 2,
+        {"release",
+         "release VERSIUNE FISIER --key CHEIE_PRIVATA [--files DOSAR]\n"
+         "  release --remove VERSIUNE",
+         2,
          [](const QCommandLineParser& parser, const QStringList& args, Storage& storage) {
+             if (parser.isSet(QStringLiteral("remove")))
+                 return report(removeRelease(storage, parser.value(QStringLiteral("remove"))));
              return report(
                  publishRelease(storage, args[0], args[1], parser.value(QStringLiteral("key"))));
          }},
@@ -335,6 +359,10 @@ int runServerCommand(const QStringList& arguments) {
          QStringLiteral("Prefixul X-Accel-Redirect al descarcarilor de versiuni, cand nginx "
                         "trimite fisierele."),
          QStringLiteral("prefix")},
+        {QStringLiteral("trusted-proxy"),
+         QStringLiteral("Adresa unui proxy (nginx) al carui X-Forwarded-For numeste clientul; "
+                        "se poate da de mai multe ori."),
+         QStringLiteral("adresa")},
         {QStringLiteral("sets"), QStringLiteral("Dosarul seturilor importate la prima pornire."),
          QStringLiteral("dosar"), defaultSetsFolder()},
         {QStringLiteral("name"), QStringLiteral("Numele setului importat."),
@@ -343,6 +371,9 @@ int runServerCommand(const QStringList& arguments) {
          QStringLiteral("fisier")},
         {QStringLiteral("set"), QStringLiteral("Doar rezultatele setului cu acest numar."),
          QStringLiteral("nr")},
+        {QStringLiteral("remove"),
+         QStringLiteral("Retrage versiunea publicata; se ofera din nou cea mai mare ramasa."),
+         QStringLiteral("versiune")},
     });
     QStringList names;
     for (const ServerCommand& command : serverCommands())
@@ -355,9 +386,13 @@ int runServerCommand(const QStringList& arguments) {
     const auto found = std::find_if(
         serverCommands().begin(), serverCommands().end(),
         [&name](const ServerCommand& command) { return name == QLatin1String(command.name); });
+    // "release --remove VERSION" takes no file and no key.
+    const bool removing =
+        name == QLatin1String("release") && parser.isSet(QStringLiteral("remove"));
     const bool keyMissing =
-        name == QLatin1String("release") && !parser.isSet(QStringLiteral("key"));
-    if (found == serverCommands().end() || args.size() != found->arguments || keyMissing) {
+        name == QLatin1String("release") && !removing && !parser.isSet(QStringLiteral("key"));
+    if (found == serverCommands().end() || args.size() != (removing ? 0 : found->arguments) ||
+        keyMissing) {
         err() << parser.helpText();
         return 2;
     }

@@ -32,6 +32,10 @@ CommandOutcome writeKeyPair(const QString& folder);
 CommandOutcome publishRelease(Storage& storage, const QString& version, const QString& file,
                               const QString& keyFile);
 
+/// Takes the release `version` back; the update check then offers the
+/// highest version left.
+CommandOutcome removeRelease(Storage& storage, const QString& version);
+
 /// quizora-server with its arguments (the program name first); returns the
 /// exit code, after running the event loop for "serve".
 int runServerCommand(const QStringList& arguments);

@@ -2,6 +2,7 @@
 #include "examresult.h"
 
 #include <QRegularExpression>
+#include <limits>
 
 namespace {
 
@@ -39,7 +40,7 @@ std::optional<qint64> parseDuration(QStringView text) {
 }
 
 std::optional<ExamResult> parseExamResult(const QUrlQuery& query) {
-    static const QRegularExpression integer(QStringLiteral("\\A[0-9]{1,10}\\z"));
+    static const QRegularExpression integer(QStringLiteral("\\A-?[0-9]{1,10}\\z"));
 
     const auto flag = single(query, QStringLiteral("set_rezultat_simulator_examen"));
     const auto client = single(query, QStringLiteral("app_clnt"));
@@ -55,7 +56,7 @@ std::optional<ExamResult> parseExamResult(const QUrlQuery& query) {
     if (!matchesWhole(integer, *score))
         return std::nullopt;
     const qint64 points = score->toLongLong();
-    if (points > maxScore)
+    if (points < std::numeric_limits<qint32>::min() || points > std::numeric_limits<qint32>::max())
         return std::nullopt;
     const std::optional<qint64> seconds = parseDuration(*duration);
     if (!seconds || *seconds > maxDurationSeconds)

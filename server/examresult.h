@@ -18,13 +18,13 @@ bool isSetId(QStringView text);
 /// of seconds below 60, "s".
 std::optional<qint64> parseDuration(QStringView text);
 
-/// The bounds of a result that may enter the archive's statistics: no
-/// exam gives a negative score or more points, nor lasts longer.
-constexpr qint64 maxScore = 100000;
-constexpr qint64 maxDurationSeconds = 24 * 60 * 60;
+/// The longest run the program can report: it measures in 32-bit
+/// milliseconds (71582m47s).
+constexpr qint64 maxDurationSeconds = (qint64(1) << 32) / 1000;
 
 /// The exam result carried by a publishing request (keys app_clnt,
 /// set_rezultat_simulator_examen=1, id_test, punctaj, durata), or nothing
-/// when any value is missing, repeated, malformed or out of bounds. Whether the set exists is
-/// the caller's question.
+/// when any value is missing, repeated, malformed or out of bounds. A score
+/// is any 32-bit value (points per answer may be negative). Whether the set
+/// exists is the caller's question.
 std::optional<ExamResult> parseExamResult(const QUrlQuery& query);

@@ -3,15 +3,16 @@
 
 #include <QtDebug>
 
-bool RateLimiter::allow(const QString& key) {
+bool RateLimiter::take(const QString& key) {
     auto it = m_windows.find(key);
-    if (it == m_windows.end() || it->ends.hasExpired()) {
-        if (it == m_windows.end() && m_windows.size() >= m_maxKeys) {
-            dropExpired();
-            if (m_windows.size() >= m_maxKeys)
-                return false;
-        }
-        it = m_windows.insert(key, Window{QDeadlineTimer(m_windowMs), 0});
+    if (it != m_windows.end() && it->ends.hasExpired()) {
+        m_windows.erase(it);
+        it = m_windows.end();
+    }
+    if (it == m_windows.end()) {
+        makeRoom();
+        it = m_windows.insert(key, Window{QDeadlineTimer(m_windowMs), 0, ++m_serial});
+        m_order.enqueue({key, m_serial});
     }
     if (it->used >= m_count)
         return false;
@@ -19,8 +20,24 @@ bool RateLimiter::allow(const QString& key) {
     return true;
 }
 
-void RateLimiter::dropExpired() {
-    m_windows.removeIf([](const auto& entry) { return entry.value().ends.hasExpired(); });
+void RateLimiter::giveBack(const QString& key) {
+    const auto it = m_windows.find(key);
+    if (it != m_windows.end() && it->used > 0)
+        --it->used;
+}
+
+void RateLimiter::makeRoom() {
+    // Windows all last equally long, so the first begun is the first to end.
+    while (!m_order.isEmpty()) {
+        const auto& [key, serial] = m_order.head();
+        const auto it = m_windows.constFind(key);
+        const bool current = it != m_windows.cend() && it->serial == serial;
+        if (current && !it->ends.hasExpired() && m_windows.size() < m_maxKeys)
+            return;
+        if (current)
+            m_windows.erase(it);
+        m_order.dequeue();
+    }
 }
 
 bool LogLimiter::warn(const QString& kind, const QString& text) {

@@ -3,30 +3,44 @@
 
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QPair>
+#include <QQueue>
 #include <QString>
 
-/// At most `count` events per key within `windowMs`. Memory stays bounded:
-/// expired keys are dropped as the table grows, and a table still full of
-/// live keys refuses new ones rather than grow.
+/// At most `count` events per key within `windowMs`, the window starting
+/// with the key's first event. Memory stays bounded: a full table drops the
+/// windows that began first, so a flood of new keys never shuts out the next
+/// one.
 class RateLimiter {
 public:
     RateLimiter(int count, qint64 windowMs, qsizetype maxKeys = 100000)
         : m_count(count), m_windowMs(windowMs), m_maxKeys(maxKeys) {}
 
-    /// Counts an event for `key`; false when the key is over its limit.
-    bool allow(const QString& key);
+    /// Takes one of the key's events; false, taking nothing, when the key has
+    /// used them all.
+    bool take(const QString& key);
+    /// Gives back an event taken for what then did not happen.
+    void giveBack(const QString& key);
+    qsizetype keyCount() const { return m_windows.size(); }
 
 private:
     struct Window {
         QDeadlineTimer ends;
         int used = 0;
+        quint64 serial = 0;
     };
-    void dropExpired();
+    /// Drops the windows that have ended, and the first ones while the table
+    /// is full.
+    void makeRoom();
 
     int m_count;
     qint64 m_windowMs;
     qsizetype m_maxKeys;
     QHash<QString, Window> m_windows;
+    /// Keys in the order their windows began; an entry whose serial no
+    /// longer matches stands for a window already gone.
+    QQueue<QPair<QString, quint64>> m_order;
+    quint64 m_serial = 0;
 };
 
 /// Writes a warning once per `intervalMs` for each kind; repeats in between

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVariant>
+#include <QVersionNumber>
 #include <algorithm>
 #include <iterator>
 #include <sys/stat.h>
@@ -100,6 +101,18 @@ Release releaseFrom(const QSqlQuery& q) {
             .added = q.value(5).toLongLong()};
 }
 
+// "10.0.18" after "10.0.5": numbers compared as numbers; what follows them
+// ("-beta") as text.
+bool versionLess(const QString& a, const QString& b) {
+    qsizetype aSuffix = 0;
+    qsizetype bSuffix = 0;
+    const QVersionNumber aNumber = QVersionNumber::fromString(a, &aSuffix);
+    const QVersionNumber bNumber = QVersionNumber::fromString(b, &bSuffix);
+    if (const int order = QVersionNumber::compare(aNumber, bNumber))
+        return order < 0;
+    return QStringView(a).sliced(aSuffix) < QStringView(b).sliced(bSuffix);
+}
+
 } // namespace
 
 Storage::Storage() : m_connection(newConnectionName()) {}
@@ -155,11 +168,12 @@ bool Storage::open(const QString& database) {
         db.setDatabaseName(database);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     }
-    if (!connect(db))
+    if (!connect(db) || !migrate())
         return false;
+    // After the first write, so the log and its index exist.
     if (!m_postgres)
-        m_file = fileIdentity(database);
-    return migrate();
+        m_files = fileIdentities();
+    return true;
 }
 
 std::optional<Storage::FileIdentity> Storage::fileIdentity(const QString& path) {
@@ -169,24 +183,30 @@ std::optional<Storage::FileIdentity> Storage::fileIdentity(const QString& path) 
     return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
 }
 
-bool Storage::onItsFile() const {
+QList<std::optional<Storage::FileIdentity>> Storage::fileIdentities() const {
+    return {fileIdentity(m_path), fileIdentity(m_path + QStringLiteral("-wal")),
+            fileIdentity(m_path + QStringLiteral("-shm"))};
+}
+
+bool Storage::onItsFiles() const {
     if (m_postgres)
         return true;
-    const std::optional<FileIdentity> now = fileIdentity(m_path);
-    return m_file && now && now->device == m_file->device && now->inode == m_file->inode;
+    const QList<std::optional<FileIdentity>> now = fileIdentities();
+    return std::all_of(now.begin(), now.end(), [](const auto& file) { return file.has_value(); }) &&
+           now == m_files;
 }
 
 bool Storage::connect(QSqlDatabase& db) {
     if (!db.open())
         return fail(QStringLiteral("Baza de date nu s-a putut deschide"), db.lastError());
     if (!m_postgres) {
-        // WAL lets the command-line tools read while the server writes, and
-        // with NORMAL sync a stored result costs no disk flush of its own; a
-        // crash of the program still loses nothing committed.
+        // WAL lets the command-line tools read while the server writes; with
+        // FULL sync a commit is on the disk before the client hears "1",
+        // even if the machine loses power right after.
         QSqlQuery pragma(db);
         pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-        pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        pragma.exec(QStringLiteral("PRAGMA synchronous = FULL"));
     }
     if (m_changed && listen(db))
         m_changed();
@@ -228,13 +248,20 @@ QSqlDatabase Storage::database() {
     return db;
 }
 
-bool Storage::beginWrite(QSqlDatabase& db) {
+bool Storage::beginWrite(QSqlDatabase& db, QSqlError& error) {
     // SQLite takes the write lock at once, so two processes never both read
     // a state and then both act on it.
-    if (m_postgres)
-        return db.transaction();
+    if (m_postgres) {
+        if (db.transaction())
+            return true;
+        error = db.lastError();
+        return false;
+    }
     QSqlQuery q(db);
-    return q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return true;
+    error = q.lastError();
+    return false;
 }
 
 bool Storage::migrate() {
@@ -245,8 +272,9 @@ bool Storage::migrate() {
         return fail(QStringLiteral("Tabelul de versiune nu s-a putut crea"), q.lastError());
     // Two servers started together on a new database both get here: the
     // version is read under the write lock, so only the first one migrates.
-    if (!beginWrite(db))
-        return fail(QStringLiteral("Migrarea nu a putut incepe"), db.lastError());
+    QSqlError beginError;
+    if (!beginWrite(db, beginError))
+        return fail(QStringLiteral("Migrarea nu a putut incepe"), beginError);
     if (m_postgres && !q.exec(QStringLiteral("LOCK TABLE schema_version IN EXCLUSIVE MODE"))) {
         const QSqlError error = q.lastError();
         db.rollback();
@@ -287,8 +315,14 @@ bool Storage::migrate() {
             return fail(QStringLiteral("Migrarea nu s-a putut incheia"), error);
         }
     }
-    // Even with nothing to migrate this was a write: a database we may not
-    // write is refused here instead of failing every publish later.
+    // A write even with nothing to migrate (SQLite lets a read-only file
+    // begin an empty one): a database we may not write is refused here
+    // instead of failing every publish later.
+    if (!q.exec(QStringLiteral("UPDATE schema_version SET version = version"))) {
+        const QSqlError error = q.lastError();
+        db.rollback();
+        return fail(QStringLiteral("Migrarea nu s-a putut incheia"), error);
+    }
     if (!db.commit()) {
         const QSqlError error = db.lastError();
         db.rollback();
@@ -557,9 +591,15 @@ QSqlQuery* Storage::runKept(std::unique_ptr<QSqlQuery>& query, const QString& sq
 }
 
 bool Storage::write(const QString& what, const std::function<bool(QSqlQuery&)>& change) {
+    // A file replaced under the server: what it would store now lands in
+    // the old one, or in a log that the new one takes over at the next
+    // start; neither is what "stored" means.
+    if (!onItsFiles())
+        return replaced(what);
     QSqlDatabase db = database();
-    if (!beginWrite(db))
-        return fail(what, db.lastError());
+    QSqlError beginError;
+    if (!beginWrite(db, beginError))
+        return fail(what, beginError);
     QSqlQuery q(db);
     // The change and the generation step commit together: a process that
     // sees the new generation also sees the change.
@@ -579,19 +619,53 @@ bool Storage::write(const QString& what, const std::function<bool(QSqlQuery&)>& 
     }
     // SQLite goes on writing into a file that was deleted or replaced under
     // it, and all of it is gone at the next start: such a write is no write.
-    if (!onItsFile()) {
-        m_lastError = what + QStringLiteral(": fisierul bazei de date %1 a fost sters sau "
-                                            "inlocuit; reporniti serverul.")
-                                 .arg(m_path);
-        m_lastFailureKind = m_lastError;
-        return false;
-    }
+    if (!onItsFiles())
+        return replaced(what);
+    // Into the database file at once, so a log deleted later takes nothing
+    // acknowledged with it. A reader in the way leaves it in the log, which
+    // is on the disk all the same.
+    if (!m_postgres)
+        q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     return true;
+}
+
+bool Storage::replaced(const QString& what) {
+    m_lastError = what + QStringLiteral(": fisierul bazei de date %1 (sau jurnalul ei -wal, "
+                                        "-shm) a fost sters sau inlocuit; reporniti serverul.")
+                             .arg(m_path);
+    m_lastFailureKind = m_lastError;
+    return false;
 }
 
 Lookup<Release> Storage::latestRelease() {
     // Every program start asks for it, so the file itself stays in the table.
-    return findRelease(false, QStringLiteral("ORDER BY id DESC LIMIT 1"), {});
+    // Publishing order says nothing: an older version may be published last.
+    QSqlQuery q(database());
+    if (!run(q,
+             QStringLiteral("SELECT id, version, file_name, NULL, NULL, added, file_sha256 FROM "
+                            "releases"),
+             {})) {
+        fail(QStringLiteral("Versiunea nu s-a putut citi"), q.lastError());
+        return {true, {}};
+    }
+    Lookup<Release> highest;
+    while (q.next()) {
+        Release release = releaseFrom(q);
+        if (!highest.row || versionLess(highest.row->version, release.version))
+            highest.row = std::move(release);
+    }
+    return highest;
+}
+
+std::optional<bool> Storage::removeRelease(const QString& version) {
+    bool removed = false;
+    const bool ok = write(QStringLiteral("Versiunea nu s-a putut retrage"), [&](QSqlQuery& q) {
+        if (!run(q, QStringLiteral("DELETE FROM releases WHERE version = ?"), {version}))
+            return false;
+        removed = q.numRowsAffected() > 0;
+        return true;
+    });
+    return ok ? std::optional<bool>(removed) : std::nullopt;
 }
 
 Lookup<Release> Storage::releaseByVersion(const QString& version) {

@@ -122,8 +122,14 @@ public:
     std::optional<QString> storeFile(const QByteArray& bytes);
     /// The path of the file named `sha256` in the files folder.
     QString filePath(const QString& sha256) const;
-    /// The newest release's version and file name (not its file).
+    /// The release of the highest version (compared by its dotted numbers,
+    /// then by the text after them), with its version and file name (not
+    /// its file).
     Lookup<Release> latestRelease();
+    /// Takes the release back, so the one before it is offered again; its
+    /// file stays, another release may share it. Nothing, with the failure
+    /// noted, when the database failed; otherwise whether there was one.
+    std::optional<bool> removeRelease(const QString& version);
     Lookup<Release> releaseByVersion(const QString& version);
 
     /// A number that grows with every change the archive page shows (sets,
@@ -140,7 +146,8 @@ private:
     /// The connection, opened again when the database server has closed it.
     QSqlDatabase database();
     bool migrate();
-    bool beginWrite(QSqlDatabase& db);
+    /// Begins a write transaction; its failure in `error`.
+    bool beginWrite(QSqlDatabase& db, QSqlError& error);
     /// Runs `change` and steps the generation in one transaction; `what`
     /// names the failure.
     bool write(const QString& what, const std::function<bool(QSqlQuery&)>& change);
@@ -166,16 +173,23 @@ private:
     struct FileIdentity {
         quint64 device = 0;
         quint64 inode = 0;
+        bool operator==(const FileIdentity&) const = default;
     };
     static std::optional<FileIdentity> fileIdentity(const QString& path);
-    /// False when the SQLite file opened at start is no longer at its path.
-    bool onItsFile() const;
+    /// The database file and its write-ahead log and index, as they are at
+    /// their paths now.
+    QList<std::optional<FileIdentity>> fileIdentities() const;
+    /// False when a file opened at start (the database, its log or index)
+    /// is no longer at its path: what SQLite writes then is lost.
+    bool onItsFiles() const;
+    /// Notes that `what` failed because a file was replaced; false.
+    bool replaced(const QString& what);
 
     QString m_connection;
     QString m_database;
     QString m_path; ///< the SQLite file
     QString m_filesFolder;
-    std::optional<FileIdentity> m_file;
+    QList<std::optional<FileIdentity>> m_files;
     // Statements asked on every archive look and every download.
     std::unique_ptr<QSqlQuery> m_generationQuery;
     std::unique_ptr<QSqlQuery> m_setQuery;

@@ -15,6 +15,7 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QtDebug>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -56,6 +57,18 @@ Reply methodNotAllowed(const QByteArray& allowed) {
     return reply;
 }
 
+/// While the database is stuck, requests beyond the waiting limit are
+/// refused at once instead of queueing without bound.
+Reply busy(const QByteArray& contentType, const QByteArray& body) {
+    return Reply{503, contentType, body, {{"Retry-After", "5"}}, {}};
+}
+
+Reply busyPage() {
+    return busy(htmlType, messagePage(QStringLiteral("Server ocupat"),
+                                      QStringLiteral("Serverul este ocupat acum. Incercati din "
+                                                     "nou peste cateva momente.")));
+}
+
 /// Sends a file in chunks as the client takes them: the socket's buffer
 /// holds at most about `highWater` bytes, whatever the file's size.
 class FileStreamer : public QObject {
@@ -63,8 +76,9 @@ public:
     static constexpr qint64 chunkBytes = 64 * 1024;
     static constexpr qint64 highWater = 256 * 1024;
 
-    FileStreamer(std::unique_ptr<QFile> file, QTcpSocket* socket)
-        : QObject(socket), m_file(std::move(file)), m_socket(socket) {
+    FileStreamer(std::unique_ptr<QFile> file, std::unique_ptr<BoundedTcpServer::FileSlot> slot,
+                 QTcpSocket* socket)
+        : QObject(socket), m_file(std::move(file)), m_slot(std::move(slot)), m_socket(socket) {
         BoundedTcpServer::setStreaming(socket, true);
         connect(socket, &QTcpSocket::bytesWritten, this, &FileStreamer::fill);
         fill();
@@ -93,10 +107,16 @@ private:
     }
 
     std::unique_ptr<QFile> m_file;
+    std::unique_ptr<BoundedTcpServer::FileSlot> m_slot; ///< the file's descriptor, counted
     QTcpSocket* m_socket;
 };
 
 void send(QHttpServerResponder& responder, const Reply& reply, bool headOnly) {
+    const bool streamed = !reply.filePath.isEmpty() && !headOnly;
+    auto slot =
+        streamed ? std::make_unique<BoundedTcpServer::FileSlot>(responder.socket()) : nullptr;
+    if (slot && !*slot) // every descriptor for files is in use
+        return send(responder, busyPage(), headOnly);
     auto file = std::make_unique<QFile>(reply.filePath);
     if (!reply.filePath.isEmpty() && !file->open(QIODevice::ReadOnly)) {
         qWarning().noquote() << "Fisierul nu s-a putut deschide:" << reply.filePath;
@@ -114,8 +134,8 @@ void send(QHttpServerResponder& responder, const Reply& reply, bool headOnly) {
         responder.writeHeader(name, value);
     // A HEAD answer declares the length of the GET answer but carries no body.
     responder.writeBody(headOnly ? QByteArray() : reply.body);
-    if (!reply.filePath.isEmpty() && !headOnly && length > 0)
-        return void(new FileStreamer(std::move(file), responder.socket()));
+    if (streamed && length > 0)
+        return void(new FileStreamer(std::move(file), std::move(slot), responder.socket()));
     // Out now, rather than on the event loop's next turn once the socket
     // reports itself writable.
     responder.socket()->flush();
@@ -138,7 +158,8 @@ public:
     }
 
     void answer(const Reply& reply, bool headOnly) const {
-        if (!m_socket) // the client went away meanwhile
+        // The client went away meanwhile, or its connection was cut.
+        if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
             return;
         BoundedTcpServer::setStreaming(m_socket, false);
         send(*m_responder, reply, headOnly);
@@ -153,18 +174,6 @@ Reply failurePage() {
     return page(500, messagePage(QStringLiteral("Eroare interna"),
                                  QStringLiteral("Serverul nu a putut raspunde acum. Incercati "
                                                 "din nou peste cateva momente.")));
-}
-
-/// While the database is stuck, requests beyond the waiting limit are
-/// refused at once instead of queueing without bound.
-Reply busy(const QByteArray& contentType, const QByteArray& body) {
-    return Reply{503, contentType, body, {{"Retry-After", "5"}}, {}};
-}
-
-Reply busyPage() {
-    return busy(htmlType, messagePage(QStringLiteral("Server ocupat"),
-                                      QStringLiteral("Serverul este ocupat acum. Incercati din "
-                                                     "nou peste cateva momente.")));
 }
 
 Reply databaseFailure(DatabaseWorker::Connection& connection) {
@@ -194,6 +203,13 @@ Reply storedFile(const QByteArray& contentType, const QString& path, const QStri
     return reply;
 }
 
+// One text per address, whether it came as IPv4 or mapped into IPv6.
+QString addressText(const QHostAddress& address) {
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip).toString() : address.toString();
+}
+
 } // namespace
 
 WebServer::WebServer(Storage& storage, QObject* parent)
@@ -203,7 +219,7 @@ WebServer::WebServer(Storage& storage, QObject* parent)
     m_http->setMissingHandler(
         [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
             if (isPublishing(request))
-                return publishResult(request.url(), std::move(responder));
+                return publishResult(request, std::move(responder));
             const bool headOnly = request.method() == Method::Head;
             Route answer = route(request);
             if (answer.archive)
@@ -236,7 +252,7 @@ quint16 WebServer::listen(const QHostAddress& address, quint16 port) {
         [](bool) {});
     auto* tcp = new BoundedTcpServer(m_http);
     tcp->setLimits(m_limits);
-    if (!tcp->listen(address, port)) {
+    if (!tcp->listenBounded(address, port)) {
         m_error = tcp->errorString();
         delete tcp;
         return 0;
@@ -375,14 +391,34 @@ void WebServer::archiveChanged() {
     m_archiveFreshUntil = QDeadlineTimer();
 }
 
-void WebServer::publishResult(const QUrl& url, QHttpServerResponder&& responder) {
-    const std::optional<ExamResult> result = parseExamResult(QUrlQuery(url));
+QString WebServer::clientAddress(const QHttpServerRequest& request) const {
+    const QHostAddress peer = request.remoteAddress();
+    const bool trusted =
+        std::any_of(m_trustedProxies.begin(), m_trustedProxies.end(), [&peer](const auto& proxy) {
+            return proxy.isEqual(peer, QHostAddress::ConvertV4MappedToIPv4);
+        });
+    if (trusted) {
+        // The proxy appends the address it got the request from; what comes
+        // before is the client's own word.
+        const QByteArray forwarded = request.value("X-Forwarded-For");
+        const QHostAddress client(
+            QString::fromLatin1(forwarded.sliced(forwarded.lastIndexOf(',') + 1).trimmed()));
+        if (!client.isNull())
+            return addressText(client);
+    }
+    return addressText(peer);
+}
+
+void WebServer::publishResult(const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+    const std::optional<ExamResult> result = parseExamResult(QUrlQuery(request.url()));
     if (!result)
         return send(responder, text(400, "0"), false);
     if (m_publisher->pending() >= m_waitLimit)
         return send(responder, busy(textType, "0"), false);
-    if (!m_publishLimit.allow(result->clientId + u'/' +
-                              (result->setId ? QString::number(*result->setId) : QString())))
+    // Limited per address, not per client id: ids cost a flood nothing.
+    // A result that is then not stored gives its turn back.
+    const QString address = clientAddress(request);
+    if (!m_publishLimit.take(address))
         return send(responder, text(429, "0"), false);
     const HeldResponder held(std::move(responder));
     m_publisher->run<int>(
@@ -403,9 +439,11 @@ void WebServer::publishResult(const QUrl& url, QHttpServerResponder&& responder)
             connection.warnFailure();
             return 500;
         },
-        [this, held](int status) {
+        [this, held, address](int status) {
             // Even a failed write may have changed the database.
             archiveChanged();
+            if (status != 200)
+                m_publishLimit.giveBack(address);
             held.answer(text(status, status == 200 ? "1" : "0"), false);
         });
 }

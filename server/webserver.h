@@ -56,10 +56,14 @@ public:
     void setAccelRedirect(const QString& prefix) { m_accelRedirect = prefix; }
     /// Connection limits; set before listen().
     void setConnectionLimits(const BoundedTcpServer::Limits& limits) { m_limits = limits; }
-    /// Result publishing allowed per client and set within `windowMs`.
-    void setPublishLimit(int count, qint64 windowMs) {
-        m_publishLimit = RateLimiter(count, windowMs);
+    /// Results stored per client address within `windowMs`; `maxAddresses`
+    /// bounds the addresses remembered.
+    void setPublishLimit(int count, qint64 windowMs, qsizetype maxAddresses = 100000) {
+        m_publishLimit = RateLimiter(count, windowMs, maxAddresses);
     }
+    /// Proxies (nginx) whose X-Forwarded-For names the client; from any other
+    /// peer that header is the client's own word and is ignored.
+    void setTrustedProxies(const QList<QHostAddress>& proxies) { m_trustedProxies = proxies; }
     /// Requests that may wait for the database per kind (pages, archive,
     /// publishing); beyond it, while the database is stuck, a request is
     /// answered 503 at once.
@@ -108,7 +112,9 @@ private:
     /// A change the cached page may not show yet.
     void archiveChanged();
     /// Answers a result publishing once the worker has stored it.
-    void publishResult(const QUrl& url, QHttpServerResponder&& responder);
+    void publishResult(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    /// The address of the client behind the request.
+    QString clientAddress(const QHttpServerRequest& request) const;
     Route setDownload(const QUrl& url) const;
     Read updateCheck() const;
     Route releaseDownload(const QUrl& url) const;
@@ -127,7 +133,10 @@ private:
     quint64 m_archiveChanges = 0;       ///< changes heard of, here or notified
     bool m_archiveChecking = false;
     QList<ArchiveWait> m_archiveWaits;
-    RateLimiter m_publishLimit{5, 60000};
+    // A person finishing one-question exams as fast as the program lets him
+    // stays well below it.
+    RateLimiter m_publishLimit{60, 60000};
+    QList<QHostAddress> m_trustedProxies;
     int m_waitLimit = 512;
     // Reads and writes have a connection each, so no read waits behind a
     // write that waits for a lock.

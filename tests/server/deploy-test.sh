@@ -44,7 +44,8 @@ head -c 3000000 /dev/urandom >"$work/Quizora.exe"
 
 for port in "$first" "$second"; do
     "$server" serve --listen "127.0.0.1:$port" "${options[@]}" --sets "$sets" \
-        --public-url "$public" --accel-redirect /quizora-files >"$work/server-$port.log" 2>&1 &
+        --public-url "$public" --accel-redirect /quizora-files --trusted-proxy 127.0.0.1 \
+        >"$work/server-$port.log" 2>&1 &
     pids+=($!)
 done
 

@@ -5,6 +5,7 @@
 #include "boundedtcpserver.h"
 #include "commands.h"
 #include "pages.h"
+#include "ratelimit.h"
 #include "reader.h"
 #include "setimport.h"
 #include "signing.h"
@@ -32,8 +33,11 @@
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -344,6 +348,9 @@ private Q_SLOTS:
         m_evilId = evil.id;
 
         m_server = std::make_unique<WebServer>(*m_storage);
+        // Every test publishes from this one address; the limit has tests
+        // of its own.
+        m_server->setPublishLimit(100000, 60000);
         const quint16 port = m_server->listen(QHostAddress::LocalHost, 0);
         QVERIFY2(port != 0, qPrintable(m_server->errorString()));
         m_base = QStringLiteral("http://127.0.0.1:%1").arg(port);
@@ -544,16 +551,21 @@ private Q_SLOTS:
             << QByteArray("GET") << archivePath(tail("%1", "85'%20OR%20'1'='1", "17m03s")) << 400
             << false;
         QTest::newRow("score beyond 32 bits")
-            << QByteArray("GET") << archivePath(tail("%1", "4294967296", "17m03s")) << 400 << false;
-        QTest::newRow("highest score, a whole day")
-            << QByteArray("GET") << archivePath(tail("%1", "100000", "1440m00s")) << 200 << true;
-        QTest::newRow("negative score")
-            << QByteArray("GET") << archivePath(tail("%1", "-1073741824", "17m03s")) << 400
+            << QByteArray("GET") << archivePath(tail("%1", "2147483648", "17m03s")) << 400 << false;
+        QTest::newRow("score below 32 bits")
+            << QByteArray("GET") << archivePath(tail("%1", "-2147483649", "17m03s")) << 400
             << false;
-        QTest::newRow("score above the highest")
-            << QByteArray("GET") << archivePath(tail("%1", "100001", "17m03s")) << 400 << false;
-        QTest::newRow("longer than a day")
-            << QByteArray("GET") << archivePath(tail("%1", "85", "1440m01s")) << 400 << false;
+        QTest::newRow("N x V over 100000, a run over a day")
+            << QByteArray("GET") << archivePath(tail("%1", "150000", "2000m00s")) << 200 << true;
+        QTest::newRow("negative score")
+            << QByteArray("GET") << archivePath(tail("%1", "-5", "17m03s")) << 200 << true;
+        QTest::newRow("32-bit extremes")
+            << QByteArray("GET") << archivePath(tail("%1", "-2147483648", "00m00s")) << 200 << true;
+        QTest::newRow("longest run the program can time")
+            << QByteArray("GET") << archivePath(tail("%1", "2147483647", "71582m47s")) << 200
+            << true;
+        QTest::newRow("longer than the program can time")
+            << QByteArray("GET") << archivePath(tail("%1", "85", "71582m48s")) << 400 << false;
         QTest::newRow("longest duration of the format")
             << QByteArray("GET") << archivePath(tail("%1", "85", "999999999m59s")) << 400 << false;
         QTest::newRow("one digit of minutes")
@@ -622,6 +634,23 @@ private Q_SLOTS:
         QCOMPARE(results->first().result.clientId, clientId);
         QCOMPARE(results->first().result.durationSeconds, 300);
         QCOMPARE(results->first().setName, evilName);
+    }
+
+    // The highest scores add up beyond 32 bits; the average must not wrap.
+    void averageOfTheHighestScoresIsExact() {
+        const std::optional<qint64> set = m_storage->addSet(
+            QStringLiteral("Punctaje mari"), QString::fromLatin1(standardSet(2, 3)), 2, 3);
+        QVERIFY2(set, qPrintable(m_storage->lastError()));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(m_storage->addResult(
+                ExamResult{clientId, *set, std::numeric_limits<qint32>::max(), 60}));
+        const auto sets = m_storage->sets();
+        QVERIFY(sets);
+        const auto found = std::find_if(sets->begin(), sets->end(),
+                                        [&set](const SetSummary& s) { return s.id == *set; });
+        QVERIFY(found != sets->end());
+        QCOMPARE(found->resultCount, 3);
+        QCOMPARE(found->averageScore, double(std::numeric_limits<qint32>::max()));
     }
 
     void pages_data() {
@@ -721,6 +750,19 @@ private Q_SLOTS:
         const QString sha = QString::fromLatin1(
             QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex());
         QCOMPARE(QDir(m_storage->filesFolder()).entryList(QDir::Files), QStringList{sha});
+
+        // The highest version is offered, not the one published last; taking
+        // it back offers the one below.
+        const auto offered = [this] {
+            return splitBy(QStringLiteral("|-|"), QString::fromUtf8(postUpdateCheck().body))
+                .value(1);
+        };
+        QVERIFY(publishRelease(*m_storage, QStringLiteral("10.0.5"), file, key).ok);
+        QCOMPARE(offered(), QStringLiteral("10.0.18"));
+        QCOMPARE(m_storage->removeRelease(QStringLiteral("10.0.18")), std::optional<bool>(true));
+        QCOMPARE(offered(), QStringLiteral("10.0.17"));
+        QCOMPARE(m_storage->removeRelease(QStringLiteral("10.0.18")), std::optional<bool>(false));
+        QCOMPARE(get(path).status, 404);
     }
 
     // Slow readers of a large release: each download must cost a bounded
@@ -827,26 +869,77 @@ private Q_SLOTS:
         QCOMPARE(m_storage->setCount(), before);
     }
 
-    void publishingIsLimitedPerClientAndSet() {
-        const auto publish = [this](const QString& client, const QString& set) {
-            return get(QStringLiteral("/app_tests.php?versiune=3&app_clnt=%1"
-                                      "&set_rezultat_simulator_examen=1&id_test=%2&punctaj=50"
-                                      "&durata=10m00s")
-                           .arg(client, set));
-        };
-        const QString flooder = QStringLiteral("aaaaaaaa-4f89-11d3-9a0c-0305e82c3301");
-        const QString penal = QString::number(m_penalId);
+    // A student finishing one-question exams as fast as he can click, on one
+    // set: every result is kept.
+    void quickResultsOfOneClientAreKept() {
+        WebServer server(*m_storage);
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
         const qint64 before = resultCount();
+        for (int i = 0; i < 12; ++i) {
+            const Answer answer = wait(m_net.get(QNetworkRequest(QUrl(
+                QStringLiteral("http://127.0.0.1:%1").arg(port) +
+                archivePath(QStringLiteral("&set_rezultat_simulator_examen=1&id_test=%1&punctaj=5"
+                                           "&durata=00m02s")
+                                .arg(m_penalId))))));
+            QCOMPARE(answer.body, QByteArray("1"));
+        }
+        QCOMPARE(resultCount(), before + 12);
+    }
+
+    // The limit holds per address, whatever client ids a flood invents;
+    // behind a trusted proxy the address it forwards counts.
+    void publishingIsLimitedPerAddress() {
+        WebServer server(*m_storage);
+        server.setPublishLimit(3, 60000);
+        server.setTrustedProxies({QHostAddress(QStringLiteral("127.0.0.1"))});
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        int invented = 0;
+        const auto publish = [&](const QByteArray& forwardedFor, const QString& set) {
+            QNetworkRequest request(QUrl(
+                QStringLiteral("http://127.0.0.1:%1/app_tests.php?versiune=3&app_clnt=%2-4f89-"
+                               "11d3-9a0c-0305e82c3301&set_rezultat_simulator_examen=1&id_test=%3"
+                               "&punctaj=50&durata=10m00s")
+                    .arg(port)
+                    .arg(++invented, 8, 16, QLatin1Char('0'))
+                    .arg(set)));
+            if (!forwardedFor.isEmpty())
+                request.setRawHeader("X-Forwarded-For", forwardedFor);
+            return wait(m_net.get(request));
+        };
+        const QString penal = QString::number(m_penalId);
+        // Refused requests take no turn.
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(publish(flooder, penal).body, QByteArray("1"));
-        const Answer refused = publish(flooder, penal);
+            QCOMPARE(publish("10.0.0.1", QStringLiteral("999999")).status, 400);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(publish("10.0.0.1", penal).body, QByteArray("1"));
+        const Answer refused = publish("10.0.0.1", penal);
         QCOMPARE(refused.status, 429);
         QCOMPARE(refused.body, QByteArray("0"));
-        QCOMPARE(resultCount(), before + 5);
-        // Other sets of the same client and other clients are not held up.
-        QCOMPARE(publish(flooder, QString::number(m_evilId)).body, QByteArray("1"));
-        QCOMPARE(publish(QStringLiteral("bbbbbbbb-4f89-11d3-9a0c-0305e82c3301"), penal).body,
-                 QByteArray("1"));
+        // What a client writes itself before the proxy's entry is not believed.
+        QCOMPARE(publish("10.0.0.2, 10.0.0.1", penal).status, 429);
+        QCOMPARE(publish("10.0.0.2", penal).body, QByteArray("1"));
+        // A peer that is no trusted proxy cannot name another address.
+        server.setTrustedProxies({});
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(publish("10.0.0." + QByteArray::number(10 + i), penal).body, QByteArray("1"));
+        QCOMPARE(publish("10.0.0.20", penal).status, 429);
+    }
+
+    // A full table of addresses makes room for a newcomer by forgetting the
+    // windows that began first.
+    void fullLimiterForgetsTheOldestAddresses() {
+        RateLimiter limiter(1, 60000, 3);
+        for (const char* key : {"a", "b", "c"})
+            QVERIFY(limiter.take(QLatin1String(key)));
+        QVERIFY(!limiter.take(QStringLiteral("c")));
+        QVERIFY(limiter.take(QStringLiteral("d")));
+        QCOMPARE(limiter.keyCount(), 3);
+        QVERIFY(limiter.take(QStringLiteral("a"))); // forgotten, so a new window
+        QVERIFY(!limiter.take(QStringLiteral("d")));
+        limiter.giveBack(QStringLiteral("d"));
+        QVERIFY(limiter.take(QStringLiteral("d")));
     }
 
     void archivePageFollowsAnotherProcess_data() {
@@ -987,34 +1080,86 @@ private Q_SLOTS:
         QCOMPARE(storage.results()->size(), 4);
     }
 
-    // The database folder deleted while serving: SQLite goes on writing into
-    // the deleted file, and what it acknowledged is gone after a restart.
-    void resultIntoADeletedDatabaseIsNotAcknowledged() {
+    void resultIntoALostDatabaseFileIsNotAcknowledged_data() {
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("database folder") << QStringList{QString()} << false;
+        QTest::newRow("-wal") << QStringList{QStringLiteral("-wal")} << false;
+        QTest::newRow("-wal and -shm")
+            << QStringList{QStringLiteral("-wal"), QStringLiteral("-shm")} << false;
+        QTest::newRow("database replaced by a copy") << QStringList{} << true;
+    }
+
+    // Files deleted or replaced under the server: SQLite goes on writing
+    // into what it has open, and what it acknowledged is gone after a
+    // restart, so nothing may be acknowledged.
+    void resultIntoALostDatabaseFileIsNotAcknowledged() {
+        QFETCH(QStringList, removed);
+        QFETCH(bool, replaced);
         if (m_postgres)
             QSKIP("Only a SQLite file can be deleted under the server");
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        QStringList log;
-        Storage storage;
         const QString path = folder.filePath(QStringLiteral("doomed.sqlite"));
-        QVERIFY(prepareStorage(storage, path, {}, log));
-        WebServer server(storage);
-        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
-        QVERIFY(port != 0);
-        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-        const QString publish =
-            base + archivePath(QStringLiteral("&set_rezultat_simulator_examen=1&id_test=&punctaj=5"
-                                              "&durata=01m00s"));
-        QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(publish)))).body, QByteArray("1"));
+        {
+            QStringList log;
+            Storage storage;
+            QVERIFY(prepareStorage(storage, path, {}, log));
+            WebServer server(storage);
+            const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+            QVERIFY(port != 0);
+            const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+            const QString publish = base + archivePath(QStringLiteral(
+                                               "&set_rezultat_simulator_examen=1&id_test=&punctaj=5"
+                                               "&durata=01m00s"));
+            QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(publish)))).body, QByteArray("1"));
 
-        QVERIFY(folder.remove());
-        const Answer lost = wait(m_net.get(QNetworkRequest(QUrl(publish))));
-        QCOMPARE(lost.status, 500);
-        QCOMPARE(lost.body, QByteArray("0"));
-        // The other routes still answer.
-        QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(base + QStringLiteral("/noutati"))))).status,
-                 200);
-        QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(base + archivePath())))).status, 200);
+            for (const QString& suffix : std::as_const(removed))
+                QVERIFY(suffix.isEmpty() ? folder.remove() : QFile::remove(path + suffix));
+            if (replaced) {
+                QVERIFY(QFile::copy(path, path + QStringLiteral(".new")));
+                QVERIFY(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
+                                 QFile::encodeName(path).constData()) == 0);
+            }
+            for (int i = 0; i < 3; ++i) {
+                const Answer lost = wait(m_net.get(QNetworkRequest(QUrl(publish))));
+                QCOMPARE(lost.status, 500);
+                QCOMPARE(lost.body, QByteArray("0"));
+            }
+            // The other routes still answer.
+            QCOMPARE(
+                wait(m_net.get(QNetworkRequest(QUrl(base + QStringLiteral("/noutati"))))).status,
+                200);
+            QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(base + archivePath())))).status, 200);
+        }
+        if (!QFileInfo::exists(path))
+            return;
+        // After a restart the result acknowledged before is still there.
+        Storage restarted;
+        QVERIFY2(restarted.open(path), qPrintable(restarted.lastError()));
+        QCOMPARE(restarted.results()->size(), 1);
+    }
+
+    // Another process holds SQLite's write lock beyond the wait: the failure
+    // says so, not an empty cause.
+    void lockTimeOutNamesItsCause() {
+        if (m_postgres)
+            QSKIP("PostgreSQL waits in the statement, not at the start");
+        Storage storage;
+        QVERIFY2(storage.open(m_database), qPrintable(storage.lastError()));
+        const QString name = QStringLiteral("locker");
+        {
+            QSqlDatabase db = sideDatabase(name);
+            QVERIFY(db.open());
+            QSqlQuery lock(db);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(!storage.addResult(ExamResult{clientId, {}, 1, 60}));
+            QVERIFY2(storage.lastError().contains(QStringLiteral("locked")),
+                     qPrintable(storage.lastError()));
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 
     void rawRequests_data() {
@@ -1029,6 +1174,22 @@ private Q_SLOTS:
                             "\r\n");
         QTest::newRow("plain") << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host + "\r\n"}
                                << QByteArray("HTTP/1.1 200") << false;
+        QTest::newRow("HTTP/1.0 asking to keep the connection")
+            << QList<QByteArray>{"GET /forum HTTP/1.0\r\nConnection: keep-alive\r\n\r\n"}
+            << QByteArray("HTTP/1.1 200") << true;
+        QTest::newRow("NUL in a header value")
+            << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host +
+                                 QByteArray("X-A: a\0b\r\n\r\n", 14)}
+            << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("control byte in a header name")
+            << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host + "X\x01A: b\r\n\r\n"}
+            << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("lone CR in a header value")
+            << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host + "X-A: a\rb\r\n\r\n"}
+            << QByteArray("HTTP/1.1 400") << true;
+        QTest::newRow("bare LF line ends")
+            << QList<QByteArray>{"GET /forum HTTP/1.1\nHost: 127.0.0.1\n\n"}
+            << QByteArray("HTTP/1.1 200") << false;
         QTest::newRow("HTTP/1.0 ends the connection")
             << QList<QByteArray>{"GET /forum HTTP/1.0\r\n\r\n"} << QByteArray("HTTP/1.1 200")
             << true;
@@ -1262,6 +1423,84 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(name);
     }
 
+    void answersComeInTheOrderAsked_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<bool>("halfClose");
+        QTest::addColumn<QList<int>>("statuses");
+        const QByteArray forum = "GET /forum HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        QTest::newRow("valid ones before a malformed one")
+            << forum + "GET /contact HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" +
+                   "GET /x y HTTP/1.1\r\n\r\n"
+            << false << QList<int>{200, 200, 400};
+        QTest::newRow("a valid one before a malformed head")
+            << forum + "GET /forum HTTP/1.1\r\nHost: 127.0.0.1\r\nX\x01: 1\r\n\r\n"
+            << false << QList<int>{200, 400};
+        QTest::newRow("malformed request line, then the end of sending")
+            << QByteArray("GET /x y HTTP/1.1\r\n") << true << QList<int>{400};
+        QTest::newRow("bare LF line ends, nothing unasked after")
+            << QByteArray("GET /forum HTTP/1.1\nHost: 127.0.0.1\n\n") << false << QList<int>{200};
+    }
+
+    // Pipelined requests get their answers in order, a refusal last; no
+    // answer comes that was not asked for, even after the head deadline.
+    void answersComeInTheOrderAsked() {
+        QFETCH(QByteArray, request);
+        QFETCH(bool, halfClose);
+        QFETCH(QList<int>, statuses);
+        WebServer server(*m_storage);
+        BoundedTcpServer::Limits limits;
+        limits.headDeadlineMs = 300;
+        server.setConnectionLimits(limits);
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(request);
+        QVERIFY(socket.waitForBytesWritten(5000));
+        if (halfClose)
+            QCOMPARE(::shutdown(int(socket.socketDescriptor()), SHUT_WR), 0);
+        QByteArray buffer;
+        for (const int status : std::as_const(statuses)) {
+            const QByteArray answer = readAnswer(socket, buffer);
+            QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status)),
+                     answer.left(200).constData());
+        }
+        QTest::qWait(limits.headDeadlineMs * 2);
+        buffer += socket.readAll();
+        QVERIFY2(buffer.isEmpty(), buffer.left(200).constData());
+    }
+
+    // Connections that never complete a head fill the server at its cap: the
+    // download under way goes on whole, and they make room for each other.
+    void newcomersAtTheCapNeverCutADownload() {
+        WebServer server(*m_storage);
+        BoundedTcpServer::Limits limits;
+        limits.maxDescriptors = 8;
+        server.setConnectionLimits(limits);
+        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        QTcpSocket download;
+        download.setReadBufferSize(64 * 1024);
+        download.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(download.waitForConnected(5000));
+        download.write("GET /orbitdesk/online/descarcare/9.0.0/Mare.exe HTTP/1.1\r\n"
+                       "Host: 127.0.0.1\r\n\r\n");
+        QTRY_VERIFY(download.bytesAvailable() > 0);
+        std::vector<std::unique_ptr<QTcpSocket>> halfOpen;
+        for (int i = 0; i < 30; ++i) {
+            halfOpen.push_back(std::make_unique<QTcpSocket>());
+            halfOpen.back()->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(halfOpen.back()->waitForConnected(5000));
+            QTest::qWait(5);
+        }
+        download.setReadBufferSize(0);
+        QByteArray buffer;
+        const QByteArray answer = readAnswer(download, buffer);
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(200).constData());
+        QCOMPARE(answer.size() - answer.indexOf("\r\n\r\n") - 4, 16 * 1024 * 1024);
+    }
+
     // Clients that send one header line now and then hold their connection
     // until the head deadline; at the connection cap a new client still
     // gets its answer.
@@ -1269,13 +1508,13 @@ private Q_SLOTS:
         WebServer server(*m_storage);
         BoundedTcpServer::Limits limits;
         limits.headDeadlineMs = 400;
-        limits.maxConnections = 6;
+        limits.maxDescriptors = 6;
         server.setConnectionLimits(limits);
         const quint16 port = server.listen(QHostAddress::LocalHost, 0);
         QVERIFY(port != 0);
         std::vector<std::unique_ptr<QTcpSocket>> slow;
         QTimer trickle;
-        for (int i = 0; i < limits.maxConnections; ++i) {
+        for (int i = 0; i < limits.maxDescriptors; ++i) {
             slow.push_back(std::make_unique<QTcpSocket>());
             slow.back()->connectToHost(QHostAddress::LocalHost, port);
             QVERIFY(slow.back()->waitForConnected(5000));

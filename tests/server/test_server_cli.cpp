@@ -4,8 +4,10 @@
 #include "programrun.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -40,17 +42,40 @@ private:
         return runProgram(QStringLiteral(QUIZORA_SERVER_BINARY), arguments);
     }
 
-    // Starts "serve" on a free port with `database`; returns what it printed
-    // up to its address, which holds the port.
-    QString startServer(QProcess& server, const QString& database) {
-        server.start(QStringLiteral(QUIZORA_SERVER_BINARY),
-                     {QStringLiteral("serve"), QStringLiteral("--listen"),
-                      QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), database});
+    // Starts "serve" on a free port with `database` (with at most
+    // `descriptorLimit` open files when it is given); returns what it
+    // printed up to its address, which holds the port.
+    QString startServer(QProcess& server, const QString& database, int descriptorLimit = 0) {
+        const QStringList serve{QStringLiteral(QUIZORA_SERVER_BINARY),
+                                QStringLiteral("serve"),
+                                QStringLiteral("--listen"),
+                                QStringLiteral("127.0.0.1:0"),
+                                QStringLiteral("--db"),
+                                database};
+        if (descriptorLimit > 0)
+            server.start(
+                QStringLiteral("/bin/sh"),
+                QStringList{QStringLiteral("-c"),
+                            QStringLiteral("ulimit -n %1 && exec \"$@\"").arg(descriptorLimit),
+                            QStringLiteral("sh")} +
+                    serve);
+        else
+            server.start(serve.first(), serve.mid(1));
         server.waitForStarted();
         QString banner;
         while (!banner.contains(QStringLiteral("asculta pe")) && server.waitForReadyRead(30000))
             banner += QString::fromUtf8(server.readAllStandardOutput());
         return banner;
+    }
+
+    // The processor time process `pid` has used, in clock ticks.
+    static qint64 cpuTicks(qint64 pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.sliced(text.lastIndexOf(')') + 2).split(' ');
+        return fields.value(11).toLongLong() + fields.value(12).toLongLong();
     }
 
     bool write(const QString& name, const QByteArray& bytes) {
@@ -93,6 +118,17 @@ private Q_SLOTS:
         const Run withoutKey = run({QStringLiteral("release"), QStringLiteral("10.0.18"),
                                     path(QStringLiteral("Quizora.exe"))});
         QCOMPARE(withoutKey.exitCode, 2);
+
+        const Run removed =
+            run({QStringLiteral("release"), QStringLiteral("--remove"), QStringLiteral("10.0.17")});
+        QCOMPARE(removed.exitCode, 0);
+        QVERIFY2(removed.out.contains(QStringLiteral("Versiunea 10.0.17 a fost retrasa.")),
+                 qPrintable(removed.out));
+        const Run again =
+            run({QStringLiteral("release"), QStringLiteral("--remove"), QStringLiteral("10.0.17")});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.contains(QStringLiteral("Versiunea 10.0.17 nu este publicata.")),
+                 qPrintable(again.err));
     }
 
     // Servers started together on a new database: each starts, and the
@@ -149,40 +185,75 @@ private Q_SLOTS:
         QVERIFY(!banner.contains(QStringLiteral("data/sets")));
     }
 
-    // Started with few descriptors, the server is filled with idle
-    // connections; a new client must still be answered.
+    void serveAnswersAtTheDescriptorLimit_data() {
+        QTest::addColumn<int>("descriptorLimit");
+        QTest::addColumn<int>("clients");
+        QTest::addColumn<bool>("downloading");
+        QTest::newRow("idle connections beyond the limit") << 48 << 80 << false;
+        QTest::newRow("too few descriptors for the cap") << 24 << 40 << false;
+        QTest::newRow("readers that never read a release") << 128 << 64 << true;
+    }
+
+    // Started with few descriptors, the server is filled with connections
+    // (idle ones, or downloads whose readers take nothing): a new client is
+    // still answered within a second, and the server does not spin.
     void serveAnswersAtTheDescriptorLimit() {
+        QFETCH(int, descriptorLimit);
+        QFETCH(int, clients);
+        QFETCH(bool, downloading);
+        const QString database = path(QStringLiteral("few%1.sqlite").arg(descriptorLimit));
+        if (downloading) {
+            QVERIFY(QFileInfo::exists(path(QStringLiteral("keys/quizora-update.key"))));
+            QByteArray program(8 * 1024 * 1024, Qt::Uninitialized);
+            for (qsizetype i = 0; i < program.size(); ++i)
+                program[i] = char(i * 131);
+            QVERIFY(write(QStringLiteral("Mare.exe"), program));
+            const Run release =
+                runProgram(QStringLiteral(QUIZORA_SERVER_BINARY),
+                           {QStringLiteral("release"), QStringLiteral("10.0.30"),
+                            path(QStringLiteral("Mare.exe")), QStringLiteral("--key"),
+                            path(QStringLiteral("keys/quizora-update.key")), QStringLiteral("--db"),
+                            database});
+            QCOMPARE(release.exitCode, 0);
+        }
         QProcess server;
-        server.start(QStringLiteral("/bin/sh"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("ulimit -n 48 && exec \"$0\" serve "
-                                     "--listen 127.0.0.1:0 --db \"$1\""),
-                      QStringLiteral(QUIZORA_SERVER_BINARY), path(QStringLiteral("few.sqlite"))});
-        QVERIFY(server.waitForStarted());
         static const QRegularExpression listening(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/"));
-        QString banner;
-        while (!listening.match(banner).hasMatch() && server.waitForReadyRead(30000))
-            banner += QString::fromUtf8(server.readAllStandardOutput());
+        const QString banner = startServer(server, database, descriptorLimit);
         const quint16 port = quint16(listening.match(banner).captured(1).toUInt());
         QVERIFY2(port != 0, qPrintable(banner));
 
-        std::vector<std::unique_ptr<QTcpSocket>> idle;
-        for (int i = 0; i < 80; ++i) {
-            idle.push_back(std::make_unique<QTcpSocket>());
-            idle.back()->connectToHost(QHostAddress::LocalHost, port);
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int i = 0; i < clients; ++i) {
+            held.push_back(std::make_unique<QTcpSocket>());
+            held.back()->setReadBufferSize(4096);
+            held.back()->connectToHost(QHostAddress::LocalHost, port);
+            if (downloading)
+                held.back()->write("GET /orbitdesk/online/descarcare/10.0.30/Mare.exe HTTP/1.1\r\n"
+                                   "Host: 127.0.0.1\r\n\r\n");
         }
+        QTest::qWait(1000);
+        const qint64 busyBefore = cpuTicks(server.processId());
+        QTest::qWait(2000);
+        const qint64 busy = cpuTicks(server.processId()) - busyBefore;
+
         QNetworkAccessManager net;
+        QElapsedTimer elapsed;
+        elapsed.start();
         QNetworkReply* reply =
             net.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/forum").arg(port))));
         QEventLoop loop;
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(20000, &loop, &QEventLoop::quit);
         loop.exec();
+        const qint64 waited = elapsed.elapsed();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         delete reply;
         server.kill();
         server.waitForFinished();
         QCOMPARE(status, 200);
+        QVERIFY2(waited < 1000, qPrintable(QString::number(waited)));
+        // Two seconds of waiting clients cost next to no processor time.
+        QVERIFY2(busy < 50, qPrintable(QString::number(busy)));
     }
 
     // A database the server may not write: it must refuse to start and say
@@ -197,13 +268,22 @@ private Q_SLOTS:
         import.start(binary, {QStringLiteral("import"), path(QStringLiteral("Drept civil.txt")),
                               QStringLiteral("--db"), database});
         QVERIFY(import.waitForFinished(30000) && import.exitCode() == 0);
+        // Nothing left to seed or migrate: the start itself writes nothing.
+        QProcess news;
+        news.start(binary, {QStringLiteral("news"), QStringLiteral("Titlu"), QStringLiteral("Text"),
+                            QStringLiteral("--db"), database});
+        QVERIFY(news.waitForFinished(30000) && news.exitCode() == 0);
         // Root may write any file, so the server runs as nobody when the
-        // test runs as root; otherwise the folder and file lose their write bits.
+        // test runs as root; otherwise the file loses its write bits. The
+        // folder stays writable: SQLite then opens the file read-only
+        // without a word.
         const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                               QFileDevice::ReadGroup | QFileDevice::ExeGroup |
                               QFileDevice::ReadOther | QFileDevice::ExeOther;
         QVERIFY(QFile::setPermissions(database, readOnly));
-        QVERIFY(QFile::setPermissions(folder.path(), readOnly));
+        QVERIFY(QFile::setPermissions(folder.path(), readOnly | QFileDevice::WriteOwner |
+                                                         QFileDevice::WriteGroup |
+                                                         QFileDevice::WriteOther));
         QStringList command{binary,
                             QStringLiteral("serve"),
                             QStringLiteral("--listen"),
@@ -230,6 +310,41 @@ private Q_SLOTS:
         QCOMPARE(server.exitCode(), 1);
         QVERIFY2(errors.contains(QStringLiteral("Baza de date poate fi doar citita")),
                  qPrintable(errors));
+    }
+
+    // The write-ahead log deleted under a running server, which is then
+    // killed: what it acknowledged before is kept, and after the deletion
+    // it acknowledges nothing.
+    void deletedLogLosesNoAcknowledgedResult() {
+        const QString database = path(QStringLiteral("log.sqlite"));
+        QProcess server;
+        static const QRegularExpression listening(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/"));
+        const QString port = listening.match(startServer(server, database)).captured(1);
+        QVERIFY(!port.isEmpty());
+        QNetworkAccessManager net;
+        const auto publish = [&] {
+            QNetworkReply* reply = net.get(QNetworkRequest(QUrl(
+                QStringLiteral("http://127.0.0.1:%1/app_tests.php?versiune=3&app_clnt=3f2504e0-"
+                               "4f89-11d3-9a0c-0305e82c3301&set_rezultat_simulator_examen=1"
+                               "&id_test=&punctaj=7&durata=01m00s")
+                    .arg(port))));
+            QEventLoop loop;
+            connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+            loop.exec();
+            const QByteArray body = reply->readAll();
+            delete reply;
+            return body;
+        };
+        QCOMPARE(publish(), QByteArray("1"));
+        QVERIFY(QFile::remove(database + QStringLiteral("-wal")));
+        QCOMPARE(publish(), QByteArray("0"));
+        server.kill();
+        server.waitForFinished();
+        const Run results =
+            runProgram(QStringLiteral(QUIZORA_SERVER_BINARY),
+                       {QStringLiteral("results"), QStringLiteral("--db"), database});
+        QVERIFY2(results.out.contains(QStringLiteral("\n1 rezultate")), qPrintable(results.out));
     }
 
     void servePublishesResultsThatResultsLists() {
