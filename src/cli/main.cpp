@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quizora-cli: checks and inspects question sets the way the program reads them.
 #include "convertcommand.h"
-#include "pagecommands.h"
+#include "documentcommands.h"
 #include "questionpagecommand.h"
 #include "setcommands.h"
 
