@@ -69,7 +69,8 @@ private:
     QList<int> m_terminal; // node that ends each word
     QList<Node> m_nodes{Node{}};
     QList<Goto> m_goto;
-    std::array<int, symbolCount> m_rootChildren = filledRoot(); // while building: the root's children
+    // While building: the root's children.
+    std::array<int, symbolCount> m_rootChildren = filledRoot();
     QList<bool> m_reached;
     bool m_propagated = false;
 };
