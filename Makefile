@@ -1,7 +1,7 @@
 # Thin wrapper over CMake presets; see README.md.
 SHELL := /bin/bash
 
-PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev \
+PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy \
 	qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-httpserver-dev qt6-websockets-dev qt6-tools-dev qt6-l10n-tools qt6-charts-dev \
 	libqt6sql6-sqlite libqt6sql6-psql qtkeychain-qt6-dev libssl-dev \
 	libbenchmark-dev xvfb xauth wrk postgresql curl poppler-utils \
@@ -10,7 +10,7 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev \
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build test test-asan run bench bench-server fuzz package clean
+.PHONY: deps build test test-asan check run bench bench-server fuzz package clean
 
 # Installs only what is missing, so a second run does nothing.
 deps:
@@ -29,9 +29,18 @@ build: deps
 
 test: build
 	ctest --preset default
+	$(MAKE) --no-print-directory check
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=30
 
-# The logic libraries once more under AddressSanitizer and UBSan.
+# The format, the layers of the folders, and clang-tidy on what this branch
+# changes against main.
+check: build
+	scripts/check-format.sh
+	scripts/check-layers.sh build/default
+	scripts/tidy-changed.sh build/default
+
+# The logic libraries and the server once more under AddressSanitizer and UBSan.
 test-asan:
 	cmake --preset asan
 	cmake --build --preset asan
@@ -53,16 +62,17 @@ bench-server: build
 package: build
 	cmake --build --preset default --target package
 
-# Each target for FUZZ_SECONDS; the first folder keeps what it finds, the
-# others are read-only seeds.
+# Each target for FUZZ_SECONDS; the first folder (in the build tree, so a run
+# changes nothing in the sources) keeps what it finds, the others are
+# read-only seeds.
 FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096
 
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz --target fuzz_reader fuzz_convert
-	mkdir -p fuzz/corpus-run fuzz/corpus-convert-run
-	build/fuzz/fuzz/fuzz_reader fuzz/corpus-run data/sets $(FUZZ_FLAGS)
-	build/fuzz/fuzz/fuzz_convert fuzz/corpus-convert-run tests/convert/fixtures data/sets \
+	mkdir -p build/fuzz/corpus-reader build/fuzz/corpus-convert
+	build/fuzz/fuzz/fuzz_reader build/fuzz/corpus-reader data/sets $(FUZZ_FLAGS)
+	build/fuzz/fuzz/fuzz_convert build/fuzz/corpus-convert tests/convert/fixtures data/sets \
 		-dict=fuzz/convert.dict $(FUZZ_FLAGS)
 
 clean:

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quizora-cli: checks and inspects question sets the way the program reads them.
 #include "convertcommand.h"
+#include "documentcommands.h"
 #include "historycommand.h"
-#include "pagecommands.h"
 #include "questionpagecommand.h"
 #include "setcommands.h"
 

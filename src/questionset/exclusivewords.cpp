@@ -85,7 +85,7 @@ int WordOccurrences::addChild(int node, int symbol) {
     if (const int existing = buildingChild(node, symbol); existing >= 0)
         return existing;
     Node added;
-    added.symbol = static_cast<signed char>(symbol);
+    added.symbol = static_cast<std::int8_t>(symbol);
     added.nextSibling = m_nodes[node].firstChild;
     const int id = int(m_nodes.size());
     m_nodes.append(added);

@@ -42,7 +42,7 @@ private:
         int fail = 0;
         int firstChild = -1; // while building: a list through nextSibling
         int nextSibling = -1;
-        signed char symbol = -1;
+        std::int8_t symbol = -1; // a number below symbolCount, -1 at the root
     };
     // After build: the children of a node are consecutive from firstChild in
     // symbol order, and a bit per symbol says which exist, so a step is one
@@ -69,7 +69,8 @@ private:
     QList<int> m_terminal; // node that ends each word
     QList<Node> m_nodes{Node{}};
     QList<Goto> m_goto;
-    std::array<int, symbolCount> m_rootChildren = filledRoot(); // while building: the root's children
+    // While building: the root's children.
+    std::array<int, symbolCount> m_rootChildren = filledRoot();
     QList<bool> m_reached;
     bool m_propagated = false;
 };

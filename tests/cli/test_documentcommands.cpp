@@ -13,12 +13,12 @@
 
 namespace {
 
-const QString dataDir = QStringLiteral(QUIZORA_SOURCE_DIR "/tests/export/data");
+const QString dataDir = QStringLiteral(QUIZORA_SOURCE_DIR "/tests/cli/data");
 const QString setsDir = QStringLiteral(QUIZORA_SOURCE_DIR "/data/sets");
 
 } // namespace
 
-class TestPageCommands : public QObject {
+class TestDocumentCommands : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -42,24 +42,24 @@ private:
     std::unique_ptr<QTemporaryDir> m_work;
 };
 
-void TestPageCommands::init() {
+void TestDocumentCommands::init() {
     m_config = std::make_unique<QTemporaryDir>();
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_config->isValid() && m_work->isValid());
 }
 
-RawRun TestPageCommands::run(const QStringList& args, const QString& locale) {
+RawRun TestDocumentCommands::run(const QStringList& args, const QString& locale) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", m_config->path());
     env.insert("LC_ALL", locale);
     return runProgramRaw(QStringLiteral(QUIZORA_CLI), args, env);
 }
 
-void TestPageCommands::storeSettings(const QByteArray& values) {
+void TestDocumentCommands::storeSettings(const QByteArray& values) {
     QVERIFY(writeFile(settingsFile(), "[General]\n" + values));
 }
 
-void TestPageCommands::sampleSets_data() {
+void TestDocumentCommands::sampleSets_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("expected");
     const QStringList stats = QDir(dataDir).entryList({"*.stats.html"}, QDir::Files);
@@ -75,7 +75,7 @@ void TestPageCommands::sampleSets_data() {
     }
 }
 
-void TestPageCommands::sampleSets() {
+void TestDocumentCommands::sampleSets() {
     QFETCH(QStringList, args);
     QFETCH(QString, expected);
     const bool toFile = args.first() == u"export";
@@ -88,7 +88,7 @@ void TestPageCommands::sampleSets() {
     QCOMPARE(toFile ? readFile(out) : result.out, readFile(dataDir + '/' + expected));
 }
 
-void TestPageCommands::percentUsesLocaleSeparator() {
+void TestDocumentCommands::percentUsesLocaleSeparator() {
     const QString name = QStringLiteral("Drept constitutional");
     const RawRun result = run({"stats", setsDir + '/' + name + ".txt"}, "ro_RO.UTF-8");
     QCOMPARE(result.exitCode, 0);
@@ -98,7 +98,7 @@ void TestPageCommands::percentUsesLocaleSeparator() {
     QCOMPARE(QString::fromUtf8(result.out), expected);
 }
 
-void TestPageCommands::examSettings_data() {
+void TestDocumentCommands::examSettings_data() {
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("points");
@@ -117,7 +117,7 @@ void TestPageCommands::examSettings_data() {
                                             << QStringList{"--answer-points", "2"} << "/60 puncte";
 }
 
-void TestPageCommands::examSettings() {
+void TestDocumentCommands::examSettings() {
     QFETCH(QByteArray, stored);
     QFETCH(QStringList, options);
     QFETCH(QString, points);
@@ -132,7 +132,7 @@ void TestPageCommands::examSettings() {
         QVERIFY(readFile(settingsFile()).contains(stored));
 }
 
-void TestPageCommands::usageErrors_data() {
+void TestDocumentCommands::usageErrors_data() {
     QTest::addColumn<QStringList>("args");
     const QString set = setsDir + "/Drept constitutional.txt";
     QTest::newRow("stats without a file") << QStringList{"stats"};
@@ -144,7 +144,7 @@ void TestPageCommands::usageErrors_data() {
     QTest::newRow("unknown document") << QStringList{"export", "print", set, "x.html"};
 }
 
-void TestPageCommands::usageErrors() {
+void TestDocumentCommands::usageErrors() {
     QFETCH(QStringList, args);
     const RawRun result = run(args);
     QCOMPARE(result.exitCode, 2);
@@ -152,7 +152,7 @@ void TestPageCommands::usageErrors() {
     QCOMPARE(result.out, QByteArray());
 }
 
-void TestPageCommands::missingSetFails() {
+void TestDocumentCommands::missingSetFails() {
     const QString missing = m_work->filePath("lipsa.txt");
     QCOMPARE(run({"stats", missing}).exitCode, 1);
     const RawRun result = run({"export", "test", missing, m_work->filePath("x.html")});
@@ -160,12 +160,12 @@ void TestPageCommands::missingSetFails() {
     QVERIFY(!QFile::exists(m_work->filePath("x.html")));
 }
 
-void TestPageCommands::unwritableOutputFails() {
+void TestDocumentCommands::unwritableOutputFails() {
     const RawRun result = run({"export", "learn", setsDir + "/Drept constitutional.txt",
                                m_work->filePath("lipsa/x.html")});
     QCOMPARE(result.exitCode, 1);
     QVERIFY(result.err.startsWith("Fisierul nu a putut fi salvat: "));
 }
 
-QTEST_GUILESS_MAIN(TestPageCommands)
-#include "test_pagecommands.moc"
+QTEST_GUILESS_MAIN(TestDocumentCommands)
+#include "test_documentcommands.moc"

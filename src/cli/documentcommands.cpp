@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "pagecommands.h"
+#include "documentcommands.h"
 
 #include "ansitext.h"
 #include "arguments.h"

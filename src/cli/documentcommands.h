@@ -3,9 +3,9 @@
 
 #include <QStringList>
 
-// Commands that turn a set into the program's pages; they return the exit
-// code like the set commands: 0 success, 1 the set or the file failed, 2 a
-// usage error.
+// Commands that turn a set into the program's documents (the statistics page,
+// the printable exports); they return the exit code like the set commands:
+// 0 success, 1 the set or the file failed, 2 a usage error.
 
 /// stats [--exam-questions Q] [--answer-points V] FILE: the statistics page
 /// with the exclusive words; Q and V default to the user's exam settings.
