@@ -119,6 +119,8 @@ private Q_SLOTS:
         const QString releaseFile = m_dir.filePath(QStringLiteral("release/quizora"));
         QVERIFY(writeFile(releaseFile, m_release));
         QVERIFY(m_product.publish(QStringLiteral("10.0.17"), releaseFile));
+        // The user's own program, in a folder of theirs: its update needs no root.
+        QCOMPARE(standIn(QFileInfo(programFile()).absolutePath()), programFile());
     }
 
     void cleanupTestCase() { setSecretStore(nullptr); }
@@ -342,9 +344,9 @@ private Q_SLOTS:
         const UpdatePaths paths = updatePaths(frm->installer->folder(), programFile());
         QCOMPARE(readFile(paths.downloadedFile), fixture("release.bin"));
         QCOMPARE(m_programEnds, 1);
-        // The updater ran for this program, which does not exist here: it
-        // replaced nothing, and is done before the next test starts.
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(paths.updaterLog).contains("a ramas neschimbat"), 15000);
+        // The updater ran for this program and is done before the next test starts.
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(paths.updaterLog).contains("a fost inlocuit"), 15000);
+        QCOMPARE(readFile(programFile()), fixture("release.bin"));
     }
 
     void renuntaDuringADownloadLeavesNoFile() {
