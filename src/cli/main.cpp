@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// quizora-cli: checks and inspects question sets the way the program reads them.
+// quizora-cli: checks and inspects question sets the way the program reads them,
+// prints their statistics, question pages and printable documents, converts
+// question banks from and to the learning platforms' formats, and prints the
+// recorded history of self-tests and exams.
 #include "convertcommand.h"
 #include "documentcommands.h"
 #include "historycommand.h"

@@ -88,7 +88,7 @@ TfrmTetris::TfrmTetris(Services& services, QWidget* parent, GameRandom random, Q
     setWindowTitle(QStringLiteral("Tetris"));
     for (int kind = 0; kind < PieceKinds; ++kind)
         m_blocks[kind] = gamepictures::block(QColor(gamepictures::BlockColours[kind]));
-    m_backdrop = gamepictures::boardBackdrop(); // B_fond
+    m_backdrop = gamepictures::boardBackdrop();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +145,7 @@ void TfrmTetris::buildMenu() {
 }
 
 void TfrmTetris::buildPanels(QWidget* client) {
-    picture(QRect(2, 1, 517, 420), gamepictures::windowBackground(), client); // Image4
+    picture(QRect(2, 1, 517, 420), gamepictures::windowBackground(), client);
     Image = new Picture(
         QRect(20, 20, 242, 380), [this](QPainter& painter) { paintBoard(painter); }, client);
 
@@ -222,7 +222,7 @@ void TfrmTetris::followTimer() {
         timer->stop();
         return;
     }
-    // Like the original timer, an unchanged interval does not restart the count.
+    // An unchanged interval does not restart the count: the next step keeps its time.
     if (!timer->isActive() || timer->interval() != m_game.timerInterval())
         timer->start(m_game.timerInterval());
 }
@@ -272,6 +272,6 @@ void TfrmTetris::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfrmTetris::done(int result) {
-    timer->stop(); // FormClose
+    timer->stop(); // no step may run into a closed window
     QDialog::done(result);
 }

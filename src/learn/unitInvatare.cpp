@@ -285,7 +285,7 @@ void TfrmInvatare::buildStateButtons(QWidget* tab) {
     progresBar = named(new QProgressBar(tab), "progresBar");
     progresBar->setGeometry(440, top + 4, 345, 20);
     progresBar->setTextVisible(false);
-    // The paused look of the original progress bar: a yellow fill.
+    // A yellow fill, the look of a paused progress bar.
     progresBar->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid gray; }"
                                              "QProgressBar::chunk { background-color: #e0c000; }"));
 }
