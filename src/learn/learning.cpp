@@ -13,7 +13,8 @@ QuestionPageChoice review(int chosen) {
 
 } // namespace
 
-QuestionPageChoice learningPageChoice(int policy, int state, int given, int correct) {
+QuestionPageChoice learningPageChoice(RevealPolicy policy, LearningState state, int given,
+                                      int correct) {
     const bool answered = given >= 0;
     switch (policy) {
     case revealAnswered:
@@ -74,7 +75,7 @@ void LearningSession::goLast() {
     moveTo(questionCount() - 1);
 }
 
-void LearningSession::setState(int state) {
+void LearningSession::setState(LearningState state) {
     if (state < 0 || state >= learningStateCount || m_current >= questionCount())
         return;
     int& stored = m_questionStates[m_current];
@@ -126,14 +127,14 @@ int LearningSession::progressValue() const {
     return std::clamp(m_counts[stAsimilata], progressMinimum(), std::max(questionCount(), 1));
 }
 
-QuestionPageChoice LearningSession::pageChoice(int policy) const {
+QuestionPageChoice LearningSession::pageChoice(RevealPolicy policy) const {
     if (m_current >= questionCount())
         return {};
-    return learningPageChoice(policy, m_questionStates.at(m_current), m_givenAnswers.at(m_current),
-                              m_set.questions.at(m_current).correct);
+    return learningPageChoice(policy, LearningState(m_questionStates.at(m_current)),
+                              m_givenAnswers.at(m_current), m_set.questions.at(m_current).correct);
 }
 
-QString LearningSession::page(int policy, bool markExclusiveWords) const {
+QString LearningSession::page(RevealPolicy policy, bool markExclusiveWords) const {
     if (m_current >= questionCount())
         return {};
     const QuestionPageChoice choice = pageChoice(policy);

@@ -32,7 +32,8 @@ struct QuestionPageChoice {
 /// The page for a question in learning state `state` whose last given answer
 /// is `given` (-1: none) under `policy`; `correct` is its correct index. An
 /// unknown policy hides the answer.
-QuestionPageChoice learningPageChoice(int policy, int state, int given, int correct);
+QuestionPageChoice learningPageChoice(RevealPolicy policy, LearningState state, int given,
+                                      int correct);
 
 /// "N intrebari", the text of a state counter.
 QString counterText(int count);
@@ -62,8 +63,8 @@ public:
     void goNextFast();
     void goLast();
 
-    /// Puts the current question in `state` (0 to 2; anything else is ignored).
-    void setState(int state);
+    /// Puts the current question in `state` (a value outside the three is ignored).
+    void setState(LearningState state);
 
     /// Records a click on answer `index` of the current question and
     /// classifies it: assimilated when correct, to be reviewed when wrong.
@@ -89,11 +90,11 @@ public:
     int progressValue() const;
 
     /// How the current question is shown under `policy`.
-    QuestionPageChoice pageChoice(int policy) const;
+    QuestionPageChoice pageChoice(RevealPolicy policy) const;
 
     /// The current question's page under `policy`; its exclusive words are
     /// marked once it has been answered, when `markExclusiveWords`.
-    QString page(int policy, bool markExclusiveWords) const;
+    QString page(RevealPolicy policy, bool markExclusiveWords) const;
 
 private:
     void moveTo(int index);

@@ -405,7 +405,8 @@ void TfrmInvatare::connectCommands() {
     const QAction* stateKeys[] = {xAsimilata1, xDeRezivuit1, xIncaNeasimilata1};
     for (int state = 0; state < learningStateCount; ++state) {
         QAbstractButton* stateButton = m_stateButtons->button(state);
-        connect(stateButton, &QAbstractButton::clicked, this, [this, state] { stateClick(state); });
+        connect(stateButton, &QAbstractButton::clicked, this,
+                [this, state] { stateClick(LearningState(state)); });
         connect(stateKeys[state], &QAction::triggered, stateButton, &QAbstractButton::click);
     }
 
@@ -448,13 +449,13 @@ void TfrmInvatare::navigate(void (LearningSession::*command)()) {
     showQuestion(m_session.current());
 }
 
-void TfrmInvatare::stateClick(int state) {
+void TfrmInvatare::stateClick(LearningState state) {
     m_session.setState(state);
     setState(state);
     updateCounters();
 }
 
-void TfrmInvatare::setState(int state) {
+void TfrmInvatare::setState(LearningState state) {
     QPalette palette = panColor->palette();
     palette.setColor(QPalette::Window, stateColours[state]);
     panColor->setPalette(palette);
@@ -473,15 +474,16 @@ void TfrmInvatare::updateCounters() {
 void TfrmInvatare::showQuestion(int row) {
     if (row >= m_session.questionCount())
         return;
-    setState(m_session.questionStates().at(row));
+    setState(LearningState(m_session.questionStates().at(row)));
     const bool markWords = setari().InvatareEvidentiereCuvinteCorecte == 1;
-    browserQuestion->writeHtml(m_session.page(lstTipRaspuns->currentIndex(), markWords));
+    browserQuestion->writeHtml(
+        m_session.page(RevealPolicy(lstTipRaspuns->currentIndex()), markWords));
 }
 
 void TfrmInvatare::answerClicked(int index) {
     if (!m_session.answerClicked(index))
         return;
-    setState(m_session.questionStates().at(m_session.current()));
+    setState(LearningState(m_session.questionStates().at(m_session.current())));
     updateCounters();
     showQuestion(m_session.current());
 }

@@ -110,11 +110,11 @@ private:
     void storeProgress();
 
     void showQuestion(int row);
-    void setState(int state);
+    void setState(LearningState state);
     void updateCounters();
     void answerClicked(int index);
     void navigate(void (LearningSession::*command)());
-    void stateClick(int state);
+    void stateClick(LearningState state);
 
     void search(const QString& text);
     SearchOptions searchOptions() const;

@@ -76,7 +76,8 @@ private Q_SLOTS:
         QFETCH(int, given);
         QFETCH(QuestionPageKind, kind);
         QFETCH(int, chosen);
-        QCOMPARE(learningPageChoice(policy, state, given, 2), (QuestionPageChoice{kind, chosen}));
+        QCOMPARE(learningPageChoice(RevealPolicy(policy), LearningState(state), given, 2),
+                 (QuestionPageChoice{kind, chosen}));
     }
 
     void navigationStaysInTheSet_data() {
@@ -164,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(session.count(stAsimilata), 0);
         QCOMPARE(session.pageChoice(revealAnswered),
                  (QuestionPageChoice{QuestionPageKind::qpReview, 0}));
-        session.setState(99); // no such state
+        session.setState(LearningState(99)); // no such state
         QCOMPARE(session.questionStates().at(0), int(stNeasimilata));
     }
 
