@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "requesthead.h"
+
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
@@ -27,8 +29,8 @@ class RequestFramer;
 class BoundedTcpServer : public QTcpServer {
     Q_OBJECT
 public:
-    static constexpr qint64 maxBodyBytes = 1024 * 1024;
-    static constexpr qint64 maxHeadBytes = 64 * 1024;
+    static constexpr qint64 maxBodyBytes = maxRequestBodyBytes;
+    static constexpr qint64 maxHeadBytes = maxRequestHeadBytes;
 
     struct Limits {
         int headDeadlineMs = 10000; ///< from the connection or a request's first byte
