@@ -169,6 +169,9 @@ private:
                        const QList<QVariant>& values, const QString& what);
     /// Listens for the change notices on the session of `db`.
     bool listen(QSqlDatabase& db);
+    /// Tells the other processes, with the transaction of `q`, that it
+    /// changed something; nothing to do for SQLite.
+    bool notifyChange(QSqlQuery& q);
 
     struct FileIdentity {
         quint64 device = 0;

@@ -5,6 +5,7 @@
 #include "boundedtcpserver.h"
 #include "databaseworker.h"
 #include "ratelimit.h"
+#include "reply.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -21,15 +22,6 @@ class QHttpServerResponder;
 class QUrl;
 class Storage;
 struct Release;
-
-/// One answer before it goes on the wire.
-struct Reply {
-    int status = 200;
-    QByteArray contentType;
-    QByteArray body;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QString filePath; ///< a file streamed from disk as the body, instead of `body`
-};
 
 /// The product web server's routes over a storage: the archive page and the
 /// result publishing on it, set downloads, the news page, the web-site pages,
