@@ -19,7 +19,7 @@ namespace {
 // How long a refused client may keep sending before the connection is cut;
 // reading on for a moment lets it receive the refusal instead of a reset.
 constexpr int drainMilliseconds = 3000;
-constexpr qint64 drainBytes = 8 * 1024 * 1024;
+constexpr qint64 drainBytes = qint64{8} * 1024 * 1024;
 constexpr int maxBackoffMs = 1000;
 // Connections accepted in one go before other work gets its turn.
 constexpr int acceptBatch = 64;

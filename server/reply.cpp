@@ -69,8 +69,8 @@ namespace {
 /// holds at most about `highWater` bytes, whatever the file's size.
 class FileStreamer : public QObject {
 public:
-    static constexpr qint64 chunkBytes = 64 * 1024;
-    static constexpr qint64 highWater = 256 * 1024;
+    static constexpr qint64 chunkBytes = qint64{64} * 1024;
+    static constexpr qint64 highWater = qint64{256} * 1024;
 
     FileStreamer(std::unique_ptr<QFile> file, std::unique_ptr<BoundedTcpServer::FileSlot> slot,
                  QTcpSocket* socket)
