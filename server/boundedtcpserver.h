@@ -62,7 +62,7 @@ public:
     ~BoundedTcpServer() override;
     void setLimits(const Limits& limits);
     /// Listens and accepts on its own, so a lack of descriptors is seen.
-    bool listenBounded(const QHostAddress& address, quint16 port);
+    [[nodiscard]] bool listenBounded(const QHostAddress& address, quint16 port);
     qsizetype connectionCount() const { return m_connections.size(); }
     QTcpSocket* nextPendingConnection() override;
 

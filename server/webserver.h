@@ -33,7 +33,7 @@ public:
     ~WebServer() override;
 
     /// Starts listening; returns the port (useful with port 0), 0 on failure.
-    quint16 listen(const QHostAddress& address, quint16 port);
+    [[nodiscard]] quint16 listen(const QHostAddress& address, quint16 port);
     QString errorString() const { return m_error; }
     /// "host:port" (an IPv6 host in brackets) that the server listens on.
     QString listenAuthority() const { return m_listenAuthority; }
