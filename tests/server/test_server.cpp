@@ -827,8 +827,9 @@ private Q_SLOTS:
     }
 
     void oversizedBodyIsRefusedAndServingGoesOn() {
-        const Answer big = send("POST", QStringLiteral("/orbitdesk/online/update_check.php"),
-                                QByteArray(qsizetype{2} * 1024 * 1024, 'x'), "application/octet-stream");
+        const Answer big =
+            send("POST", QStringLiteral("/orbitdesk/online/update_check.php"),
+                 QByteArray(qsizetype{2} * 1024 * 1024, 'x'), "application/octet-stream");
         // The refusal may race the upload; either way nothing is accepted.
         QVERIFY2(big.status == 413 || (big.status == 0 && big.error != QNetworkReply::NoError),
                  qPrintable(QString::number(big.status)));
