@@ -69,11 +69,13 @@ FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096
 
 fuzz: deps
 	cmake --preset fuzz
-	cmake --build --preset fuzz --target fuzz_reader fuzz_convert
-	mkdir -p build/fuzz/corpus-reader build/fuzz/corpus-convert
+	cmake --build --preset fuzz --target fuzz_reader fuzz_convert fuzz_requesthead
+	mkdir -p build/fuzz/corpus-reader build/fuzz/corpus-convert build/fuzz/corpus-requesthead
 	build/fuzz/fuzz/fuzz_reader build/fuzz/corpus-reader data/sets $(FUZZ_FLAGS)
 	build/fuzz/fuzz/fuzz_convert build/fuzz/corpus-convert tests/convert/fixtures data/sets \
 		-dict=fuzz/convert.dict $(FUZZ_FLAGS)
+	build/fuzz/fuzz/fuzz_requesthead build/fuzz/corpus-requesthead fuzz/requesthead-seeds \
+		-dict=fuzz/requesthead.dict $(FUZZ_FLAGS)
 
 clean:
 	rm -rf build

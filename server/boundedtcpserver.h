@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "requesthead.h"
+
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
@@ -27,8 +29,8 @@ class RequestFramer;
 class BoundedTcpServer : public QTcpServer {
     Q_OBJECT
 public:
-    static constexpr qint64 maxBodyBytes = 1024 * 1024;
-    static constexpr qint64 maxHeadBytes = 64 * 1024;
+    static constexpr qint64 maxBodyBytes = maxRequestBodyBytes;
+    static constexpr qint64 maxHeadBytes = maxRequestHeadBytes;
 
     struct Limits {
         int headDeadlineMs = 10000; ///< from the connection or a request's first byte
@@ -60,7 +62,7 @@ public:
     ~BoundedTcpServer() override;
     void setLimits(const Limits& limits);
     /// Listens and accepts on its own, so a lack of descriptors is seen.
-    bool listenBounded(const QHostAddress& address, quint16 port);
+    [[nodiscard]] bool listenBounded(const QHostAddress& address, quint16 port);
     qsizetype connectionCount() const { return m_connections.size(); }
     QTcpSocket* nextPendingConnection() override;
 

@@ -6,7 +6,7 @@
 
 class Storage;
 
-struct CommandOutcome {
+struct [[nodiscard]] CommandOutcome {
     bool ok = false;
     QString message; ///< for the operator, Romanian
 };
@@ -20,8 +20,8 @@ QString defaultSetsFolder();
 
 /// Opens the database; a database without sets gets the sample sets of
 /// `setsFolder`, one without news a welcome item. Messages go to `log`.
-bool prepareStorage(Storage& storage, const QString& database, const QString& setsFolder,
-                    QStringList& log);
+[[nodiscard]] bool prepareStorage(Storage& storage, const QString& database,
+                                  const QString& setsFolder, QStringList& log);
 
 /// Writes a new Ed25519 key pair into `folder` ("quizora-update.key", only
 /// readable by its owner, and "quizora-update.pub"); never overwrites a key.

@@ -29,7 +29,7 @@ public:
 
     /// Opens the database on the worker's thread; false with the reason in
     /// `error`.
-    bool start(const QString& database, const QString& filesFolder, QString& error);
+    [[nodiscard]] bool start(const QString& database, const QString& filesFolder, QString& error);
 
     /// Jobs posted and not yet done, the one under way included.
     int pending() const { return m_pending.load(std::memory_order_relaxed); }

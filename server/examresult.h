@@ -16,7 +16,7 @@ bool isSetId(QStringView text);
 
 /// "17m03s" -> 1023 seconds: two or more digits of minutes, "m", two digits
 /// of seconds below 60, "s".
-std::optional<qint64> parseDuration(QStringView text);
+[[nodiscard]] std::optional<qint64> parseDuration(QStringView text);
 
 /// The longest run the program can report: it measures in 32-bit
 /// milliseconds (71582m47s).
@@ -27,4 +27,4 @@ constexpr qint64 maxDurationSeconds = (qint64(1) << 32) / 1000;
 /// when any value is missing, repeated, malformed or out of bounds. A score
 /// is any 32-bit value (points per answer may be negative). Whether the set
 /// exists is the caller's question.
-std::optional<ExamResult> parseExamResult(const QUrlQuery& query);
+[[nodiscard]] std::optional<ExamResult> parseExamResult(const QUrlQuery& query);

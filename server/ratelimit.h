@@ -18,7 +18,7 @@ public:
 
     /// Takes one of the key's events; false, taking nothing, when the key has
     /// used them all.
-    bool take(const QString& key);
+    [[nodiscard]] bool take(const QString& key);
     /// Gives back an event taken for what then did not happen.
     void giveBack(const QString& key);
     qsizetype keyCount() const { return m_windows.size(); }

@@ -30,7 +30,7 @@ QString setNameProblem(const QString& name);
 /// The path and query of a set's download: "/grile/Drept+penal.txt?get=17".
 QString setDownloadPath(const QString& name, qint64 id);
 
-struct ImportOutcome {
+struct [[nodiscard]] ImportOutcome {
     bool ok = false;
     qint64 id = 0;
     QString message; ///< for the operator, Romanian

@@ -65,7 +65,7 @@ struct Release {
 
 /// The answer of a look-up: `failed` when the database could not answer,
 /// otherwise `row` holds the match, if any.
-template <typename T> struct Lookup {
+template <typename T> struct [[nodiscard]] Lookup {
     bool failed = false;
     std::optional<T> row;
 };
@@ -82,7 +82,7 @@ public:
 
     /// Opens the database and creates or migrates its tables. `database` is a
     /// file path (SQLite) or postgres://user[:password]@host[:port]/db.
-    bool open(const QString& database);
+    [[nodiscard]] bool open(const QString& database);
     /// What open() was given, for another connection to the same database.
     QString databaseName() const { return m_database; }
     /// The last failure, for the operator; never contains a password.
@@ -92,25 +92,26 @@ public:
     QString lastFailureKind() const { return m_lastFailureKind; }
 
     std::optional<qint64> setCount();
-    std::optional<qint64> addSet(const QString& name, const QString& text, int questionCount,
-                                 int answerCount);
+    [[nodiscard]] std::optional<qint64> addSet(const QString& name, const QString& text,
+                                               int questionCount, int answerCount);
     /// Every set with its result count and average score, sorted by name.
     std::optional<QList<SetSummary>> sets();
     Lookup<StoredSet> setById(qint64 id);
     Lookup<qint64> setIdByName(const QString& name);
 
-    bool addResult(const ExamResult& result);
+    [[nodiscard]] bool addResult(const ExamResult& result);
     std::optional<QList<StoredResult>> results(std::optional<qint64> setId = {});
 
     /// Adds a news item; one with a `seedKey` that is already stored is
     /// skipped (and still counts as success), so seeding can run twice.
-    bool addNews(const QString& title, const QString& body, const QString& seedKey = {});
+    [[nodiscard]] bool addNews(const QString& title, const QString& body,
+                               const QString& seedKey = {});
     std::optional<qint64> newsCount();
     std::optional<QList<NewsItem>> latestNews(int count);
 
     /// Writes the release's file into the files folder under its SHA-256
     /// (so equal files are kept once) and adds the release.
-    std::optional<qint64> addRelease(const Release& release);
+    [[nodiscard]] std::optional<qint64> addRelease(const Release& release);
     /// Where release files are kept: by default "quizora-files" beside a
     /// SQLite file; several servers sharing a PostgreSQL database (and a
     /// web server in front) name one folder.
@@ -119,7 +120,7 @@ public:
     QString releaseFilePath(const Release& release) const;
     /// Keeps `bytes` in the files folder under their SHA-256 (written once,
     /// atomically) and returns that name; nothing when it cannot be written.
-    std::optional<QString> storeFile(const QByteArray& bytes);
+    [[nodiscard]] std::optional<QString> storeFile(const QByteArray& bytes);
     /// The path of the file named `sha256` in the files folder.
     QString filePath(const QString& sha256) const;
     /// The release of the highest version (compared by its dotted numbers,
@@ -129,7 +130,7 @@ public:
     /// Takes the release back, so the one before it is offered again; its
     /// file stays, another release may share it. Nothing, with the failure
     /// noted, when the database failed; otherwise whether there was one.
-    std::optional<bool> removeRelease(const QString& version);
+    [[nodiscard]] std::optional<bool> removeRelease(const QString& version);
     Lookup<Release> releaseByVersion(const QString& version);
 
     /// A number that grows with every change the archive page shows (sets,
@@ -142,18 +143,18 @@ public:
 
 private:
     /// Opens `db` with the settings every session needs.
-    bool connect(QSqlDatabase& db);
+    [[nodiscard]] bool connect(QSqlDatabase& db);
     /// The connection, opened again when the database server has closed it.
     QSqlDatabase database();
-    bool migrate();
+    [[nodiscard]] bool migrate();
     /// Begins a write transaction; its failure in `error`.
-    bool beginWrite(QSqlDatabase& db, QSqlError& error);
+    [[nodiscard]] bool beginWrite(QSqlDatabase& db, QSqlError& error);
     /// Runs `change` and steps the generation in one transaction; `what`
     /// names the failure.
-    bool write(const QString& what, const std::function<bool(QSqlQuery&)>& change);
+    [[nodiscard]] bool write(const QString& what, const std::function<bool(QSqlQuery&)>& change);
     /// Runs an INSERT ... RETURNING id through `write`.
-    std::optional<qint64> insertReturningId(const QString& what, const QString& sql,
-                                            const QList<QVariant>& values);
+    [[nodiscard]] std::optional<qint64> insertReturningId(const QString& what, const QString& sql,
+                                                          const QList<QVariant>& values);
     /// The first release of "SELECT ... FROM releases " + `condition`, with
     /// its file and signature only when `withFile`.
     Lookup<Release> findRelease(bool withFile, const QString& condition,
@@ -165,10 +166,13 @@ private:
     /// Runs `sql` with `values` through the statement kept prepared in
     /// `query`, prepared anew once after a failure (the connection may have
     /// been opened again); nothing, with the failure noted, when it fails.
-    QSqlQuery* runKept(std::unique_ptr<QSqlQuery>& query, const QString& sql,
-                       const QList<QVariant>& values, const QString& what);
+    [[nodiscard]] QSqlQuery* runKept(std::unique_ptr<QSqlQuery>& query, const QString& sql,
+                                     const QList<QVariant>& values, const QString& what);
     /// Listens for the change notices on the session of `db`.
     bool listen(QSqlDatabase& db);
+    /// Tells the other processes, with the transaction of `q`, that it
+    /// changed something; nothing to do for SQLite.
+    [[nodiscard]] bool notifyChange(QSqlQuery& q);
 
     struct FileIdentity {
         quint64 device = 0;

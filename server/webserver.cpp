@@ -1,20 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The routes: which address answers what.
 #include "webserver.h"
 
 #include "boundedtcpserver.h"
 #include "examresult.h"
 #include "pages.h"
 #include "storage.h"
-#include "text.h"
 
-#include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
-#include <QPointer>
-#include <QTcpSocket>
 #include <QUrlQuery>
-#include <QtDebug>
 #include <algorithm>
 #include <memory>
 
@@ -28,152 +24,9 @@ const QString newsPath = QStringLiteral("/noutati");
 const QString updateCheckPath = QStringLiteral("/orbitdesk/online/update_check.php");
 const QString releasePrefix = QStringLiteral("/orbitdesk/online/descarcare/");
 
-constexpr int searchLimit = 100;
-
-const QByteArray htmlType = "text/html; charset=utf-8";
-const QByteArray textType = "text/plain; charset=utf-8";
-const QByteArray bytesType = "application/octet-stream";
-
-Reply text(int status, const QByteArray& body) {
-    return Reply{status, textType, body, {}, {}};
-}
-
-Reply bytes(const QByteArray& body) {
-    return Reply{200, bytesType, body, {}, {}};
-}
-
-Reply page(int status, const QByteArray& body) {
-    return Reply{status, htmlType, body, {}, {}};
-}
-
-Reply notFound() {
-    return page(404, messagePage(QStringLiteral("Pagina nu a fost gasita"),
-                                 QStringLiteral("Adresa ceruta nu exista pe acest server.")));
-}
-
-Reply methodNotAllowed(const QByteArray& allowed) {
-    Reply reply = text(405, "Metoda nu este permisa pentru aceasta adresa.\n");
-    reply.headers.append({"Allow", allowed});
-    return reply;
-}
-
-/// While the database is stuck, requests beyond the waiting limit are
-/// refused at once instead of queueing without bound.
-Reply busy(const QByteArray& contentType, const QByteArray& body) {
-    return Reply{503, contentType, body, {{"Retry-After", "5"}}, {}};
-}
-
-Reply busyPage() {
-    return busy(htmlType, messagePage(QStringLiteral("Server ocupat"),
-                                      QStringLiteral("Serverul este ocupat acum. Incercati din "
-                                                     "nou peste cateva momente.")));
-}
-
-/// Sends a file in chunks as the client takes them: the socket's buffer
-/// holds at most about `highWater` bytes, whatever the file's size.
-class FileStreamer : public QObject {
-public:
-    static constexpr qint64 chunkBytes = 64 * 1024;
-    static constexpr qint64 highWater = 256 * 1024;
-
-    FileStreamer(std::unique_ptr<QFile> file, std::unique_ptr<BoundedTcpServer::FileSlot> slot,
-                 QTcpSocket* socket)
-        : QObject(socket), m_file(std::move(file)), m_slot(std::move(slot)), m_socket(socket) {
-        BoundedTcpServer::setStreaming(socket, true);
-        connect(socket, &QTcpSocket::bytesWritten, this, &FileStreamer::fill);
-        fill();
-    }
-
-private:
-    void fill() {
-        while (m_socket->bytesToWrite() < highWater && !m_file->atEnd()) {
-            const QByteArray chunk = m_file->read(chunkBytes);
-            if (chunk.isEmpty()) {
-                // The client must not take a short file for a whole one.
-                qWarning().noquote() << "Fisierul nu s-a putut citi:" << m_file->fileName();
-                m_socket->abort();
-                return finish();
-            }
-            m_socket->write(chunk);
-        }
-        if (m_file->atEnd())
-            finish();
-    }
-
-    void finish() {
-        disconnect(m_socket, nullptr, this, nullptr);
-        BoundedTcpServer::setStreaming(m_socket, false);
-        deleteLater();
-    }
-
-    std::unique_ptr<QFile> m_file;
-    std::unique_ptr<BoundedTcpServer::FileSlot> m_slot; ///< the file's descriptor, counted
-    QTcpSocket* m_socket;
-};
-
-void send(QHttpServerResponder& responder, const Reply& reply, bool headOnly) {
-    const bool streamed = !reply.filePath.isEmpty() && !headOnly;
-    auto slot =
-        streamed ? std::make_unique<BoundedTcpServer::FileSlot>(responder.socket()) : nullptr;
-    if (slot && !*slot) // every descriptor for files is in use
-        return send(responder, busyPage(), headOnly);
-    auto file = std::make_unique<QFile>(reply.filePath);
-    if (!reply.filePath.isEmpty() && !file->open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "Fisierul nu s-a putut deschide:" << reply.filePath;
-        return send(responder,
-                    page(500, messagePage(QStringLiteral("Eroare interna"),
-                                          QStringLiteral("Fisierul nu este disponibil."))),
-                    headOnly);
-    }
-    const qint64 length = reply.filePath.isEmpty() ? reply.body.size() : file->size();
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
-    responder.writeHeader("Content-Type", reply.contentType);
-    responder.writeHeader("Content-Length", QByteArray::number(length));
-    responder.writeHeader("X-Content-Type-Options", "nosniff");
-    for (const auto& [name, value] : reply.headers)
-        responder.writeHeader(name, value);
-    // A HEAD answer declares the length of the GET answer but carries no body.
-    responder.writeBody(headOnly ? QByteArray() : reply.body);
-    if (streamed && length > 0)
-        return void(new FileStreamer(std::move(file), std::move(slot), responder.socket()));
-    // Out now, rather than on the event loop's next turn once the socket
-    // reports itself writable.
-    responder.socket()->flush();
-}
-
 bool isPublishing(const QHttpServerRequest& request) {
     return request.method() == Method::Get && request.url().path() == archivePath &&
            QUrlQuery(request.url()).hasQueryItem(QStringLiteral("set_rezultat_simulator_examen"));
-}
-
-/// A responder whose answer is written later, on the HTTP thread. A request
-/// pipelined behind it must not be answered first, so meanwhile the
-/// connection is marked to end after this answer.
-class HeldResponder {
-public:
-    explicit HeldResponder(QHttpServerResponder&& responder)
-        : m_socket(responder.socket()),
-          m_responder(std::make_shared<QHttpServerResponder>(std::move(responder))) {
-        BoundedTcpServer::setStreaming(m_socket, true);
-    }
-
-    void answer(const Reply& reply, bool headOnly) const {
-        // The client went away meanwhile, or its connection was cut.
-        if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
-            return;
-        BoundedTcpServer::setStreaming(m_socket, false);
-        send(*m_responder, reply, headOnly);
-    }
-
-private:
-    QPointer<QTcpSocket> m_socket;
-    std::shared_ptr<QHttpServerResponder> m_responder;
-};
-
-Reply failurePage() {
-    return page(500, messagePage(QStringLiteral("Eroare interna"),
-                                 QStringLiteral("Serverul nu a putut raspunde acum. Incercati "
-                                                "din nou peste cateva momente.")));
 }
 
 Reply databaseFailure(DatabaseWorker::Connection& connection) {
@@ -181,26 +34,8 @@ Reply databaseFailure(DatabaseWorker::Connection& connection) {
     return failurePage();
 }
 
-/// What a look at the database gives the archive: no generation when the
-/// database failed; the sets only when the generation moved on.
-struct ArchiveCheck {
-    std::optional<qint64> generation;
-    std::optional<QList<SetSummary>> sets;
-};
-
 std::function<Reply()> ready(Reply reply) {
     return [reply = std::move(reply)] { return reply; };
-}
-
-/// A file from the files folder: sent by nginx when `accelRedirect` names
-/// its internal location, otherwise streamed from disk by us.
-Reply storedFile(const QByteArray& contentType, const QString& path, const QString& sha256,
-                 const QString& accelRedirect) {
-    if (accelRedirect.isEmpty())
-        return Reply{200, contentType, {}, {}, path};
-    Reply reply{200, contentType, {}, {}, {}};
-    reply.headers.append({"X-Accel-Redirect", (accelRedirect + u'/' + sha256).toUtf8()});
-    return reply;
 }
 
 // One text per address, whether it came as IPv4 or mapped into IPv6.
@@ -319,76 +154,6 @@ void WebServer::answerAfter(Read read, QHttpServerResponder&& responder, bool he
     m_reader->run<Finish>(this, std::move(read), [held, headOnly](const Finish& finish) {
         held.answer(finish(), headOnly);
     });
-}
-
-void WebServer::archive(const QHttpServerRequest& request, QHttpServerResponder&& responder,
-                        bool headOnly) {
-    const QUrlQuery query(request.url());
-    const QString clientId = query.queryItemValue(QStringLiteral("app_clnt"), QUrl::FullyDecoded);
-    // The search box is an HTML form: its blanks arrive as "+", a typed "+"
-    // as %2B.
-    QString search = query.queryItemValue(QStringLiteral("cauta"), QUrl::FullyEncoded);
-    search.replace(u'+', QStringLiteral("%20"));
-    search = Trim(QUrl::fromPercentEncoding(search.toLatin1())).left(searchLimit);
-
-    if (!m_archiveFreshUntil.hasExpired())
-        return send(responder, page(200, m_archive.page(baseUrl(), search, clientId)), headOnly);
-    if (m_archiveWaits.size() >= m_waitLimit)
-        return send(responder, busyPage(), headOnly);
-    const HeldResponder held(std::move(responder));
-    m_archiveWaits.append(
-        {m_archiveChanges, [this, held, headOnly, clientId, search](bool databaseAnswered) {
-             held.answer(databaseAnswered ? page(200, m_archive.page(baseUrl(), search, clientId))
-                                          : failurePage(),
-                         headOnly);
-         }});
-    checkArchive();
-}
-
-void WebServer::checkArchive() {
-    // One look at a time, whatever the number of waiting requests: a stuck
-    // database holds one read, not one per request.
-    if (m_archiveChecking)
-        return;
-    m_archiveChecking = true;
-    const quint64 changes = m_archiveChanges;
-    const std::optional<qint64> cached = m_archive.generation();
-    m_reader->run<ArchiveCheck>(
-        this,
-        [cached](DatabaseWorker::Connection& connection) {
-            ArchiveCheck check{connection.storage.generation(), {}};
-            if (check.generation && check.generation != cached) {
-                check.sets = connection.storage.sets();
-                if (!check.sets)
-                    check.generation.reset();
-            }
-            if (!check.generation)
-                connection.warnFailure();
-            return check;
-        },
-        [this, changes](ArchiveCheck check) {
-            m_archiveChecking = false;
-            if (check.sets)
-                m_archive.reset(*check.generation, std::move(*check.sets));
-            // A change heard of meanwhile may have come after the look.
-            if (check.generation && changes == m_archiveChanges)
-                m_archiveFreshUntil.setRemainingTime(m_archiveFreshnessMs);
-            QList<ArchiveWait> later;
-            for (ArchiveWait& wait : std::exchange(m_archiveWaits, {})) {
-                if (wait.changes <= changes)
-                    wait.answer(check.generation.has_value());
-                else
-                    later.append(std::move(wait));
-            }
-            m_archiveWaits = std::move(later);
-            if (!m_archiveWaits.isEmpty())
-                checkArchive();
-        });
-}
-
-void WebServer::archiveChanged() {
-    ++m_archiveChanges;
-    m_archiveFreshUntil = QDeadlineTimer();
 }
 
 QString WebServer::clientAddress(const QHttpServerRequest& request) const {

@@ -5,6 +5,7 @@
 #include "boundedtcpserver.h"
 #include "databaseworker.h"
 #include "ratelimit.h"
+#include "reply.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -22,15 +23,6 @@ class QUrl;
 class Storage;
 struct Release;
 
-/// One answer before it goes on the wire.
-struct Reply {
-    int status = 200;
-    QByteArray contentType;
-    QByteArray body;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QString filePath; ///< a file streamed from disk as the body, instead of `body`
-};
-
 /// The product web server's routes over a storage: the archive page and the
 /// result publishing on it, set downloads, the news page, the web-site pages,
 /// the update check and the update downloads.
@@ -41,7 +33,7 @@ public:
     ~WebServer() override;
 
     /// Starts listening; returns the port (useful with port 0), 0 on failure.
-    quint16 listen(const QHostAddress& address, quint16 port);
+    [[nodiscard]] quint16 listen(const QHostAddress& address, quint16 port);
     QString errorString() const { return m_error; }
     /// "host:port" (an IPv6 host in brackets) that the server listens on.
     QString listenAuthority() const { return m_listenAuthority; }

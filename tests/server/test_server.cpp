@@ -100,7 +100,7 @@ QByteArray readAnswer(QTcpSocket& socket, QByteArray& buffer) {
             const qsizetype total =
                 headEnd + 4 + (match.hasMatch() ? match.captured(1).toLongLong() : 0);
             if (buffer.size() >= total) {
-                const QByteArray answer = buffer.first(total);
+                QByteArray answer = buffer.first(total);
                 buffer.remove(0, total);
                 return answer;
             }
@@ -202,6 +202,7 @@ private:
     std::unique_ptr<Storage> m_storage;
     std::unique_ptr<WebServer> m_server;
     QString m_base;
+    quint16 m_port = 0;
     QStringList m_startLog;
     QNetworkAccessManager m_net;
     qint64 m_penalId = 0;
@@ -353,6 +354,7 @@ private Q_SLOTS:
         m_server->setPublishLimit(100000, 60000);
         const quint16 port = m_server->listen(QHostAddress::LocalHost, 0);
         QVERIFY2(port != 0, qPrintable(m_server->errorString()));
+        m_port = port;
         m_base = QStringLiteral("http://127.0.0.1:%1").arg(port);
     }
 
@@ -768,7 +770,7 @@ private Q_SLOTS:
     // Slow readers of a large release: each download must cost a bounded
     // amount of the server's memory, not the whole file.
     void releaseDownloadsAreStreamed() {
-        QByteArray program(16 * 1024 * 1024, Qt::Uninitialized);
+        QByteArray program(qsizetype{16} * 1024 * 1024, Qt::Uninitialized);
         for (qsizetype i = 0; i < program.size(); ++i)
             program[i] = char((i * 31) >> 5);
         const QString file = m_dir.filePath(QStringLiteral("Mare.exe"));
@@ -781,8 +783,8 @@ private Q_SLOTS:
         std::vector<std::unique_ptr<QTcpSocket>> readers;
         for (int i = 0; i < 8; ++i) {
             readers.push_back(std::make_unique<QTcpSocket>());
-            readers.back()->setReadBufferSize(64 * 1024);
-            readers.back()->connectToHost(QHostAddress::LocalHost, QUrl(m_base).port());
+            readers.back()->setReadBufferSize(qint64{64} * 1024);
+            readers.back()->connectToHost(QHostAddress::LocalHost, m_port);
             readers.back()->write("GET /orbitdesk/online/descarcare/9.0.0/Mare.exe HTTP/1.1\r\n"
                                   "Host: 127.0.0.1\r\n\r\n");
         }
@@ -791,13 +793,13 @@ private Q_SLOTS:
                         [](const auto& reader) { return reader->peek(12) == "HTTP/1.1 200"; }),
             10000);
         const qint64 grown = residentBytes() - before;
-        QVERIFY2(grown < 48 * 1024 * 1024, qPrintable(QString::number(grown)));
+        QVERIFY2(grown < qint64{48} * 1024 * 1024, qPrintable(QString::number(grown)));
         // Others are still served meanwhile.
         QCOMPARE(get(QStringLiteral("/forum")).status, 200);
 
         // A client that asks to close after the answer gets all of it first.
         QTcpSocket closing;
-        closing.connectToHost(QHostAddress::LocalHost, QUrl(m_base).port());
+        closing.connectToHost(QHostAddress::LocalHost, m_port);
         QVERIFY(closing.waitForConnected(5000));
         closing.write("GET /orbitdesk/online/descarcare/9.0.0/Mare.exe HTTP/1.0\r\n\r\n");
         QByteArray buffer;
@@ -809,7 +811,7 @@ private Q_SLOTS:
         // A request pipelined behind the download must not land inside the
         // file: the file comes whole, then the connection ends.
         QTcpSocket pipelined;
-        pipelined.connectToHost(QHostAddress::LocalHost, QUrl(m_base).port());
+        pipelined.connectToHost(QHostAddress::LocalHost, m_port);
         QVERIFY(pipelined.waitForConnected(5000));
         pipelined.write("GET /orbitdesk/online/descarcare/9.0.0/Mare.exe HTTP/1.1\r\n"
                         "Host: 127.0.0.1\r\n\r\nGET /forum HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
@@ -825,8 +827,9 @@ private Q_SLOTS:
     }
 
     void oversizedBodyIsRefusedAndServingGoesOn() {
-        const Answer big = send("POST", QStringLiteral("/orbitdesk/online/update_check.php"),
-                                QByteArray(2 * 1024 * 1024, 'x'), "application/octet-stream");
+        const Answer big =
+            send("POST", QStringLiteral("/orbitdesk/online/update_check.php"),
+                 QByteArray(qsizetype{2} * 1024 * 1024, 'x'), "application/octet-stream");
         // The refusal may race the upload; either way nothing is accepted.
         QVERIFY2(big.status == 413 || (big.status == 0 && big.error != QNetworkReply::NoError),
                  qPrintable(QString::number(big.status)));
@@ -1167,7 +1170,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("statusLine");
         QTest::addColumn<bool>("closes");
         const QByteArray host = "Host: 127.0.0.1\r\n";
-        const QByteArray bigHeader = "X-Pad: " + QByteArray(70 * 1024, 'a') + "\r\n";
+        const QByteArray bigHeader = "X-Pad: " + QByteArray(qsizetype{70} * 1024, 'a') + "\r\n";
         QList<QByteArray> trickled{"GET /forum HTTP/1.1\r\n" + host};
         for (int i = 0; i < 80; ++i)
             trickled.append("X-Pad-" + QByteArray::number(i) + ": " + QByteArray(1000, 'b') +
@@ -1240,7 +1243,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, statusLine);
         QFETCH(bool, closes);
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, QUrl(m_base).port());
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
         QVERIFY(socket.waitForConnected(5000));
         QByteArray buffer;
         QByteArray answer;
@@ -1335,7 +1338,7 @@ private Q_SLOTS:
             std::vector<std::unique_ptr<QTcpSocket>> waiting;
             for (const QString& request : reads) {
                 waiting.push_back(std::make_unique<QTcpSocket>());
-                waiting.back()->connectToHost(QHostAddress::LocalHost, QUrl(m_base).port());
+                waiting.back()->connectToHost(QHostAddress::LocalHost, m_port);
                 QVERIFY(waiting.back()->waitForConnected(5000));
                 waiting.back()->write(request.toLatin1() +
                                       " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n");
@@ -1481,7 +1484,7 @@ private Q_SLOTS:
         const quint16 port = server.listen(QHostAddress::LocalHost, 0);
         QVERIFY(port != 0);
         QTcpSocket download;
-        download.setReadBufferSize(64 * 1024);
+        download.setReadBufferSize(qint64{64} * 1024);
         download.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(download.waitForConnected(5000));
         download.write("GET /orbitdesk/online/descarcare/9.0.0/Mare.exe HTTP/1.1\r\n"

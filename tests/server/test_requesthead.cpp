@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Request heads as a client sends them, accepted or refused before the HTTP
+// layer sees them.
+#include "requesthead.h"
+
+#include <QTest>
+
+namespace {
+
+constexpr int incomplete = -1;
+constexpr int accepted = 0;
+
+struct Outcome {
+    int status = incomplete;
+    Head head;
+    qsizetype end = -1;
+};
+
+// What the server makes of a request's bytes received at once.
+Outcome judge(const QByteArray& bytes) {
+    Outcome outcome;
+    const HeadScan scan = scanHead(bytes);
+    if (scan.refusal) {
+        outcome.status = scan.refusal->status;
+        return outcome;
+    }
+    if (scan.end < 0)
+        return outcome;
+    outcome.end = scan.end;
+    const auto refusal = readHead(bytes.first(scan.end), outcome.head);
+    outcome.status = refusal ? refusal->status : accepted;
+    return outcome;
+}
+
+QByteArray get(const QByteArray& headers) {
+    return "GET /grile/Set.txt?get=1 HTTP/1.1\r\n" + headers + "\r\n";
+}
+
+} // namespace
+
+class TestRequestHead : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void heads_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("bodyLength");
+        QTest::addColumn<bool>("keepAlive");
+
+        QTest::newRow("valid GET")
+            << get("Host: example.org:8080\r\n") << accepted << qint64(0) << true;
+        QTest::newRow("POST, closing")
+            << QByteArray("POST /rezultat HTTP/1.1\r\nHost: [::1]:80\r\nContent-Length: 12\r\n"
+                          "Connection: keep-alive, Close\r\n\r\n")
+            << accepted << qint64(12) << false;
+        QTest::newRow("HTTP/1.0 without Host")
+            << QByteArray("GET / HTTP/1.0\r\n\r\n") << accepted << qint64(0) << false;
+        QTest::newRow("bare LF") << QByteArray("GET / HTTP/1.1\nHost: a\n\n") << accepted
+                                 << qint64(0) << true;
+        QTest::newRow("same Content-Length twice")
+            << get("Host: a\r\nContent-Length: 5\r\nContent-Length: 5\r\n") << accepted << qint64(5)
+            << true;
+        QTest::newRow("not complete")
+            << QByteArray("GET / HTTP/1.1\r\nHost: a\r\n") << incomplete << qint64(0) << true;
+
+        QTest::newRow("lone CR in a header")
+            << get("Host: a\rX-Other: b\r\n") << 400 << qint64(0) << true;
+        QTest::newRow("control byte in a header")
+            << get("Host: a\r\nX-Name: a\x01z\r\n") << 400 << qint64(0) << true;
+        QTest::newRow("NUL in a header")
+            << get(QByteArray("Host: a\r\nX-Name: a\0z\r\n", 22)) << 400 << qint64(0) << true;
+        QTest::newRow("missing Host") << get("Accept: */*\r\n") << 400 << qint64(0) << true;
+        QTest::newRow("two Hosts") << get("Host: a\r\nHost: b\r\n") << 400 << qint64(0) << true;
+        QTest::newRow("Host with a port out of range")
+            << get("Host: a:65536\r\n") << 400 << qint64(0) << true;
+        QTest::newRow("blank before the colon") << get("Host : a\r\n") << 400 << qint64(0) << true;
+        QTest::newRow("folded header")
+            << get("Host: a\r\nX-Name: a\r\n  folded\r\n") << 400 << qint64(0) << true;
+        QTest::newRow("Content-Length and Transfer-Encoding")
+            << get("Host: a\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n") << 411
+            << qint64(0) << true;
+        QTest::newRow("two different Content-Lengths")
+            << get("Host: a\r\nContent-Length: 5\r\nContent-Length: 6\r\n") << 400 << qint64(0)
+            << true;
+        QTest::newRow("negative Content-Length")
+            << get("Host: a\r\nContent-Length: -1\r\n") << 400 << qint64(0) << true;
+        QTest::newRow("body over the limit")
+            << get("Host: a\r\nContent-Length: " + QByteArray::number(maxRequestBodyBytes + 1) +
+                   "\r\n")
+            << 413 << qint64(0) << true;
+        QTest::newRow("unknown expectation")
+            << get("Host: a\r\nExpect: 200-ok\r\n") << 417 << qint64(0) << true;
+        QTest::newRow("lower-case method")
+            << QByteArray("get / HTTP/1.1\r\nHost: a\r\n\r\n") << 400 << qint64(0) << true;
+        QTest::newRow("unknown method")
+            << QByteArray("BREW / HTTP/1.1\r\nHost: a\r\n\r\n") << 501 << qint64(0) << true;
+        QTest::newRow("HTTP/2.0") << QByteArray("GET / HTTP/2.0\r\nHost: a\r\n\r\n") << 505
+                                  << qint64(0) << true;
+        // Judged by its line alone: no head follows it.
+        QTest::newRow("HTTP/0.9 request line")
+            << QByteArray("GET /\r\n") << 400 << qint64(0) << true;
+        QTest::newRow("overlong head")
+            << get("Host: a\r\nX-Long: " + QByteArray(maxRequestHeadBytes, 'a') + "\r\n") << 431
+            << qint64(0) << true;
+        QTest::newRow("overlong head not yet ended")
+            << QByteArray("GET / HTTP/1.1\r\nX-Long: " + QByteArray(maxRequestHeadBytes, 'a'))
+            << 431 << qint64(0) << true;
+    }
+    void heads() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, status);
+        QFETCH(qint64, bodyLength);
+        QFETCH(bool, keepAlive);
+        const Outcome outcome = judge(bytes);
+        QCOMPARE(outcome.status, status);
+        if (status == accepted) {
+            QCOMPARE(outcome.end, bytes.size());
+            QCOMPARE(outcome.head.bodyLength, bodyLength);
+            QCOMPARE(outcome.head.keepAlive, keepAlive);
+        }
+    }
+
+    // A head arriving a byte at a time ends where the whole of it does, and
+    // the body behind it is not taken for head.
+    void headArrivingInPieces() {
+        const QByteArray head = get("Host: a\r\nContent-Length: 4\r\nExpect: 100-continue\r\n");
+        const QByteArray bytes = head + "\r\n\r\n";
+        QByteArray buffered;
+        HeadScan scan;
+        for (const char byte : bytes) {
+            const qsizetype searchFrom = qMax<qsizetype>(0, buffered.size() - 2);
+            buffered += byte;
+            scan = scanHead(buffered, searchFrom);
+            QVERIFY(!scan.refusal);
+            if (scan.end >= 0)
+                break;
+        }
+        QCOMPARE(scan.end, head.size());
+        Head parsed;
+        QVERIFY(!readHead(buffered.first(scan.end), parsed));
+        QVERIFY(parsed.expectContinue);
+        QCOMPARE(parsed.bodyLength, 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRequestHead)
+#include "test_requesthead.moc"
