@@ -168,9 +168,9 @@ QString withoutMissingFiles(const QString& html, int line, ParsedBank& bank) {
             if (alt.isEmpty())
                 return Shown{QStringLiteral("[imagine]"), QStringLiteral("[imagine]")};
             // A description is text: it must not become markup of the page.
-            QString html = alt;
-            html.replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
-            return Shown{html, alt};
+            QString escaped = alt;
+            escaped.replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
+            return Shown{escaped, alt};
         });
     return replaceFileElements(imagesShown, link, u"href", line, bank,
                                [](const QRegularExpressionMatch& m) {

@@ -8,11 +8,11 @@
 #include "printlayout.h"
 #include "services.h"
 #include "settings.h"
+#include "widgets.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -33,26 +33,12 @@ QString pageText(const QStringList& lines) {
 }
 
 /// A gray panel whose view fills it but for a one-pixel edge.
-QFrame* grayPanel(HtmlView* view) {
-    auto* panel = new QFrame;
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-    panel->setPalette(palette);
+QFrame* panelAround(HtmlView* view) {
+    QFrame* panel = grayPanel();
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(view);
     return panel;
-}
-
-QLabel* linkLabel(const QString& name, const QString& text) {
-    auto* label = new QLabel(
-        QStringLiteral("<a href=\"#\" style=\"color:#0000ff; text-decoration:underline;\">%1</a>")
-            .arg(text));
-    label->setObjectName(name);
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    label->setCursor(Qt::PointingHandCursor);
-    return label;
 }
 
 QLabel* separator(const QString& name) {
@@ -60,14 +46,6 @@ QLabel* separator(const QString& name) {
     label->setObjectName(name);
     return label;
 }
-
-/// The busy cursor for as long as the object lives.
-struct BusyCursor {
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 } // namespace
 
@@ -128,9 +106,9 @@ QWidget* TfrmExport::buildTab(QFrame*& titlePanel, HtmlView*& titleView, QFrame*
     document.textSelection = documentScrollsAndSelects;
     titleView = new HtmlView(still);
     documentView = new HtmlView(document);
-    titlePanel = grayPanel(titleView);
+    titlePanel = panelAround(titleView);
     titlePanel->setFixedHeight(titleHeight);
-    documentPanel = grayPanel(documentView);
+    documentPanel = panelAround(documentView);
 
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
@@ -144,11 +122,11 @@ QWidget* TfrmExport::buildTab(QFrame*& titlePanel, HtmlView*& titleView, QFrame*
 void TfrmExport::buildLinks() {
     panLoadSave = new QWidget;
     panLoadSave->setObjectName(QStringLiteral("panLoadSave"));
-    linkSalvare = linkLabel(QStringLiteral("linkSalvare"), QStringLiteral("Salveaza fisier"));
+    linkSalvare = named(linkLabel(QStringLiteral("Salveaza fisier")), "linkSalvare");
     Label2 = separator(QStringLiteral("Label2"));
-    linkTiparire = linkLabel(QStringLiteral("linkTiparire"), QStringLiteral("Tipareste"));
+    linkTiparire = named(linkLabel(QStringLiteral("Tipareste")), "linkTiparire");
     Label3 = separator(QStringLiteral("Label3"));
-    linkSalvarePdf = linkLabel(QStringLiteral("linkSalvarePdf"), QStringLiteral("Salveaza ca PDF"));
+    linkSalvarePdf = named(linkLabel(QStringLiteral("Salveaza ca PDF")), "linkSalvarePdf");
     auto* row = new QHBoxLayout(panLoadSave);
     row->setContentsMargins(0, 0, 0, 4);
     row->setSpacing(6);

@@ -41,7 +41,8 @@ QByteArray bestScoresBytes(const BestScores& table);
 BestScores readBestScores(const QString& path);
 /// Writes the table to `path` atomically (the folder is made when missing);
 /// on failure the old file stays and `error` says why.
-bool writeBestScores(const QString& path, const BestScores& table, QString* error = nullptr);
+[[nodiscard]] bool writeBestScores(const QString& path, const BestScores& table,
+                                   QString* error = nullptr);
 
 /// Enters a final score: the first place whose score is less than or equal to
 /// it (ties go above) takes "Anonim" with `score`, the places below move down

@@ -3,6 +3,7 @@
 
 #include "gamepictures.h"
 #include "unitBestScores.h"
+#include "widgets.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -10,7 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -167,8 +167,7 @@ void TfrmTetris::buildPanels(QWidget* client) {
 
 void TfrmTetris::FormCreate() {
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centerOnScreen(this, QGuiApplication::primaryScreen());
     CheckedRefresh();
     Nouveau1Click();
 }

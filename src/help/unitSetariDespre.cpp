@@ -3,6 +3,7 @@
 
 #include "helptexts.h"
 #include "services.h"
+#include "widgets.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -33,8 +34,7 @@ TfrmSetariDespre::TfrmSetariDespre(Services& services, QWidget* parent)
       m_services(services) {
     initHelpResources();
     setFixedSize(500, 360);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPixelSize(11);
+    const QFont tahoma = tahomaFont();
     setFont(tahoma);
 
     img = label("img", 10, 10, this);

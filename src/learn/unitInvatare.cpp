@@ -9,6 +9,7 @@
 #include "settings.h"
 #include "statistics.h"
 #include "text.h"
+#include "widgets.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -36,11 +37,6 @@ const QColor stateColours[learningStateCount] = {QColor(0, 128, 0), QColor(128, 
 
 const QString instructionText =
     QStringLiteral("Click pe raspunsul pe care il consideri a fi corect.");
-
-template <typename Widget> Widget* named(Widget* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, QPoint place) {
     auto* created = named(new QLabel(text, parent), name);
@@ -144,9 +140,7 @@ TfrmInvatare::~TfrmInvatare() = default;
 void TfrmInvatare::FormCreate() {
     setWindowTitle(QStringLiteral("Invata"));
     setFixedSize(842, 642);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPixelSize(11);
-    setFont(tahoma);
+    setFont(tahomaFont());
 
     pagina = named(new QTabWidget(this), "pagina");
     pagina->setGeometry(16, 16, 809, 608);

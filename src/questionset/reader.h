@@ -76,15 +76,15 @@ QString setNameFromPath(const QString& path);
 QString setNameFromUrl(const QString& url);
 
 /// Reads and parses a local file into a finished set (the steps 2 to 100).
-LoadOutcome LoadFromFile(const QString& path, const ProgressFn& ShowProgress = {});
+[[nodiscard]] LoadOutcome LoadFromFile(const QString& path, const ProgressFn& ShowProgress = {});
 
 /// Parses a file's bytes exactly as LoadFromFile parses the file at `path`
 /// (which is not read; it only names the set).
-LoadOutcome readSetText(QByteArrayView bytes, const QString& path = {});
+[[nodiscard]] LoadOutcome readSetText(QByteArrayView bytes, const QString& path = {});
 
 /// Reads a downloaded set: `source` is the URL, `name` comes from it
 /// (setNameFromUrl) and `online_id` from its parameter "get"; the body is split
 /// into lines (bodyLines) and parsed (the steps 4, 8, every question and 100).
 /// The one reader of downloaded text, whoever downloaded it.
-LoadOutcome readDownloadedSet(QByteArrayView body, const QString& url,
-                              const ProgressFn& ShowProgress = {});
+[[nodiscard]] LoadOutcome readDownloadedSet(QByteArrayView body, const QString& url,
+                                            const ProgressFn& ShowProgress = {});

@@ -142,7 +142,7 @@ qsizetype pageRoom(const rec_intrebare& q, int slots) {
 void appendPage(QString& page, const rec_grila& set, QuestionPageKind kind, int question,
                 int chosen, WordMarker& marker) {
     const rec_intrebare& q = set.questions.at(question);
-    const int slots = qMin<qsizetype>(set.answer_count, q.answers.size());
+    const int slots = static_cast<int>(qMin<qsizetype>(set.answer_count, q.answers.size()));
     page.reserve(page.size() + pageRoom(q, slots));
     page += fontSpan;
     appendQuestionPart(page, q, kind, marker);

@@ -14,6 +14,7 @@
 #include "unitOptiuni.h"
 #include "unitSetariDespre.h"
 #include "updatefolder.h"
+#include "widgets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,11 +22,9 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 
@@ -45,17 +44,6 @@ bool isActivity(TfrmMain::Window window) {
            window == Window::Export || window == Window::History;
 }
 
-QFrame* grayPanel(QWidget* parent, const QRect& place) {
-    auto* panel = new QFrame(parent);
-    panel->setGeometry(place);
-    panel->setFrameShape(QFrame::NoFrame);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-    panel->setPalette(palette);
-    return panel;
-}
-
 /// A view filling its panel but for a one-pixel edge, following its size.
 HtmlView* viewInPanel(QFrame* panel, const HtmlView::Options& options) {
     auto* view = new HtmlView(options, panel);
@@ -70,14 +58,8 @@ QLabel* textLabel(QWidget* parent, const QString& text, QPoint place) {
     return label;
 }
 
-QLabel* linkLabel(QWidget* parent, const QString& text, QPoint place, bool bold = false) {
-    auto* label = new QLabel(parent);
-    label->setText(
-        QStringLiteral("<a href=\"#\" style=\"color:#0000ff; text-decoration:underline;"
-                       "%1\">%2</a>")
-            .arg(bold ? QStringLiteral(" font-weight:bold;") : QString(), text.toHtmlEscaped()));
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    label->setCursor(Qt::PointingHandCursor);
+QLabel* placedLink(QWidget* parent, const QString& text, QPoint place, bool bold = false) {
+    auto* label = linkLabel(text, parent, bold);
     label->move(place);
     label->adjustSize();
     return label;
@@ -145,8 +127,7 @@ void TfrmMain::FormCreate() {
     ShowOnlineArchive();
     browserTitlu->writeHtml(joinPageLines(startPageLines()));
     showFooter(m_services.isOnline());
-    if (const QScreen* display = screen())
-        move(display->availableGeometry().center() - rect().center());
+    centerOnScreen(this);
 
     timer_actualizare = new QTimer(this);
     timer_actualizare->setInterval(3000);
@@ -162,25 +143,26 @@ void TfrmMain::buildLayout() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     auto* client = new QWidget(this);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPixelSize(11);
-    setFont(tahoma);
+    setFont(tahomaFont());
     setCentralWidget(client);
 
     HtmlView::Options titleOptions;
     titleOptions.scrollBars = false;
-    panTitlu = grayPanel(client, QRect(8, 8, 730, 80));
+    panTitlu = grayPanel(client);
+    panTitlu->setGeometry(8, 8, 730, 80);
     browserTitlu = viewInPanel(panTitlu, titleOptions);
 
     HtmlView::Options mainOptions;
     mainOptions.reportScriptErrors = true;
-    panMain = grayPanel(client, QRect(8, 96, 730, 334));
+    panMain = grayPanel(client);
+    panMain->setGeometry(8, 96, 730, 334);
     browser = viewInPanel(panMain, mainOptions);
 
     HtmlView::Options footerOptions;
     footerOptions.filterFunctionKeys = false;
     footerOptions.reportScriptErrors = true;
-    panFooter = grayPanel(client, QRect(8, 456, 730, 92));
+    panFooter = grayPanel(client);
+    panFooter->setGeometry(8, 456, 730, 92);
     browserFooter = viewInPanel(panFooter, footerOptions);
 
     for (HtmlView* view : {browserTitlu, browser, browserFooter}) {
@@ -188,14 +170,14 @@ void TfrmMain::buildLayout() {
         connect(view, &HtmlView::scriptError, this, &TfrmMain::showScriptError);
     }
 
-    Label1 = linkLabel(client, QStringLiteral("Incarca o grila din calculator"), {8, 435});
-    Label3 = linkLabel(client, QUrl(QLatin1String(forumWebSite)).host(), {273, 435});
+    Label1 = placedLink(client, QStringLiteral("Incarca o grila din calculator"), {8, 435});
+    Label3 = placedLink(client, QUrl(QLatin1String(forumWebSite)).host(), {273, 435});
     Label2 = textLabel(client, bracketAround(Label3), {145, 435});
-    Label5 = linkLabel(client, QStringLiteral("Termeni si conditii"), {522, 436});
-    Label4 = linkLabel(client, QStringLiteral("Recomanda si altora"), {622, 436}, true);
+    Label5 = placedLink(client, QStringLiteral("Termeni si conditii"), {522, 436});
+    Label4 = placedLink(client, QStringLiteral("Recomanda si altora"), {622, 436}, true);
     lblFooter = textLabel(client, QStringLiteral("Gasesti mai multe detalii despre program pe"),
                           {136, 456});
-    linkFooter = linkLabel(client, QUrl(m_server).host(), {350, 456});
+    linkFooter = placedLink(client, QUrl(m_server).host(), {350, 456});
     fitRow({Label1, Label2, Label5, Label4});
     fitRow({lblFooter, linkFooter});
     Label3->move(Label2->x() + Label2->fontMetrics().horizontalAdvance(bracketOpening),
@@ -427,9 +409,10 @@ void TfrmMain::DownloadSet(const QString& url) {
     RequestOptions check;
     check.maxBodyBytes = kMaxSetBytes;
     check.excludeUserInput = true;
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const HttpResult answer = HttpGet(url, check);
-    QGuiApplication::restoreOverrideCursor();
+    const HttpResult answer = [&] {
+        const BusyCursor busy;
+        return HttpGet(url, check);
+    }();
     if (!answer.ok) {
         m_services.message(this, answer.tooLarge
                                      ? TfrmLoading::tooLargeText()

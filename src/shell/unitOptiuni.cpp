@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unitOptiuni.h"
 
+#include "widgets.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -19,11 +21,6 @@ int numberOr(const QString& text, int fallback) {
     bool ok = false;
     const int number = text.toInt(&ok, 10);
     return ok ? number : fallback;
-}
-
-template <typename T> T* named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
 }
 
 // A tab with one check box at its top.

@@ -5,6 +5,7 @@
 #include "settings.h"
 #include "updateinstaller.h"
 #include "updatesignature.h"
+#include "widgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,8 +15,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -102,9 +101,7 @@ Page newPage(const QString& heading = {}) {
     Page page;
     page.widget = new QWidget;
     auto* title = new QLabel(QStringLiteral("Actualizarea programului"), page.widget);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPixelSize(21);
-    title->setFont(tahoma);
+    title->setFont(tahomaFont(21));
     QPalette palette = title->palette();
     palette.setColor(QPalette::WindowText, Qt::blue);
     title->setPalette(palette);
@@ -145,9 +142,7 @@ void TfrmRegisterUpdate::FormCreate() {
     setWindowTitle(QStringLiteral(" Actualizare"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPixelSize(11);
-    setFont(tahoma);
+    setFont(tahomaFont());
     setFixedSize(568, 371);
 
     installer = new UpdateInstaller(this);
@@ -163,8 +158,7 @@ void TfrmRegisterUpdate::FormCreate() {
 
     buildPages();
     pagina->setCurrentWidget(tabStart);
-    if (const QScreen* display = screen())
-        move(display->availableGeometry().center() - rect().center());
+    centerOnScreen(this);
 }
 
 void TfrmRegisterUpdate::buildPages() {
@@ -281,8 +275,7 @@ QWidget* TfrmRegisterUpdate::buildEroareConectare() {
 }
 
 UpdateAnswer TfrmRegisterUpdate::askService(bool keepOffer) {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const BusyCursor busy;
     const rec_setari& s = setari();
     const QString service = serverUrl(s) + QLatin1String(updateCheckPath);
     if (keepOffer) {

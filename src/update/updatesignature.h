@@ -17,8 +17,9 @@ inline constexpr qint64 maxSignatureFileBytes = 1024;
 /// The version `signatureFile` (a release's ".sig") vouches for, when its
 /// signature over that version and `file` verifies with one of `keys`
 /// (SubjectPublicKeyInfo PEM, Ed25519 only); nothing otherwise.
-std::optional<QString> verifiedReleaseVersion(const QList<QByteArray>& keys, QByteArrayView file,
-                                              QByteArrayView signatureFile);
+[[nodiscard]] std::optional<QString> verifiedReleaseVersion(const QList<QByteArray>& keys,
+                                                            QByteArrayView file,
+                                                            QByteArrayView signatureFile);
 
 /// The product's own public key, built into the program and the updater.
 QByteArray builtInUpdateKey();

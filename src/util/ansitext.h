@@ -22,7 +22,7 @@ struct WriteResult {
 
 /// Writes `lines` as ansiLines to `path`. An existing file is replaced only
 /// once the new content is complete, so a failed write keeps the old file.
-WriteResult writeAnsiLines(const QString& path, const QStringList& lines);
+[[nodiscard]] WriteResult writeAnsiLines(const QString& path, const QStringList& lines);
 
 /// The message for a file that could not be written; `reason` is the
 /// system's text.

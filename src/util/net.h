@@ -93,18 +93,19 @@ void useProgramConventions(QNetworkAccessManager& manager, const ProxySettings& 
 
 /// GET into memory. `url` is sent as given: encode it first with EncodeUrl
 /// where the caller wants that.
-HttpResult HttpGet(const QString& url, const RequestOptions& options = {});
+[[nodiscard]] HttpResult HttpGet(const QString& url, const RequestOptions& options = {});
 
 /// HEAD: only the status and headers matter; `body` stays empty.
-HttpResult HttpHead(const QString& url, const RequestOptions& options = {});
+[[nodiscard]] HttpResult HttpHead(const QString& url, const RequestOptions& options = {});
 
 /// Posts `fields` ("name=value&name2=value2", each item split at its first
 /// "=") as a multipart form through the proxy settings, with the 5000 ms
 /// connect and 20000 ms read time-outs.
 /// Returns the answer's body as text, or on any failure "Internet:" + the
 /// kind of failure + " - " + its message: it never fails towards the caller.
-QString PostForm(const QString& url, const QString& fields, const ProxySettings& proxy);
+[[nodiscard]] QString PostForm(const QString& url, const QString& fields,
+                               const ProxySettings& proxy);
 
 /// The same with other time-outs (tests).
-QString PostForm(const QString& url, const QString& fields, const ProxySettings& proxy,
-                 int connectTimeoutMs, int readTimeoutMs);
+[[nodiscard]] QString PostForm(const QString& url, const QString& fields,
+                               const ProxySettings& proxy, int connectTimeoutMs, int readTimeoutMs);

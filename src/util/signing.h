@@ -13,16 +13,17 @@ struct KeyPair {
     QByteArray publicPem;
 };
 
-std::optional<KeyPair> generateKeyPair();
+[[nodiscard]] std::optional<KeyPair> generateKeyPair();
 
 /// The public half of a private key in PEM, or nothing for a key that is not
 /// an Ed25519 private key.
-std::optional<QByteArray> publicKeyOf(const QByteArray& privatePem);
+[[nodiscard]] std::optional<QByteArray> publicKeyOf(const QByteArray& privatePem);
 
 /// The 64-byte Ed25519 signature of `data`.
-std::optional<QByteArray> sign(const QByteArray& privatePem, QByteArrayView data);
+[[nodiscard]] std::optional<QByteArray> sign(const QByteArray& privatePem, QByteArrayView data);
 
-bool verify(const QByteArray& publicPem, QByteArrayView data, QByteArrayView signature);
+[[nodiscard]] bool verify(const QByteArray& publicPem, QByteArrayView data,
+                          QByteArrayView signature);
 
 /// The text a release signature covers: "quizora|VERSION|" and the file's
 /// SHA-256 in lower-case hex, so a signature vouches for the version too.
@@ -38,8 +39,8 @@ struct ReleaseSignature {
 QByteArray releaseSignatureFile(const ReleaseSignature& signature);
 
 /// Reads a ".sig" file; nothing for anything not in exactly that form.
-std::optional<ReleaseSignature> readReleaseSignatureFile(QByteArrayView text);
+[[nodiscard]] std::optional<ReleaseSignature> readReleaseSignatureFile(QByteArrayView text);
 
 /// Signs `file` as the release `version`: the ".sig" file's contents.
-std::optional<QByteArray> signRelease(const QByteArray& privatePem, const QString& version,
-                                      QByteArrayView file);
+[[nodiscard]] std::optional<QByteArray> signRelease(const QByteArray& privatePem,
+                                                    const QString& version, QByteArrayView file);

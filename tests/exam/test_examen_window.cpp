@@ -2,6 +2,7 @@
 #include "htmlview.h"
 #include "net.h"
 #include "numberedset.h"
+#include "pagebody.h"
 #include "productserver.h"
 #include "recordingservices.h"
 #include "resultpublisher.h"
@@ -29,11 +30,6 @@ struct ManualClock {
         return [ms = ms] { return *ms; };
     }
 };
-
-QString pageText(HtmlView& view) {
-    return runScript(view, QStringLiteral("document.body ? document.body.innerText : ''"))
-        .toString();
-}
 
 QString caption(int question, const QString& duration) {
     return QStringLiteral("Intrebarea numarul %1").arg(question) + QString(16, u' ') +

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "scriptedrandom.h"
 #include "tetrisgame.h"
 
 #include <QPoint>
@@ -14,12 +15,6 @@ namespace {
 constexpr int Square = 0;
 constexpr int Bar = 6;
 const QPoint noBlock(-1, -1);
-
-// Hands out the given draws in order, then zeros.
-GameRandom scripted(QList<int> draws) {
-    auto queue = std::make_shared<QList<int>>(std::move(draws));
-    return [queue](int) { return queue->isEmpty() ? 0 : queue->takeFirst(); };
-}
 
 GameRandom seeded(quint32 seed) {
     auto generator = std::make_shared<QRandomGenerator>(seed);

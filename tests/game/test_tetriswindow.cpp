@@ -3,6 +3,7 @@
 #include "gamepictures.h"
 #include "modalwindow.h"
 #include "recordingservices.h"
+#include "scriptedrandom.h"
 #include "testsupport.h"
 #include "unitBestScores.h"
 #include "unitTetris.h"
@@ -20,12 +21,6 @@
 using namespace tetris;
 
 namespace {
-
-// Hands out the given draws in order, then zeros (every piece a square).
-GameRandom scripted(QList<int> draws = {}) {
-    auto queue = std::make_shared<QList<int>>(std::move(draws));
-    return [queue](int) { return queue->isEmpty() ? 0 : queue->takeFirst(); };
-}
 
 QList<bool> marks(const auto& items) {
     QList<bool> checked;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "htmlview.h"
 #include "numberedset.h"
+#include "pagebody.h"
 #include "settings.h"
 #include "testsupport.h"
 #include "unitTestare.h"
@@ -25,11 +26,6 @@ bool clickAnswer(TfrmTestare& frm, int slot) {
     if (!clickElement(view, QStringLiteral("document.querySelectorAll('a')[%1]").arg(slot)))
         return false;
     return QTest::qWaitFor([&] { return frm.butInainte->isEnabled(); }, 10000);
-}
-
-QString pageText(HtmlView& view) {
-    return runScript(view, QStringLiteral("document.body ? document.body.innerText : ''"))
-        .toString();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "../util/test_net_server.h"
 #include "recordingservices.h"
+#include "test_net_server.h"
 #include "unitLoading.h"
 
 #include <QLabel>

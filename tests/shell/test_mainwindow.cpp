@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "../util/test_net_server.h"
 #include "bridge.h"
 #include "files.h"
 #include "htmlview.h"
@@ -8,6 +7,8 @@
 #include "productserver.h"
 #include "recordingservices.h"
 #include "settings.h"
+#include "settingsfixture.h"
+#include "test_net_server.h"
 #include "testsupport.h"
 #include "unitHelpExemple.h"
 #include "unitLoading.h"
@@ -34,23 +35,6 @@
 
 namespace {
 
-/// Keeps the proxy password of the tests away from the user's keychain.
-class MemorySecrets : public SecretStore {
-public:
-    Status read(QString& secret) override {
-        secret = m_secret;
-        return m_secret.isEmpty() ? Status::NotFound : Status::Ok;
-    }
-    bool write(const QString& secret) override {
-        m_secret = secret;
-        return true;
-    }
-    void remove() override { m_secret.clear(); }
-
-private:
-    QString m_secret;
-};
-
 /// What the main window asked of the system during a test.
 using SystemLog = RecordingServices;
 
@@ -66,7 +50,7 @@ class TestMainWindow : public QObject {
     QTemporaryDir m_dir;
     ProductServer m_server;
     QString m_serverUrl;
-    MemorySecrets m_secrets;
+    FakeSecretStore m_secrets;
 
     std::unique_ptr<TfrmMain> makeMain(SystemLog& log, bool online = true) {
         log.online = online;

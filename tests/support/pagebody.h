@@ -12,6 +12,12 @@ inline QString bodyHtml(QWebEngineView& view) {
         .toString();
 }
 
+/// The text of the page's body as the view shows it now.
+inline QString pageText(QWebEngineView& view) {
+    return runScript(view, QStringLiteral("document.body ? document.body.innerText : ''"))
+        .toString();
+}
+
 /// Waits until the view shows a page whose body satisfies `holds`.
 template <typename Condition> bool waitForBody(QWebEngineView& view, Condition holds) {
     return QTest::qWaitFor([&] { return holds(bodyHtml(view)); }, 15000);
