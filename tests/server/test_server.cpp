@@ -1182,7 +1182,7 @@ private Q_SLOTS:
             << QByteArray("HTTP/1.1 200") << true;
         QTest::newRow("NUL in a header value")
             << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host +
-                                 QByteArray("X-A: a\0b\r\n\r\n", 14)}
+                                 QByteArray("X-A: a\0b\r\n\r\n", 12)}
             << QByteArray("HTTP/1.1 400") << true;
         QTest::newRow("control byte in a header name")
             << QList<QByteArray>{"GET /forum HTTP/1.1\r\n" + host + "X\x01A: b\r\n\r\n"}
