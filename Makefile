@@ -40,7 +40,8 @@ check: build
 	scripts/check-layers.sh build/default
 	scripts/tidy-changed.sh build/default
 
-# The logic libraries and the server once more under AddressSanitizer and UBSan.
+# The logic libraries and the server once more under AddressSanitizer and UBSan,
+# with the stricter warnings as errors.
 test-asan:
 	cmake --preset asan
 	cmake --build --preset asan

@@ -73,7 +73,7 @@ QString drawing(quint16 mask) {
 // The cells moved to the frame's top-left corner.
 quint16 atTopLeft(quint16 mask) {
     while ((mask & 0xF000) == 0)
-        mask <<= 4;
+        mask = quint16(mask << 4);
     while ((mask & 0x8888) == 0)
         mask = quint16(mask << 1);
     return mask;
