@@ -154,7 +154,7 @@ void TfrmExport::linkTiparireClick() {
 }
 
 void TfrmExport::linkSalvarePdfClick() {
-    SavePdf(activeDocument());
+    savePdf(activeDocument());
 }
 
 ExportKind TfrmExport::activeKind() const {
@@ -181,7 +181,7 @@ void TfrmExport::SaveDocument(const QStringList& document) {
     reportSaved(path, writeAnsiLines(path, document));
 }
 
-void TfrmExport::SavePdf(const QStringList& document) {
+void TfrmExport::savePdf(const QStringList& document) {
     // "Drept penal.INVATARE.html" becomes "Drept penal.INVATARE.pdf".
     const QString htmlName = proposedFileName(m_name, activeKind());
     const QString path = askSavePath(htmlName.left(htmlName.lastIndexOf(u'.')) + ".pdf",

@@ -62,7 +62,7 @@ private:
     void reportSaved(const QString& path, const WriteResult& written);
     void SaveDocument(const QStringList& document);
     void PrintDocument(const QStringList& document);
-    void SavePdf(const QStringList& document);
+    void savePdf(const QStringList& document);
     PageTexts pageTexts() const;
 
     QString m_name; ///< the set's name: file names and the page header

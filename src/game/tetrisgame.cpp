@@ -28,7 +28,7 @@ TetrisGame::TetrisGame(GameRandom random) : m_random(std::move(random)) {
         Board[column][BoardRows - 1] = Wall;
 }
 
-void TetrisGame::NewGame() {
+void TetrisGame::newGame() {
     Playing = true;
     Paused = false;
     BlinkCount = 0;
@@ -183,7 +183,7 @@ int TetrisGame::level() const {
     return Lines / 10 + StartLevel;
 }
 
-bool TetrisGame::KeyDown(Key key) {
+bool TetrisGame::keyDown(Key key) {
     if (BlinkCount > 0)
         return false;
     if (key == Key::Escape)

@@ -70,7 +70,7 @@ public:
 
     /// Starts a game with `StartLevel` and `Difficulty`; a blink in progress
     /// ends at once and scores nothing.
-    void NewGame();
+    void newGame();
     /// Moves the falling piece if every cell it would take is empty.
     bool Move(int dx, int dy);
     /// Turns the falling piece in place if it fits; no shifting to make room.
@@ -79,7 +79,7 @@ public:
     void timerTimer();
     /// A key press; true when the window is to close (Esc). Every key is
     /// ignored during a blink, and only Esc acts when no game runs.
-    bool KeyDown(Key key);
+    bool keyDown(Key key);
     /// Pause or resume; only while a game runs.
     void Pause();
 

@@ -173,7 +173,7 @@ void TfrmTetris::FormCreate() {
 }
 
 void TfrmTetris::Nouveau1Click() {
-    m_game.NewGame();
+    m_game.newGame();
     // The timer runs again, so the pause mark goes.
     Pause1->setChecked(false);
     showCounters();
@@ -264,7 +264,7 @@ void TfrmTetris::paintPreview(QPainter& painter) const {
 }
 
 void TfrmTetris::keyPressEvent(QKeyEvent* event) {
-    const bool closing = m_game.KeyDown(gameKey(event->key()));
+    const bool closing = m_game.keyDown(gameKey(event->key()));
     Draw();
     if (closing)
         close();

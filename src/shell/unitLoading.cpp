@@ -143,7 +143,7 @@ void TfrmLoading::LoadFromUrl(const QString& url) {
     showStep(LoadStep{6, LoadStep::Kind::Download}, true);
     RequestOptions options;
     options.maxBodyBytes = kMaxSetBytes;
-    const HttpResult result = HttpGet(EncodeUrl(url), options);
+    const HttpResult result = httpGet(EncodeUrl(url), options);
     if (!result.ok) {
         downloadFailed(result);
         return;

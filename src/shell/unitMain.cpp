@@ -250,7 +250,7 @@ void TfrmMain::connectCommands() {
     connect(mnActivitatiIstoric, &QAction::triggered, this,
             [this] { openWindow(Window::History); });
     connect(mnOptiuniModifica, &QAction::triggered, this,
-            [this] { OpenOptions(TfrmOptiuni::tabInvatare); });
+            [this] { openOptions(TfrmOptiuni::tabInvatare); });
     connect(mnTetris, &QAction::triggered, this, [this] { openWindow(Window::Game); });
     connect(mnAjutorActualizare, &QAction::triggered, this, [this] { openWindow(Window::Update); });
     for (const auto& [action, path] : {std::pair{mnAjutorHomePage, "/"},
@@ -295,11 +295,11 @@ void TfrmMain::runPageCommand(PageCommand command, const QStringList& args) {
             archive_url = args.at(1);
         return DownloadSet(args.at(0));
     case PageCommand::Standard:
-        return OpenFormatHelp(0);
+        return openFormatHelp(0);
     case PageCommand::Exemplu1:
-        return OpenFormatHelp(1);
+        return openFormatHelp(1);
     case PageCommand::Exemplu2:
-        return OpenFormatHelp(2);
+        return openFormatHelp(2);
     case PageCommand::Invatare:
         return OpenLearning();
     case PageCommand::Testare:
@@ -309,11 +309,11 @@ void TfrmMain::runPageCommand(PageCommand command, const QStringList& args) {
     case PageCommand::Export:
         return OpenExport();
     case PageCommand::OptiuniInvatare:
-        return OpenOptions(TfrmOptiuni::tabInvatare);
+        return openOptions(TfrmOptiuni::tabInvatare);
     case PageCommand::OptiuniTestare:
-        return OpenOptions(TfrmOptiuni::tabTestare);
+        return openOptions(TfrmOptiuni::tabTestare);
     case PageCommand::OptiuniExamen:
-        return OpenOptions(TfrmOptiuni::tabExamen);
+        return openOptions(TfrmOptiuni::tabExamen);
     }
 }
 
@@ -383,12 +383,12 @@ void TfrmMain::OpenExport() {
     openWindow(Window::Export);
 }
 
-void TfrmMain::OpenOptions(int tab) {
+void TfrmMain::openOptions(int tab) {
     TfrmOptiuni options(setari(), TfrmOptiuni::Tab(tab), this);
     options.exec();
 }
 
-void TfrmMain::OpenFormatHelp(int page) {
+void TfrmMain::openFormatHelp(int page) {
     TfrmHelpExemple help(TfrmHelpExemple::Page(page), this);
     help.exec();
 }
@@ -411,7 +411,7 @@ void TfrmMain::DownloadSet(const QString& url) {
     check.excludeUserInput = true;
     const HttpResult answer = [&] {
         const BusyCursor busy;
-        return HttpGet(url, check);
+        return httpGet(url, check);
     }();
     if (!answer.ok) {
         m_services.message(this, answer.tooLarge

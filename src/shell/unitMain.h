@@ -55,8 +55,8 @@ public:
     void OpenSelfTest();
     void OpenExam();
     void OpenExport();
-    void OpenOptions(int tab);
-    void OpenFormatHelp(int page);
+    void openOptions(int tab);
+    void openFormatHelp(int page);
     void mnFisiereExportInvatareClick();
     void mnFisiereExportTestareClick();
 

@@ -156,7 +156,7 @@ UpdateInstaller::Outcome UpdateInstaller::apply() {
 }
 
 QString UpdateInstaller::download(QByteArray& file, QByteArray& signature) {
-    const HttpResult head = HttpHead(m_url, options(maxUpdateBytes));
+    const HttpResult head = httpHead(m_url, options(maxUpdateBytes));
     if (head.tooLarge)
         return tooLargeText;
     if (!head.ok)
@@ -169,14 +169,14 @@ QString UpdateInstaller::download(QByteArray& file, QByteArray& signature) {
     RequestOptions withProgress = options(maxUpdateBytes);
     withProgress.progress = [this](qint64 bytes) { Q_EMIT work(bytes); };
     Q_EMIT workBegin();
-    const HttpResult body = HttpGet(m_url, withProgress);
+    const HttpResult body = httpGet(m_url, withProgress);
     if (body.tooLarge)
         return tooLargeText;
     if (!body.ok)
         return body.errorMessage;
     Q_EMIT workEnd();
 
-    const HttpResult sig = HttpGet(m_url + QStringLiteral(".sig"), options(maxSignatureFileBytes));
+    const HttpResult sig = httpGet(m_url + QStringLiteral(".sig"), options(maxSignatureFileBytes));
     if (!sig.ok)
         return sig.cancelled ? QString() : QLatin1String(unsignedUpdateText);
     const std::optional<QString> version =

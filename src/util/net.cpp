@@ -249,11 +249,11 @@ QString HttpResult::failureText() const {
     return QStringLiteral("Internet:") + errorKind + QStringLiteral(" - ") + errorMessage;
 }
 
-HttpResult HttpGet(const QString& url, const RequestOptions& options) {
+HttpResult httpGet(const QString& url, const RequestOptions& options) {
     return perform(Verb::Get, url, options);
 }
 
-HttpResult HttpHead(const QString& url, const RequestOptions& options) {
+HttpResult httpHead(const QString& url, const RequestOptions& options) {
     HttpResult result = perform(Verb::Head, url, options);
     result.body.clear();
     return result;

@@ -93,10 +93,10 @@ void useProgramConventions(QNetworkAccessManager& manager, const ProxySettings& 
 
 /// GET into memory. `url` is sent as given: encode it first with EncodeUrl
 /// where the caller wants that.
-[[nodiscard]] HttpResult HttpGet(const QString& url, const RequestOptions& options = {});
+[[nodiscard]] HttpResult httpGet(const QString& url, const RequestOptions& options = {});
 
 /// HEAD: only the status and headers matter; `body` stays empty.
-[[nodiscard]] HttpResult HttpHead(const QString& url, const RequestOptions& options = {});
+[[nodiscard]] HttpResult httpHead(const QString& url, const RequestOptions& options = {});
 
 /// Posts `fields` ("name=value&name2=value2", each item split at its first
 /// "=") as a multipart form through the proxy settings, with the 5000 ms

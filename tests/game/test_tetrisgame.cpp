@@ -24,7 +24,7 @@ GameRandom seeded(quint32 seed) {
 // A game at level 1, difficulty 0, whose first pieces are `kinds`.
 std::unique_ptr<TetrisGame> startedGame(const QList<int>& kinds = {Square, Square}) {
     auto game = std::make_unique<TetrisGame>(scripted(kinds));
-    game->NewGame();
+    game->newGame();
     return game;
 }
 
@@ -142,7 +142,7 @@ private Q_SLOTS:
             fillRow(game, 3); // left over from an earlier game
             game.StartLevel = level;
             game.Difficulty = difficulty;
-            game.NewGame();
+            game.newGame();
             QVERIFY(game.Playing);
             QCOMPARE(game.Score, score);
             QCOMPARE(game.Lines, 0);
@@ -169,7 +169,7 @@ private Q_SLOTS:
         draws << 5 << 6; // the first and the next piece
         TetrisGame game(scripted(draws));
         game.Difficulty = 2;
-        game.NewGame();
+        game.newGame();
         QCOMPARE(game.Board[1][17], 0); // drawn with 3, then emptied
         QCOMPARE(game.Board[10][16], 7);
         QCOMPARE(game.Board[5][16], 2);
@@ -261,7 +261,7 @@ private Q_SLOTS:
     void downNeverSettles() {
         auto game = startedGame();
         place(*game, Square, 0, 4, 16);
-        QCOMPARE(game->KeyDown(TetrisGame::Key::Down), false);
+        QCOMPARE(game->keyDown(TetrisGame::Key::Down), false);
         QCOMPARE(game->PieceY, 16);
         QCOMPARE(settledCells(*game, 0, LastRow), 0);
         game->timerTimer();
@@ -283,8 +283,8 @@ private Q_SLOTS:
         const QList<int> delays{100, 150, 100, 150, 100};
         const QList<bool> shownEmpty{true, false, true, false, true};
         for (int step = 0; step < 5; ++step) {
-            game->KeyDown(TetrisGame::Key::Left); // ignored during the blink
-            QCOMPARE(game->KeyDown(TetrisGame::Key::Escape), false);
+            game->keyDown(TetrisGame::Key::Left); // ignored during the blink
+            QCOMPARE(game->keyDown(TetrisGame::Key::Escape), false);
             game->timerTimer();
             QCOMPARE(game->timerInterval(), delays[step]);
             QCOMPARE(rowEmpty(*game, 17), shownEmpty[step]);
@@ -398,7 +398,7 @@ private Q_SLOTS:
         QFETCH(int, delay);
         auto game = std::make_unique<TetrisGame>(scripted({}));
         game->StartLevel = startLevel;
-        game->NewGame();
+        game->newGame();
         game->Lines = quint16(linesBefore);
         game->StartLevel = levelChosenLater;
         QCOMPARE(game->shownLevel(), startLevel); // shows after the next removal
@@ -423,9 +423,9 @@ private Q_SLOTS:
         QCOMPARE(game->Board[4][1], Square + 1); // it settled in the entry row
         // Only Esc acts now.
         const QPoint at(game->PieceX, game->PieceY);
-        QCOMPARE(game->KeyDown(TetrisGame::Key::Left), false);
+        QCOMPARE(game->keyDown(TetrisGame::Key::Left), false);
         QCOMPARE(QPoint(game->PieceX, game->PieceY), at);
-        QCOMPARE(game->KeyDown(TetrisGame::Key::Escape), true);
+        QCOMPARE(game->keyDown(TetrisGame::Key::Escape), true);
         game->Pause();
         QVERIFY(!game->Paused);
     }
@@ -444,9 +444,9 @@ private Q_SLOTS:
         auto game = startedGame();
         game->Pause();
         QVERIFY(!game->timerRunning());
-        QCOMPARE(game->KeyDown(TetrisGame::Key::Right), false);
+        QCOMPARE(game->keyDown(TetrisGame::Key::Right), false);
         QCOMPARE(game->PieceX, 5);
-        game->KeyDown(TetrisGame::Key::Down);
+        game->keyDown(TetrisGame::Key::Down);
         QCOMPARE(game->PieceY, 1);
         game->Pause();
         QVERIFY(game->timerRunning());
@@ -461,7 +461,7 @@ private Q_SLOTS:
         game->timerTimer();
         QCOMPARE(game->BlinkCount, 5);
         game->Pause();
-        game->NewGame();
+        game->newGame();
         QCOMPARE(game->BlinkCount, 0);
         QVERIFY(game->pieceVisible());
         QVERIFY(game->timerRunning());

@@ -61,9 +61,9 @@ void TestNet::everyRequestSendsTheConventions() {
     QFETCH(QString, verb);
     TinyHttpServer server;
     if (verb == u"GET")
-        QVERIFY(HttpGet(server.url()).ok);
+        QVERIFY(httpGet(server.url()).ok);
     else if (verb == u"HEAD")
-        QVERIFY(HttpHead(server.url()).ok);
+        QVERIFY(httpHead(server.url()).ok);
     else
         QCOMPARE(PostForm(server.url(), "a=1", {}), QString("ok"));
     QCOMPARE(server.requests.size(), 1);
@@ -78,7 +78,7 @@ void TestNet::getReturnsTheBody() {
     TinyHttpServer server;
     const QByteArray body = "1. Q\r\na. x\r\n\xC8\x99\r\n";
     server.handler = [&](const QByteArray&) { return TinyHttpServer::response(200, body); };
-    const HttpResult result = HttpGet(server.url("/a.txt"));
+    const HttpResult result = httpGet(server.url("/a.txt"));
     QVERIFY(result.ok);
     QCOMPARE(result.status, 200);
     QCOMPARE(result.body, body);
@@ -86,11 +86,11 @@ void TestNet::getReturnsTheBody() {
 
 void TestNet::encodedUrlReachesTheServerAsItIs() {
     TinyHttpServer server;
-    QVERIFY(HttpGet(EncodeUrl(server.url("/sets/Drept+penal.txt?get=17&q=a+b"))).ok);
+    QVERIFY(httpGet(EncodeUrl(server.url("/sets/Drept+penal.txt?get=17&q=a+b"))).ok);
     QCOMPARE(TinyHttpServer::requestLine(server.requests.value(0)),
              QByteArray("GET /sets/Drept%2Bpenal.txt?get=17&q=a+b HTTP/1.1"));
     // EncodeUrl leaves letters with diacritics in the query; they still travel as UTF-8.
-    QVERIFY(HttpGet(EncodeUrl(server.url(QString::fromUtf8("/a?n=\u00EEn")))).ok);
+    QVERIFY(httpGet(EncodeUrl(server.url(QString::fromUtf8("/a?n=\u00EEn")))).ok);
     QCOMPARE(TinyHttpServer::requestLine(server.requests.value(1)),
              QByteArray("GET /a?n=%C3%AEn HTTP/1.1"));
 }
@@ -100,9 +100,9 @@ void TestNet::cookiesAreSharedBetweenRequests() {
     server.handler = [](const QByteArray&) {
         return TinyHttpServer::response(200, "ok", "Set-Cookie: sid=abc42; Path=/\r\n");
     };
-    QVERIFY(HttpGet(server.url("/first")).ok);
+    QVERIFY(httpGet(server.url("/first")).ok);
     QCOMPARE(PostForm(server.url("/second"), "x=1", {}), QString("ok"));
-    QVERIFY(HttpGet(server.url("/third")).ok);
+    QVERIFY(httpGet(server.url("/third")).ok);
     QCOMPARE(server.requests.size(), 3);
     QCOMPARE(TinyHttpServer::header(server.requests[1], "Cookie"), QByteArray("sid=abc42"));
     QCOMPARE(TinyHttpServer::header(server.requests[2], "Cookie"), QByteArray("sid=abc42"));
@@ -169,7 +169,7 @@ void TestNet::slowAnswerIsNoConnectTimeout() {
     };
     RequestOptions options;
     options.connectTimeoutMs = 50;
-    const HttpResult result = HttpGet(server.url(), options);
+    const HttpResult result = httpGet(server.url(), options);
     QVERIFY2(result.ok, qPrintable(result.failureText()));
     QCOMPARE(result.body, QByteArray("late"));
     QCOMPARE(PostForm(server.url(), "a=1", {}, 50, 5000), QString("late"));
@@ -195,7 +195,7 @@ void TestNet::oversizedBodyIsRefused() {
     server.handler = [&](const QByteArray&) { return answer; };
     RequestOptions options;
     options.maxBodyBytes = cap;
-    const HttpResult result = HttpGet(server.url("/big.txt"), options);
+    const HttpResult result = httpGet(server.url("/big.txt"), options);
     QVERIFY(!result.ok);
     QVERIFY(result.tooLarge);
     QVERIFY(result.body.isEmpty());
@@ -205,7 +205,7 @@ void TestNet::oversizedBodyIsRefused() {
     // Exactly at the cap is still accepted.
     options.maxBodyBytes = 9;
     server.handler = [](const QByteArray&) { return TinyHttpServer::response(200, "123456789"); };
-    QVERIFY(HttpGet(server.url("/fits.txt"), options).ok);
+    QVERIFY(httpGet(server.url("/fits.txt"), options).ok);
 }
 
 void TestNet::postFormThroughProxyWithBasicAuth() {
@@ -273,7 +273,7 @@ void TestNet::getReportsProgress() {
     QList<qint64> reported;
     RequestOptions options;
     options.progress = [&reported](qint64 bytes) { reported << bytes; };
-    const HttpResult result = HttpGet(server.url(), options);
+    const HttpResult result = httpGet(server.url(), options);
     QVERIFY(result.ok);
     QCOMPARE(result.body, body);
     QCOMPARE(result.length, body.size());
@@ -300,7 +300,7 @@ void TestNet::cancelBreaksOffTheRequest() {
         cancel.raise();
     RequestOptions options;
     options.cancel = &cancel;
-    const HttpResult result = HttpGet(server.url(), options);
+    const HttpResult result = httpGet(server.url(), options);
     QVERIFY(!result.ok);
     QVERIFY(result.cancelled);
     QVERIFY(!result.tooLarge);

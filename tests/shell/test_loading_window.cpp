@@ -329,4 +329,4 @@ void TestLoading::failedDownloadStaysAtTheDownloadStep() {
 }
 
 QTEST_MAIN(TestLoading)
-#include "test_loading.moc"
+#include "test_loading_window.moc"

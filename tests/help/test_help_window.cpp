@@ -119,4 +119,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestHelp)
-#include "test_help.moc"
+#include "test_help_window.moc"

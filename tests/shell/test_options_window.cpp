@@ -205,4 +205,4 @@ private:
 };
 
 QTEST_MAIN(TestOptions)
-#include "test_options.moc"
+#include "test_options_window.moc"

@@ -245,7 +245,7 @@ private Q_SLOTS:
         const QString archive = archiveAt(QStringLiteral("http://127.0.0.1:%1").arg(port));
 
         // A set from the archive page, downloaded as the program downloads it.
-        const HttpResult page = HttpGet(archive);
+        const HttpResult page = httpGet(archive);
         QVERIFY(page.ok);
         const QRegularExpressionMatch link =
             QRegularExpression(QStringLiteral("(http[^&\"]+get=(\\d+))"))
@@ -294,4 +294,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestExamenWindow)
-#include "test_examen_window.moc"
+#include "test_exam_window.moc"

@@ -310,4 +310,4 @@ private Q_SLOTS:
 
 static RegisterTest registerHistoryWindows([] { return new TestHistoryWindows; });
 
-#include "test_history_windows.moc"
+#include "test_history_window.moc"

@@ -129,4 +129,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestTestareWindow)
-#include "test_testare_window.moc"
+#include "test_selftest_window.moc"
