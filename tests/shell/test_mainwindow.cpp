@@ -390,7 +390,7 @@ private Q_SLOTS:
         QVERIFY(waitForMainPage(*frm, QStringLiteral("ajutor")));
         int shownTab = -1;
         whenModal<TfrmHelpExemple>(this, [&](TfrmHelpExemple* help) {
-            shownTab = help->findChild<QTabWidget*>(QStringLiteral("pagina"))->currentIndex();
+            shownTab = help->pagina->currentIndex();
             help->reject();
         });
         startScript(*frm->browser, QStringLiteral("window.external.%1()").arg(command));
