@@ -384,7 +384,7 @@ void TfrmMain::OpenExport() {
 }
 
 void TfrmMain::openOptions(int tab) {
-    TfrmOptiuni options(setari(), TfrmOptiuni::Tab(tab), this);
+    TfrmOptiuni options(m_services, setari(), TfrmOptiuni::Tab(tab), this);
     options.exec();
 }
 
