@@ -10,6 +10,7 @@
 #include "runbenchmarks.h"
 #include "search.h"
 #include "services.h"
+#include "settings.h"
 #include "statistics.h"
 #include "unitInvatare.h"
 
@@ -193,22 +194,22 @@ int measureWindowOpening(int questions, int argc, char** argv) {
     QApplication app(argc, argv);
     const rec_grila set = generatedSet(questions);
     Services services;
+    const rec_setari settings;
     for (int round = 0; round < 2; ++round) {
         QElapsedTimer clock;
         clock.start();
-        TfrmInvatare window(services, set);
+        TfrmInvatare window(services, settings, set);
         const qint64 built = clock.elapsed();
         window.show();
         const qint64 shown = clock.elapsed();
         qint64 questionShown = 0;
         qint64 statisticsShown = 0;
-        const auto whenLoaded = [&](const char* name, qint64& at) {
-            QObject::connect(window.findChild<QWebEngineView*>(QLatin1String(name)),
-                             &QWebEngineView::loadFinished, &window,
+        const auto whenLoaded = [&](QWebEngineView* view, qint64& at) {
+            QObject::connect(view, &QWebEngineView::loadFinished, &window,
                              [&] { at = std::max<qint64>(clock.elapsed(), 1); });
         };
-        whenLoaded("browserQuestion", questionShown);
-        whenLoaded("browserStatistica", statisticsShown);
+        whenLoaded(window.browserQuestion, questionShown);
+        whenLoaded(window.browserStatistica, statisticsShown);
         waitUntil([&] { return questionShown != 0 && statisticsShown != 0; });
         std::printf("%s opening, %d questions: window built in %lld ms, shown after %lld ms, "
                     "first question loaded after %lld ms, statistics after %lld ms\n",

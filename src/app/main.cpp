@@ -27,37 +27,46 @@ int main(int argc, char** argv) {
         services.warning(QApplication::activeWindow(), text);
     });
     TfrmMain frmMain(services);
-    frmMain.setWindowFactory(TfrmMain::Window::Export, [](TfrmMain& owner) {
-        return std::make_unique<TfrmExport>(owner.current_set, owner.services(), &owner);
-    });
-    frmMain.setWindowFactory(TfrmMain::Window::Learning, [&history](TfrmMain& owner) {
-        return std::make_unique<TfrmInvatare>(owner.services(), owner.current_set, &owner,
-                                              &history);
-    });
-    frmMain.setWindowFactory(TfrmMain::Window::SelfTest, [&history](TfrmMain& owner) {
-        auto window = std::make_unique<TfrmTestare>(owner.current_set, &owner);
-        window->recordRunsIn(&history);
-        return window;
-    });
-    frmMain.setWindowFactory(TfrmMain::Window::Exam, [&history](TfrmMain& owner) {
-        std::unique_ptr<QDialog> window =
-            TfrmExamen::create(owner.current_set, owner.archive_url, owner.services(), &owner);
-        if (auto* exam = qobject_cast<TfrmExamen*>(window.get()))
-            exam->recordRunsIn(&history);
-        return window;
-    });
-    frmMain.setWindowFactory(TfrmMain::Window::History, [&history](TfrmMain& owner) {
-        return std::make_unique<TfrmIstoric>(history, owner.services(), owner.current_set, &owner);
-    });
+    frmMain.setWindowFactory(TfrmMain::Window::Export,
+                             [](TfrmMain& owner) -> std::unique_ptr<QDialog> {
+                                 return std::make_unique<TfrmExport>(
+                                     owner.services(), owner.settings(), owner.current_set, &owner);
+                             });
+    frmMain.setWindowFactory(
+        TfrmMain::Window::Learning, [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
+            return std::make_unique<TfrmInvatare>(owner.services(), owner.settings(),
+                                                  owner.current_set, &history, &owner);
+        });
+    frmMain.setWindowFactory(TfrmMain::Window::SelfTest,
+                             [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
+                                 return std::make_unique<TfrmTestare>(
+                                     owner.settings(), owner.current_set, &history, &owner);
+                             });
+    frmMain.setWindowFactory(
+        TfrmMain::Window::Exam, [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
+            if (!examCanStart(owner.services(), owner.settings(), &owner))
+                return nullptr;
+            return std::make_unique<TfrmExamen>(owner.settings(), owner.current_set,
+                                                owner.archive_url, &history, TfrmExamen::Clock(),
+                                                &owner);
+        });
+    frmMain.setWindowFactory(TfrmMain::Window::History,
+                             [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
+                                 return std::make_unique<TfrmIstoric>(
+                                     owner.services(), owner.current_set, history, &owner);
+                             });
     // Kept hidden for the whole run: the silent update check runs on it.
-    TfrmRegisterUpdate frmRegisterUpdate(services);
+    TfrmRegisterUpdate frmRegisterUpdate(services, frmMain.settings());
     frmMain.setUpdateCheck([&] { return frmRegisterUpdate.askToUpdate(&frmMain); });
-    frmMain.setWindowFactory(TfrmMain::Window::Update, [](TfrmMain& owner) {
-        return std::make_unique<TfrmRegisterUpdate>(owner.services(), &owner);
-    });
-    frmMain.setWindowFactory(TfrmMain::Window::Game, [](TfrmMain& owner) {
-        return std::make_unique<TfrmTetris>(owner.services(), &owner);
-    });
+    frmMain.setWindowFactory(
+        TfrmMain::Window::Update, [](TfrmMain& owner) -> std::unique_ptr<QDialog> {
+            return std::make_unique<TfrmRegisterUpdate>(owner.services(), owner.settings(), &owner);
+        });
+    frmMain.setWindowFactory(
+        TfrmMain::Window::Game, [](TfrmMain& owner) -> std::unique_ptr<QDialog> {
+            return std::make_unique<TfrmTetris>(owner.services(), clockSeededRandom(),
+                                                bestScoresPath(), &owner);
+        });
     frmMain.show();
     return app.exec();
 }

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -20,8 +21,7 @@ constexpr int runClientHeight = 438;
 constexpr int resultWindowHeight = 600;
 constexpr int captionIntervalMs = 500;
 
-ExamSettings examSettings() {
-    const rec_setari& s = setari();
+ExamSettings examSettings(const rec_setari& s) {
     return ExamSettings{s.ExamenNumarIntrebari, s.ExamenValoareRaspuns, s.ExamenDurata};
 }
 
@@ -33,18 +33,18 @@ TfrmExamen::Clock monotonicClock() {
 
 } // namespace
 
-std::unique_ptr<QDialog> TfrmExamen::create(const rec_grila& set, const QString& archiveUrl,
-                                            Services& services, QWidget* owner) {
-    if (const QString error = examStartError(examSettings()); !error.isEmpty()) {
-        services.message(owner, error);
-        return nullptr;
-    }
-    return std::make_unique<TfrmExamen>(set, archiveUrl, owner);
+bool examCanStart(Services& services, const rec_setari& settings, QWidget* parent) {
+    const QString error = examStartError(examSettings(settings));
+    if (!error.isEmpty())
+        services.message(parent, error);
+    return error.isEmpty();
 }
 
-TfrmExamen::TfrmExamen(const rec_grila& set, const QString& archiveUrl, QWidget* owner, Clock clock)
-    : QDialog(owner), m_set(CopySet(set)), m_archiveUrl(archiveUrl),
-      m_clock(clock ? std::move(clock) : monotonicClock()), m_publisher(new ResultPublisher(this)) {
+TfrmExamen::TfrmExamen(const rec_setari& settings, const rec_grila& set, const QString& archiveUrl,
+                       HistoryStore* history, Clock clock, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_set(CopySet(set)), m_archiveUrl(archiveUrl),
+      m_clock(clock ? std::move(clock) : monotonicClock()), m_publisher(new ResultPublisher(this)),
+      m_history(history) {
     setWindowTitle(QStringLiteral("Examen"));
     resize(800, runClientHeight);
 
@@ -79,7 +79,7 @@ TfrmExamen::~TfrmExamen() {
 }
 
 void TfrmExamen::StartExam() {
-    m_run.emplace(m_set, examSettings(), m_random);
+    m_run.emplace(m_set, examSettings(m_settings), m_random);
     m_startMs = m_clock();
     ShowExamQuestion();
     timp->start();

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <functional>
-#include <memory>
 #include <optional>
 
 class HistoryStore;
@@ -17,6 +16,11 @@ class QPushButton;
 class QTimer;
 class ResultPublisher;
 class Services;
+struct rec_setari;
+
+/// Whether the exam settings of `settings` allow a run; when they do not, the
+/// user is told why over `parent`, and the opener opens no window.
+bool examCanStart(Services& services, const rec_setari& settings, QWidget* parent);
 
 /// The exam window: runs of distinct questions drawn at random, the question
 /// number and elapsed time in the caption, the result page, and the result
@@ -28,20 +32,17 @@ public:
     /// Milliseconds on a monotonic clock (tests give their own).
     using Clock = std::function<qint64()>;
 
-    /// The window, or nothing after telling the user why the exam settings
-    /// allow no run.
-    static std::unique_ptr<QDialog> create(const rec_grila& set, const QString& archiveUrl,
-                                           Services& services, QWidget* owner = nullptr);
-
+    /// Every run reads the exam settings of `settings` as they are when it
+    /// starts, which must pass examCanStart; `settings` outlives the window.
     /// `archiveUrl` is the online archive's address, the base of the results.
-    TfrmExamen(const rec_grila& set, const QString& archiveUrl, QWidget* owner = nullptr,
-               Clock clock = {});
+    /// Every finished run is recorded in `history` (none: nothing is
+    /// recorded). `clock` is for tests; a monotonic clock unless given.
+    TfrmExamen(const rec_setari& settings, const rec_grila& set, const QString& archiveUrl,
+               HistoryStore* history = nullptr, Clock clock = {}, QWidget* parent = nullptr);
     ~TfrmExamen() override;
 
     const ExamRun& run() const { return *m_run; }
     const ResultPublisher& publisher() const { return *m_publisher; }
-    /// Records every finished run in `history` (none: nothing is recorded).
-    void recordRunsIn(HistoryStore* history) { m_history = history; }
 
     QLabel* lblInstructaj = nullptr;
     QFrame* panColor = nullptr;
@@ -64,6 +65,7 @@ private:
     void setClientHeight(int height);
     qint64 elapsedMs() const { return m_clock() - m_startMs; }
 
+    const rec_setari& m_settings;
     rec_grila m_set;
     QString m_archiveUrl;
     Clock m_clock;

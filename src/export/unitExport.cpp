@@ -49,10 +49,11 @@ QLabel* separator(const QString& name) {
 
 } // namespace
 
-TfrmExport::TfrmExport(const rec_grila& set, Services& services, QWidget* parent)
+TfrmExport::TfrmExport(Services& services, const rec_setari& settings, const rec_grila& set,
+                       QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      m_name(set.name), m_services(services),
+      m_name(set.name), m_services(services), m_settings(settings),
       m_learning(exportDocument(set, ExportKind::Learning, ExportForm::Window)),
       m_testing(exportDocument(set, ExportKind::Testing, ExportForm::Window)) {
     setWindowTitle(QStringLiteral("Export"));
@@ -201,7 +202,7 @@ void TfrmExport::reportSaved(const QString& path, const WriteResult& written) {
 }
 
 PageTexts TfrmExport::pageTexts() const {
-    return {m_name, QUrl(serverUrl(setari())).host(),
+    return {m_name, QUrl(serverUrl(m_settings)).host(),
             QLocale::system().toString(m_services.now().date(), QLocale::ShortFormat)};
 }
 

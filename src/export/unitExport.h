@@ -13,6 +13,7 @@ class QPrinter;
 class QTabWidget;
 class Services;
 struct PageTexts;
+struct rec_setari;
 struct WriteResult;
 enum class ExportKind;
 
@@ -23,8 +24,10 @@ enum class ExportKind;
 class TfrmExport : public QDialog {
     Q_OBJECT
 public:
-    /// Builds both documents from `set`; `services` outlives the window.
-    TfrmExport(const rec_grila& set, Services& services, QWidget* parent = nullptr);
+    /// Builds both documents from `set`; `services` and `settings` (the
+    /// server named in the page header) outlive the window.
+    TfrmExport(Services& services, const rec_setari& settings, const rec_grila& set,
+               QWidget* parent = nullptr);
     ~TfrmExport() override;
 
     void linkSalvareClick();
@@ -67,6 +70,7 @@ private:
 
     QString m_name; ///< the set's name: file names and the page header
     Services& m_services;
+    const rec_setari& m_settings;
     QStringList m_learning;
     QStringList m_testing;
 };

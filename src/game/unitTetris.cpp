@@ -81,7 +81,7 @@ TetrisGame::Key gameKey(int key) {
 
 } // namespace
 
-TfrmTetris::TfrmTetris(Services& services, QWidget* parent, GameRandom random, QString scoresFile)
+TfrmTetris::TfrmTetris(Services& services, GameRandom random, QString scoresFile, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       m_services(services), m_scoresFile(std::move(scoresFile)), m_game(std::move(random)) {

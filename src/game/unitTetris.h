@@ -23,9 +23,8 @@ public:
     /// `random` and `scoresFile` are for tests; the game draws from a
     /// generator seeded from the clock and keeps its scores in the user's
     /// data folder.
-    explicit TfrmTetris(Services& services, QWidget* parent = nullptr,
-                        GameRandom random = clockSeededRandom(),
-                        QString scoresFile = bestScoresPath());
+    explicit TfrmTetris(Services& services, GameRandom random = clockSeededRandom(),
+                        QString scoresFile = bestScoresPath(), QWidget* parent = nullptr);
 
     TetrisGame& game() { return m_game; }
 

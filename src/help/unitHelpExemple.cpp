@@ -43,8 +43,8 @@ TfrmHelpExemple::TfrmHelpExemple(Page page, QWidget* parent)
     pagina->setObjectName(QStringLiteral("pagina"));
     pagina->setGeometry(8, 8, 619, 553);
     tabMain = buildMain();
-    tabExemplu1 = buildExample("Memo6", false);
-    tabExemplu2 = buildExample("Memo7", true);
+    tabExemplu1 = buildExample(Memo6, "Memo6", false);
+    tabExemplu2 = buildExample(Memo7, "Memo7", true);
     tabExemplu1->setObjectName(QStringLiteral("tabExemplu1"));
     tabExemplu2->setObjectName(QStringLiteral("tabExemplu2"));
     pagina->addTab(tabMain, QStringLiteral("Descrierea formatului standard"));
@@ -71,22 +71,23 @@ TfrmHelpExemple::TfrmHelpExemple(Page page, QWidget* parent)
 QWidget* TfrmHelpExemple::buildMain() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("tabMain"));
-    verdanaMemo("Memo4", formatTemplateLines(), {16, 16, 577, 289}, page);
+    Memo4 = verdanaMemo("Memo4", formatTemplateLines(), {16, 16, 577, 289}, page);
 
     auto* title = new QLabel(QStringLiteral("Note explicative:"), page);
     title->setObjectName(QStringLiteral("Label3"));
     title->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
     title->move(16, 325);
 
-    QPlainTextEdit* notes = memo("Memo5", formatNotesLines(), {16, 352, 577, 153}, page);
-    notes->setFrameShape(QFrame::NoFrame);
-    notes->viewport()->setAutoFillBackground(false);
+    Memo5 = memo("Memo5", formatNotesLines(), {16, 352, 577, 153}, page);
+    Memo5->setFrameShape(QFrame::NoFrame);
+    Memo5->viewport()->setAutoFillBackground(false);
     return page;
 }
 
-QWidget* TfrmHelpExemple::buildExample(const char* memoName, bool lowerCaseLabels) {
+QWidget* TfrmHelpExemple::buildExample(QPlainTextEdit*& example, const char* memoName,
+                                       bool lowerCaseLabels) {
     auto* page = new QWidget;
-    verdanaMemo(memoName, formatExampleLines(lowerCaseLabels), {16, 16, 577, 425}, page);
+    example = verdanaMemo(memoName, formatExampleLines(lowerCaseLabels), {16, 16, 577, 425}, page);
     return page;
 }
 

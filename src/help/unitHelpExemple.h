@@ -19,21 +19,25 @@ public:
 
     explicit TfrmHelpExemple(Page page = Page::Main, QWidget* parent = nullptr);
 
+    QTabWidget* pagina = nullptr;
+    QWidget* tabMain = nullptr;
+    QWidget* tabExemplu1 = nullptr;
+    QWidget* tabExemplu2 = nullptr;
+    QPlainTextEdit* Memo4 = nullptr; ///< the template
+    QPlainTextEdit* Memo5 = nullptr; ///< its notes
+    QPlainTextEdit* Memo6 = nullptr; ///< the first example
+    QPlainTextEdit* Memo7 = nullptr; ///< the second example
+    QPushButton* butMain = nullptr;
+    QPushButton* butExemplu1 = nullptr;
+    QPushButton* butExemplu2 = nullptr;
+    QPushButton* Inchide = nullptr;
+
 private:
     QWidget* buildMain();
-    QWidget* buildExample(const char* memoName, bool lowerCaseLabels);
+    QWidget* buildExample(QPlainTextEdit*& example, const char* memoName, bool lowerCaseLabels);
     QPushButton* addButton(const char* name, const QString& caption, const QRect& place);
 
     /// Runs whenever a page is shown, also the first one: the button of that
     /// page is disabled, the others enabled.
     void paginaShow(int index);
-
-    QTabWidget* pagina = nullptr;
-    QWidget* tabMain = nullptr;
-    QWidget* tabExemplu1 = nullptr;
-    QWidget* tabExemplu2 = nullptr;
-    QPushButton* butMain = nullptr;
-    QPushButton* butExemplu1 = nullptr;
-    QPushButton* butExemplu2 = nullptr;
-    QPushButton* Inchide = nullptr;
 };

@@ -16,6 +16,12 @@ class TfrmSetariDespre : public QDialog {
 public:
     explicit TfrmSetariDespre(Services& services, QWidget* parent = nullptr);
 
+    QLabel *img = nullptr, *txtTitlu = nullptr, *lblRights = nullptr;
+    QLabel *Label3 = nullptr, *lblLinkCompany = nullptr;
+    QLabel *Label4 = nullptr, *lblLinkProduct = nullptr;
+    QLabel* lblWarning = nullptr;
+    QPushButton* butInchide = nullptr;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -26,9 +32,4 @@ private:
     void lblLinkProductClick();
 
     Services& m_services;
-    QLabel *img = nullptr, *txtTitlu = nullptr, *lblRights = nullptr;
-    QLabel *Label3 = nullptr, *lblLinkCompany = nullptr;
-    QLabel *Label4 = nullptr, *lblLinkProduct = nullptr;
-    QLabel* lblWarning = nullptr;
-    QPushButton* butInchide = nullptr;
 };

@@ -69,7 +69,7 @@ QDateTimeAxis* timeAxis(const QList<RunRecord>& runs) {
 
 } // namespace
 
-TfrmIstoric::TfrmIstoric(HistoryStore& history, Services& services, const rec_grila& set,
+TfrmIstoric::TfrmIstoric(Services& services, const rec_grila& set, HistoryStore& history,
                          QWidget* parent)
     : QDialog(parent), m_history(history), m_services(services), m_fingerprint(setFingerprint(set)),
       m_setName(set.name) {

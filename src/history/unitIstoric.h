@@ -21,8 +21,8 @@ class TfrmIstoric : public QDialog {
     Q_OBJECT
 
 public:
-    /// The runs of `set` in `history`; `history` and `services` outlive the window.
-    TfrmIstoric(HistoryStore& history, Services& services, const rec_grila& set,
+    /// The runs of `set` in `history`; `services` and `history` outlive the window.
+    TfrmIstoric(Services& services, const rec_grila& set, HistoryStore& history,
                 QWidget* parent = nullptr);
     ~TfrmIstoric() override;
 

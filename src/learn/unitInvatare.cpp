@@ -127,11 +127,11 @@ const NavigationButton navigationButtons[] = {
 
 } // namespace
 
-TfrmInvatare::TfrmInvatare(Services& services, const rec_grila& set, QWidget* parent,
-                           HistoryStore* history)
+TfrmInvatare::TfrmInvatare(Services& services, const rec_setari& settings, const rec_grila& set,
+                           HistoryStore* history, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_session(CopySet(set)), m_history(history) {
+      m_services(services), m_settings(settings), m_session(CopySet(set)), m_history(history) {
     FormCreate();
 }
 
@@ -203,8 +203,8 @@ void TfrmInvatare::writeStatistics() {
     });
     watcher->setFuture(promise->future());
     QThreadPool::globalInstance()->start([promise, set = m_session.set(),
-                                          questions = setari().ExamenNumarIntrebari,
-                                          points = setari().ExamenValoareRaspuns] {
+                                          questions = m_settings.ExamenNumarIntrebari,
+                                          points = m_settings.ExamenValoareRaspuns] {
         promise->start();
         promise->addResult(statisticsPage(set, true, questions, points));
         promise->finish();
@@ -469,7 +469,7 @@ void TfrmInvatare::showQuestion(int row) {
     if (row >= m_session.questionCount())
         return;
     setState(LearningState(m_session.questionStates().at(row)));
-    const bool markWords = setari().InvatareEvidentiereCuvinteCorecte == 1;
+    const bool markWords = m_settings.InvatareEvidentiereCuvinteCorecte == 1;
     browserQuestion->writeHtml(
         m_session.page(RevealPolicy(lstTipRaspuns->currentIndex()), markWords));
 }

@@ -5,7 +5,6 @@
 #include "questionset.h"
 
 #include <QDialog>
-#include <memory>
 
 class HistoryStore;
 class HtmlView;
@@ -23,6 +22,7 @@ class QTabWidget;
 class QWidget;
 class Services;
 struct SearchOptions;
+struct rec_setari;
 
 /// The learning window ("Invata"): one question at a time with navigation, a
 /// reveal policy and a learning state per question, plus the search, the
@@ -35,16 +35,13 @@ class TfrmInvatare : public QDialog {
 
 public:
     /// Copies `set` (which must hold at least one question) and shows its first
-    /// question, or the stored one when the user takes back stored progress.
-    TfrmInvatare(Services& services, const rec_grila& set, QWidget* parent = nullptr,
-                 HistoryStore* history = nullptr);
+    /// question, or the stored one when the user takes back stored progress
+    /// kept in `history` (none: nothing is asked or kept). Every page follows
+    /// `settings` as they are when it is shown; `services` and `settings`
+    /// outlive the window.
+    TfrmInvatare(Services& services, const rec_setari& settings, const rec_grila& set,
+                 HistoryStore* history = nullptr, QWidget* parent = nullptr);
     ~TfrmInvatare() override;
-
-    /// The main window's factory for this window: the owner's services and a
-    /// copy of its loaded set, centred over the owner.
-    template <typename Owner> static std::unique_ptr<QDialog> createFor(Owner& owner) {
-        return std::make_unique<TfrmInvatare>(owner.services(), owner.current_set, &owner);
-    }
 
     const LearningSession& session() const { return m_session; }
 
@@ -122,6 +119,7 @@ private:
     void showReport(int state);
 
     Services& m_services;
+    const rec_setari& m_settings;
     LearningSession m_session;
     QButtonGroup* m_stateButtons = nullptr;
     QList<QLabel*> m_counterLabels; ///< by state

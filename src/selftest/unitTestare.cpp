@@ -46,11 +46,12 @@ QFrame* panel(QWidget* parent, const QRect& geometry, QFrame::Shadow shadow = QF
 
 } // namespace
 
-TfrmTestare::TfrmTestare(const rec_grila& set, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint),
-      m_run(set, isOn(setari().TestareOrdineAleatoare), m_random) {
+TfrmTestare::TfrmTestare(const rec_setari& settings, const rec_grila& set, HistoryStore* history,
+                         QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_run(set, isOn(settings.TestareOrdineAleatoare), m_random), m_history(history) {
     setWindowTitle(QStringLiteral("Test"));
     setFixedSize(clientWidth, clientHeight);
     createControls();

@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+struct rec_setari;
 
 /// The self-test window: every question of its copy of the set once, in
 /// shuffled order (or the set's order when the settings say so), with the
@@ -22,12 +23,13 @@ class TfrmTestare : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmTestare(const rec_grila& set, QWidget* owner = nullptr);
+    /// Takes the question order from `settings` once, here. The run is
+    /// recorded in `history` when its end page is shown (none: not recorded).
+    TfrmTestare(const rec_setari& settings, const rec_grila& set, HistoryStore* history = nullptr,
+                QWidget* parent = nullptr);
     ~TfrmTestare() override;
 
     const SelfTest& run() const { return m_run; }
-    /// Records the run in `history` when its end page is shown.
-    void recordRunsIn(HistoryStore* history) { m_history = history; }
 
     QLabel* lblInstructaj = nullptr;
     QFrame* panColor = nullptr;

@@ -289,11 +289,6 @@ void resetField(const SettingsField& field, rec_setari& s) {
 
 } // namespace
 
-rec_setari& setari() {
-    static rec_setari instance;
-    return instance;
-}
-
 QString settingsFileName() {
     return openStore().fileName();
 }

@@ -34,9 +34,6 @@ constexpr bool isOn(int flag) {
     return flag == 1;
 }
 
-/// The one settings record of the process.
-rec_setari& setari();
-
 /// Reads every value of QSettings("Corvant", "Quizora") into `s`, in the
 /// record's order, and returns false at the first value that cannot be read
 /// (a store that cannot be opened, or a text that is not a number for an

@@ -43,8 +43,8 @@ QString TfrmLoading::tooLargeText() {
         .arg(kMaxSetBytes / (1024 * 1024));
 }
 
-TfrmLoading::TfrmLoading(Services& services, QWidget* owner, const QString& source)
-    : QDialog(owner,
+TfrmLoading::TfrmLoading(Services& services, const QString& source, QWidget* parent)
+    : QDialog(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_services(services), m_source(source) {
     setWindowTitle(QStringLiteral(" Incarcare..."));

@@ -22,7 +22,7 @@ class Services;
 /// waits for "Renunta" (or Esc, or the close box).
 ///
 /// Typical use by the opener:
-///     TfrmLoading frm(services(), this, current_source);
+///     TfrmLoading frm(services(), current_source, this);
 ///     connect(&frm, &TfrmLoading::setLoaded, this, &TfrmMain::publishSet);
 ///     frm.run();
 class TfrmLoading : public QDialog {
@@ -30,7 +30,7 @@ class TfrmLoading : public QDialog {
 
 public:
     /// Message boxes go through `services`, which outlives the window.
-    explicit TfrmLoading(Services& services, QWidget* owner = nullptr, const QString& source = {});
+    explicit TfrmLoading(Services& services, const QString& source = {}, QWidget* parent = nullptr);
     ~TfrmLoading() override;
 
     /// The path or URL to load; set before the window runs.

@@ -110,13 +110,13 @@ void TfrmMain::FormCreate() {
     m_services.setApplicationTitle(caption);
     setWindowTitle(caption);
 
-    if (!LoadSettings(setari())) {
-        ResetSettings(setari());
-        if (const SettingsSaveResult saved = SaveSettings(setari()); !saved.ok)
+    if (!LoadSettings(m_settings)) {
+        ResetSettings(m_settings);
+        if (const SettingsSaveResult saved = SaveSettings(m_settings); !saved.ok)
             m_services.message(this, saved.error);
     }
-    m_server = serverUrl(setari());
-    archive_url = archivePageUrl(m_server, setari().ClientId);
+    m_server = serverUrl(m_settings);
+    archive_url = archivePageUrl(m_server, m_settings.ClientId);
 
     m_bridge = new PageCommandBridge(QUrl(m_server), this);
     buildLayout();
@@ -330,7 +330,7 @@ void TfrmMain::showFooter(bool online) {
     panFooter->setVisible(online);
     browserFooter->setVisible(online);
     if (online)
-        browserFooter->load(QUrl(newsPageUrl(m_server, setari().ClientId)));
+        browserFooter->load(QUrl(newsPageUrl(m_server, m_settings.ClientId)));
     centralWidget()->setFixedSize(clientWidth, online ? onlineHeight : offlineHeight);
     // Fixed border: the window keeps the size of its client area and menu.
     setFixedSize(sizeHint());
@@ -384,7 +384,7 @@ void TfrmMain::OpenExport() {
 }
 
 void TfrmMain::openOptions(int tab) {
-    TfrmOptiuni options(setari(), TfrmOptiuni::Tab(tab), this);
+    TfrmOptiuni options(m_services, m_settings, TfrmOptiuni::Tab(tab), this);
     options.exec();
 }
 
@@ -441,7 +441,7 @@ void TfrmMain::LoadFromComputer() {
 }
 
 void TfrmMain::openLoadingWindow(const QString& source) {
-    TfrmLoading loading(m_services, this, source);
+    TfrmLoading loading(m_services, source, this);
     connect(&loading, &TfrmLoading::setLoaded, this, &TfrmMain::publishSet);
     loading.run();
 }
@@ -454,7 +454,7 @@ void TfrmMain::publishSet(const rec_grila& set) {
 
 void TfrmMain::ShowLoadedSetPage(const rec_grila& set) {
     browser->writeHtml(joinPageLines(
-        loadedSetPageLines(set, setari().ExamenNumarIntrebari, setari().ExamenValoareRaspuns)));
+        loadedSetPageLines(set, m_settings.ExamenNumarIntrebari, m_settings.ExamenValoareRaspuns)));
 }
 
 void TfrmMain::mnFisiereExportInvatareClick() {

@@ -4,6 +4,7 @@
 #include "pagecommandtable.h"
 #include "questionset.h"
 #include "services.h"
+#include "settings.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -31,11 +32,13 @@ public:
     /// The windows opened from the main window that other parts of the
     /// program supply (the program's main() registers them).
     enum class Window { Learning, SelfTest, Exam, Export, Game, Update, History };
-    /// Creates the window; the activities copy `owner.current_set` and reach
-    /// the system through `owner.services()`. An empty result opens nothing.
+    /// Creates the window; the activities copy `owner.current_set`, read
+    /// `owner.settings()` and reach the system through `owner.services()`.
+    /// An empty result opens nothing.
     using WindowFactory = std::function<std::unique_ptr<QDialog>(TfrmMain& owner)>;
 
-    /// Runs the start sequence (FormCreate). `services` outlives the window.
+    /// Runs the start sequence (FormCreate), which loads the settings.
+    /// `services` outlives the window.
     explicit TfrmMain(Services& services, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
@@ -108,6 +111,9 @@ public:
 
     PageCommandBridge* bridge() const { return m_bridge; }
     Services& services() const { return m_services; }
+    /// The settings record of the run; the options dialog changes it in place,
+    /// so windows holding this reference see what it saved.
+    const rec_setari& settings() const { return m_settings; }
 
 private:
     void FormCreate();
@@ -127,6 +133,7 @@ private:
     void runPageCommand(PageCommand command, const QStringList& args);
 
     Services& m_services;
+    rec_setari m_settings;
     PageCommandBridge* m_bridge = nullptr;
     QString m_server; ///< the product web server, without a trailing "/"
     std::map<Window, WindowFactory> m_factories;

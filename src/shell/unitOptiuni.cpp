@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unitOptiuni.h"
 
+#include "services.h"
 #include "widgets.h"
 
 #include <QCheckBox>
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -40,10 +40,10 @@ QLineEdit* numberBox(const char* name) {
 
 } // namespace
 
-TfrmOptiuni::TfrmOptiuni(rec_setari& setari, Tab tab, QWidget* parent)
+TfrmOptiuni::TfrmOptiuni(Services& services, rec_setari& settings, Tab tab, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      m_setari(setari) {
+      m_services(services), m_settings(settings) {
     buildControls();
     FormCreate();
     tabs->setCurrentIndex(tab);
@@ -160,20 +160,20 @@ QWidget* TfrmOptiuni::buildExamen() {
 }
 
 void TfrmOptiuni::FormCreate() {
-    chkProxy->setChecked(isOn(m_setari.ProxyUse));
+    chkProxy->setChecked(isOn(m_settings.ProxyUse));
     panProxy->setVisible(chkProxy->isChecked());
-    txtHost->setText(m_setari.ProxyHost);
-    txtPort->setText(QString::number(m_setari.ProxyPort));
-    chkAuth->setChecked(isOn(m_setari.ProxyAuth));
+    txtHost->setText(m_settings.ProxyHost);
+    txtPort->setText(QString::number(m_settings.ProxyPort));
+    chkAuth->setChecked(isOn(m_settings.ProxyAuth));
     panAuth->setVisible(chkAuth->isChecked());
-    txtUser->setText(m_setari.ProxyUser);
-    txtPass->setText(m_setari.ProxyPass);
+    txtUser->setText(m_settings.ProxyUser);
+    txtPass->setText(m_settings.ProxyPass);
     chkInvatareEvidentiereCuvinteCorecte->setChecked(
-        isOn(m_setari.InvatareEvidentiereCuvinteCorecte));
-    chkTestareOrdineAleatoare->setChecked(isOn(m_setari.TestareOrdineAleatoare));
-    txtExamenDurata->setText(QString::number(m_setari.ExamenDurata));
-    txtExamenNumarIntrebari->setText(QString::number(m_setari.ExamenNumarIntrebari));
-    txtExamenValoareRaspuns->setText(QString::number(m_setari.ExamenValoareRaspuns));
+        isOn(m_settings.InvatareEvidentiereCuvinteCorecte));
+    chkTestareOrdineAleatoare->setChecked(isOn(m_settings.TestareOrdineAleatoare));
+    txtExamenDurata->setText(QString::number(m_settings.ExamenDurata));
+    txtExamenNumarIntrebari->setText(QString::number(m_settings.ExamenNumarIntrebari));
+    txtExamenValoareRaspuns->setText(QString::number(m_settings.ExamenValoareRaspuns));
 }
 
 void TfrmOptiuni::chkProxyClick() {
@@ -185,7 +185,7 @@ void TfrmOptiuni::chkAuthClick() {
 }
 
 void TfrmOptiuni::butOKClick() {
-    rec_setari& s = m_setari;
+    rec_setari& s = m_settings;
     s.ProxyUse = chkProxy->isChecked() ? 1 : 0;
     s.ProxyHost = txtHost->text();
     s.ProxyPort = numberOr(txtPort->text(), 8080);
@@ -204,7 +204,7 @@ void TfrmOptiuni::butOKClick() {
     setEnabled(true);
     if (!saved.ok) {
         // the record already holds the entries; the user may correct and retry
-        QMessageBox::critical(this, QStringLiteral("Quizora"), saved.error);
+        m_services.warning(this, saved.error, QStringLiteral("Quizora"));
         return;
     }
     accept();

@@ -10,9 +10,11 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+class Services;
 
 /// The options dialog ("Optiuni"): edits the settings record and saves it when
-/// confirmed. Run it with exec(); the record changes only through "OK".
+/// confirmed. Run it with exec(); the record changes only through "OK". A
+/// failed save is told through `services`, which outlives the dialog.
 class TfrmOptiuni : public QDialog {
     Q_OBJECT
 
@@ -20,7 +22,20 @@ public:
     /// The tabs in their order; the menu opens the dialog on Invatare.
     enum Tab { tabConexiune, tabInvatare, tabTestare, tabExamen };
 
-    TfrmOptiuni(rec_setari& setari, Tab tab = tabInvatare, QWidget* parent = nullptr);
+    TfrmOptiuni(Services& services, rec_setari& settings, Tab tab = tabInvatare,
+                QWidget* parent = nullptr);
+
+    QTabWidget* tabs = nullptr;
+    QCheckBox* chkProxy = nullptr;
+    QWidget* panProxy = nullptr;
+    QLineEdit *txtHost = nullptr, *txtPort = nullptr;
+    QCheckBox* chkAuth = nullptr;
+    QWidget* panAuth = nullptr;
+    QLineEdit *txtUser = nullptr, *txtPass = nullptr;
+    QCheckBox *chkInvatareEvidentiereCuvinteCorecte = nullptr, *chkTestareOrdineAleatoare = nullptr;
+    QLineEdit *txtExamenDurata = nullptr, *txtExamenNumarIntrebari = nullptr,
+              *txtExamenValoareRaspuns = nullptr;
+    QPushButton *butOK = nullptr, *butRenunta = nullptr;
 
 private:
     void buildControls();
@@ -35,17 +50,6 @@ private:
     void butOKClick();
     void butRenuntaClick();
 
-    rec_setari& m_setari;
-
-    QTabWidget* tabs = nullptr;
-    QCheckBox* chkProxy = nullptr;
-    QWidget* panProxy = nullptr;
-    QLineEdit *txtHost = nullptr, *txtPort = nullptr;
-    QCheckBox* chkAuth = nullptr;
-    QWidget* panAuth = nullptr;
-    QLineEdit *txtUser = nullptr, *txtPass = nullptr;
-    QCheckBox *chkInvatareEvidentiereCuvinteCorecte = nullptr, *chkTestareOrdineAleatoare = nullptr;
-    QLineEdit *txtExamenDurata = nullptr, *txtExamenNumarIntrebari = nullptr,
-              *txtExamenValoareRaspuns = nullptr;
-    QPushButton *butOK = nullptr, *butRenunta = nullptr;
+    Services& m_services;
+    rec_setari& m_settings;
 };

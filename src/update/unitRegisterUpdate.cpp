@@ -123,8 +123,10 @@ Page newPage(const QString& heading = {}) {
 
 } // namespace
 
-TfrmRegisterUpdate::TfrmRegisterUpdate(Services& services, QWidget* parent)
-    : QDialog(parent), m_services(services), m_endProgram([] { QCoreApplication::exit(0); }) {
+TfrmRegisterUpdate::TfrmRegisterUpdate(Services& services, const rec_setari& settings,
+                                       QWidget* parent)
+    : QDialog(parent), m_services(services), m_settings(settings),
+      m_endProgram([] { QCoreApplication::exit(0); }) {
     FormCreate();
 }
 
@@ -276,7 +278,7 @@ QWidget* TfrmRegisterUpdate::buildEroareConectare() {
 
 UpdateAnswer TfrmRegisterUpdate::askService(bool keepOffer) {
     const BusyCursor busy;
-    const rec_setari& s = setari();
+    const rec_setari& s = m_settings;
     const QString service = serverUrl(s) + QLatin1String(updateCheckPath);
     if (keepOffer) {
         installer->setup().proxy = proxyOf(s);
@@ -317,7 +319,7 @@ bool TfrmRegisterUpdate::askToUpdate(QWidget* owner) {
 void TfrmRegisterUpdate::DownloadAndApply() {
     UpdateInstaller::Setup& setup = installer->setup();
     setup.tempFolder = m_services.tempFolder();
-    setup.proxy = proxyOf(setari());
+    setup.proxy = proxyOf(m_settings);
     setup.keys = programUpdateKeys();
     setup.updaterKey = updatePublicKey();
     switch (installer->apply()) {

@@ -14,14 +14,16 @@ class QPushButton;
 class QStackedWidget;
 class QWidget;
 class UpdateInstaller;
+struct rec_setari;
 
 /// The update window (" Actualizare"): its pages, and the buttons that lead
 /// through an UpdateInstaller, which does the work.
 class TfrmRegisterUpdate : public QDialog {
     Q_OBJECT
 public:
-    /// `services` outlives the window.
-    explicit TfrmRegisterUpdate(Services& services, QWidget* parent = nullptr);
+    /// Every check reads the server, the client identifier and the proxy of
+    /// `settings` as they are then; `services` and `settings` outlive the window.
+    TfrmRegisterUpdate(Services& services, const rec_setari& settings, QWidget* parent = nullptr);
     ~TfrmRegisterUpdate() override;
 
     /// The interactive check: shows the page its answer leads to.
@@ -90,5 +92,6 @@ private:
     void showStatus(const QString& text);
 
     Services& m_services;
+    const rec_setari& m_settings;
     std::function<void()> m_endProgram;
 };

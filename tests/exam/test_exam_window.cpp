@@ -80,12 +80,6 @@ private:
     int m_written = 1;
 };
 
-void setExam(int questions, int points, int minutes) {
-    setari().ExamenNumarIntrebari = questions;
-    setari().ExamenValoareRaspuns = points;
-    setari().ExamenDurata = minutes;
-}
-
 QString archiveAt(const QString& server) {
     return server + QStringLiteral("/app_tests.php?versiune=3&app_clnt=") + clientId;
 }
@@ -98,8 +92,9 @@ QString unreachableArchive() {
 /// The window on screen, on numberedSet(setSize) while the server is down,
 /// its clock moved by hand.
 struct OfflineExam {
-    explicit OfflineExam(int setSize)
-        : frm(numberedSet(setSize), unreachableArchive(), nullptr, time.clock()), pages(frm) {
+    OfflineExam(const rec_setari& settings, int setSize)
+        : frm(settings, numberedSet(setSize), unreachableArchive(), nullptr, time.clock()),
+          pages(frm) {
         frm.show();
     }
     ManualClock time;
@@ -113,6 +108,13 @@ class TestExamenWindow : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    rec_setari m_settings;
+
+    void setExam(int questions, int points, int minutes) {
+        m_settings.ExamenNumarIntrebari = questions;
+        m_settings.ExamenValoareRaspuns = points;
+        m_settings.ExamenDurata = minutes;
+    }
 
     static void checkResultLayout(TfrmExamen& frm) {
         QCOMPARE(frm.windowTitle(), QStringLiteral("Examenul s-a incheiat."));
@@ -131,7 +133,7 @@ private Q_SLOTS:
 
     void aRunThroughThePagesWhileTheServerIsDown() {
         setExam(3, 5, 0);
-        OfflineExam exam(5);
+        OfflineExam exam(m_settings, 5);
         auto& [time, frm, pages] = exam;
         QCOMPARE(frm.size(), QSize(800, 438));
         QCOMPARE(frm.windowTitle(), caption(1, "00m00s"));
@@ -161,15 +163,18 @@ private Q_SLOTS:
         if (const QString shot = qEnvironmentVariable("QUIZORA_SCREENSHOT"); !shot.isEmpty())
             QVERIFY(frm.grab().save(shot));
 
+        // A new run reads the settings as the options dialog left them.
+        setExam(4, 5, 0);
         QTest::mouseClick(frm.butRepeta, Qt::LeftButton);
         pages.written();
         QCOMPARE(frm.windowTitle(), caption(1, "00m00s"));
         QCOMPARE(frm.run().score(), 0);
         QCOMPARE(frm.run().drawnCount(), 1);
+        QCOMPARE(frm.run().questionCount(), 4);
         QVERIFY(!frm.panButoane->isVisible());
         QVERIFY(frm.lblInstructaj->isVisible());
         QCOMPARE(frm.height(), 438);
-        QVERIFY(pages.answer(QStringLiteral("rrr")));
+        QVERIFY(pages.answer(QStringLiteral("rrrr")));
         QVERIFY(pages.waitForLast());
         QVERIFY(pageText(*frm.browserQuestion)
                     .contains("Bravo, ai raspuns corect la toate intrebarile !"));
@@ -177,7 +182,7 @@ private Q_SLOTS:
 
     void theTimeLimitEndsTheRun() {
         setExam(5, 5, 1);
-        OfflineExam exam(8);
+        OfflineExam exam(m_settings, 8);
         auto& [time, frm, pages] = exam;
         QVERIFY(!pages.answer(QStringLiteral("r")));
         QVERIFY(pages.waitForLast()); // the second question's page, before the time ends
@@ -198,7 +203,7 @@ private Q_SLOTS:
     // screen: the question loading meanwhile was never shown and stays open.
     void aClickOnTheLeavingPageAnswersNothing() {
         setExam(3, 5, 0);
-        OfflineExam exam(5);
+        OfflineExam exam(m_settings, 5);
         auto& [time, frm, pages] = exam;
         QVERIFY(pages.waitForLast());
         HtmlView& view = *frm.browserQuestion;
@@ -229,11 +234,11 @@ private Q_SLOTS:
     void noQuestionsToAskOpensNothing() {
         setExam(0, 5, 0);
         RecordingServices services;
-        QVERIFY(!TfrmExamen::create(numberedSet(3), unreachableArchive(), services));
+        QVERIFY(!examCanStart(services, m_settings, nullptr));
         QCOMPARE(services.messages,
                  QStringList{"Numarul de intrebari pentru examen trebuie sa fie cel putin 1."});
         setExam(1, 5, 0);
-        QVERIFY(TfrmExamen::create(numberedSet(3), unreachableArchive(), services));
+        QVERIFY(examCanStart(services, m_settings, nullptr));
         QCOMPARE(services.messages.size(), 1);
     }
 
@@ -253,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(link.hasMatch());
         rec_grila set;
         RecordingServices loadingServices; // a failed download records its box
-        TfrmLoading loading(loadingServices, nullptr, link.captured(1));
+        TfrmLoading loading(loadingServices, link.captured(1));
         connect(&loading, &TfrmLoading::setLoaded, this,
                 [&set](const rec_grila& loaded) { set = loaded; });
         loading.run();
@@ -262,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(set.question_count >= 3);
 
         setExam(3, 5, 0);
-        TfrmExamen frm(set, archive);
+        TfrmExamen frm(m_settings, set, archive);
         frm.show();
         Pages pages(frm);
         QVERIFY(pages.answer(QStringLiteral("rrw")));

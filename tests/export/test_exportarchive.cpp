@@ -38,7 +38,8 @@ class TestExportFromArchive : public QObject {
         auto frm = std::make_unique<TfrmMain>(log);
         // As the program registers it, with the print dialog answered here.
         frm->setWindowFactory(TfrmMain::Window::Export, [this](TfrmMain& owner) {
-            auto window = std::make_unique<PdfExport>(owner.current_set, owner.services(), &owner);
+            auto window = std::make_unique<PdfExport>(owner.services(), owner.settings(),
+                                                      owner.current_set, &owner);
             window->printTo = m_dir.filePath("archive.pdf");
             return std::unique_ptr<QDialog>(std::move(window));
         });

@@ -6,6 +6,7 @@
 #include "htmlview.h"
 #include "readback.h"
 #include "recordingservices.h"
+#include "settings.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -21,17 +22,23 @@ namespace {
 
 const QDate printDay(2026, 12, 13);
 
+/// One of the window's four views.
+using View = HtmlView* TfrmExport::*;
+
 } // namespace
+
+Q_DECLARE_METATYPE(View)
 
 class TestExportWindow : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
     const rec_grila m_set = generatedSet(QStringLiteral("Drept penal"), 40);
+    const rec_setari m_settings;
 
     std::unique_ptr<PdfExport> makeWindow(RecordingServices& log) {
         log.clock = QDateTime(printDay, QTime(10, 30));
-        auto frm = std::make_unique<PdfExport>(m_set, log);
+        auto frm = std::make_unique<PdfExport>(log, m_settings, m_set);
         frm->show();
         return frm;
     }
@@ -85,22 +92,22 @@ private Q_SLOTS:
     }
 
     void viewRules_data() {
-        QTest::addColumn<QString>("view");
+        QTest::addColumn<View>("view");
         QTest::addColumn<bool>("scrolls");
         QTest::addColumn<bool>("selects");
-        QTest::newRow("learning introduction") << "htmlTitluInvatare" << false << false;
-        QTest::newRow("learning document") << "htmlExportInvatare" << true << true;
-        QTest::newRow("testing introduction") << "htmlTitluTestare" << false << false;
-        QTest::newRow("testing document") << "htmlExportTestare" << false << false;
+        QTest::newRow("learning introduction") << &TfrmExport::htmlTitluInvatare << false << false;
+        QTest::newRow("learning document") << &TfrmExport::htmlExportInvatare << true << true;
+        QTest::newRow("testing introduction") << &TfrmExport::htmlTitluTestare << false << false;
+        QTest::newRow("testing document") << &TfrmExport::htmlExportTestare << false << false;
     }
 
     void viewRules() {
-        QFETCH(QString, view);
+        QFETCH(View, view);
         QFETCH(bool, scrolls);
         QFETCH(bool, selects);
         RecordingServices log;
         const auto frm = makeWindow(log);
-        auto* html = frm->findChild<HtmlView*>(view);
+        HtmlView* html = (*frm).*view;
         QVERIFY(html);
         QCOMPARE(html->page()->settings()->testAttribute(QWebEngineSettings::ShowScrollBars),
                  scrolls);

@@ -32,8 +32,8 @@ private Q_SLOTS:
         TfrmMain frm(log);
         const QString scores = m_dir.filePath("Scoruri.txt");
         frm.setWindowFactory(TfrmMain::Window::Game, [scores](TfrmMain& owner) {
-            return std::make_unique<TfrmTetris>(owner.services(), &owner, clockSeededRandom(),
-                                                scores);
+            return std::make_unique<TfrmTetris>(owner.services(), clockSeededRandom(), scores,
+                                                &owner);
         });
         frm.show();
         QString title;

@@ -61,7 +61,7 @@ class TestTetrisWindow : public QObject {
     RecordingServices m_services;
 
     std::unique_ptr<TfrmTetris> makeWindow(GameRandom random = scripted()) {
-        auto frm = std::make_unique<TfrmTetris>(m_services, nullptr, std::move(random),
+        auto frm = std::make_unique<TfrmTetris>(m_services, std::move(random),
                                                 m_dir.filePath("Scoruri.txt"));
         frm->show();
         return frm;

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "childcontrol.h"
 #include "recordingservices.h"
 #include "unitHelpExemple.h"
 #include "unitSetariDespre.h"
@@ -14,10 +13,9 @@
 namespace {
 
 // Which of the three page buttons can be pressed, in their order.
-QList<bool> pageButtons(const QWidget& window) {
-    return {child<QPushButton>(window, "butMain")->isEnabled(),
-            child<QPushButton>(window, "butExemplu1")->isEnabled(),
-            child<QPushButton>(window, "butExemplu2")->isEnabled()};
+QList<bool> pageButtons(const TfrmHelpExemple& window) {
+    return {window.butMain->isEnabled(), window.butExemplu1->isEnabled(),
+            window.butExemplu2->isEnabled()};
 }
 
 QList<bool> allButThe(int page) {
@@ -26,7 +24,12 @@ QList<bool> allButThe(int page) {
     return enabled;
 }
 
+/// One of the about window's links.
+using Link = QLabel* TfrmSetariDespre::*;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Link)
 
 class TestHelp : public QObject {
     Q_OBJECT
@@ -45,8 +48,7 @@ private Q_SLOTS:
         TfrmHelpExemple help{TfrmHelpExemple::Page(page)};
         help.show();
         QVERIFY(QTest::qWaitForWindowExposed(&help));
-        auto* pagina = child<QTabWidget>(help, "pagina");
-        QCOMPARE(pagina->tabText(pagina->currentIndex()), caption);
+        QCOMPARE(help.pagina->tabText(help.pagina->currentIndex()), caption);
         QCOMPARE(pageButtons(help), allButThe(page));
         QCOMPARE(help.windowTitle(), QStringLiteral("Formatul standard"));
     }
@@ -55,7 +57,7 @@ private Q_SLOTS:
         TfrmHelpExemple help(TfrmHelpExemple::Page::Exemplu2);
         help.show();
         QVERIFY(QTest::qWaitForWindowExposed(&help));
-        QTabBar* tabs = child<QTabWidget>(help, "pagina")->tabBar();
+        QTabBar* tabs = help.pagina->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
         QCOMPARE(pageButtons(help), allButThe(0));
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
@@ -64,20 +66,19 @@ private Q_SLOTS:
 
     void pageButtonsShowTheirPage() {
         TfrmHelpExemple help;
-        auto* pagina = child<QTabWidget>(help, "pagina");
-        child<QPushButton>(help, "butExemplu1")->click();
-        QCOMPARE(pagina->currentWidget()->objectName(), QStringLiteral("tabExemplu1"));
+        help.butExemplu1->click();
+        QCOMPARE(help.pagina->currentWidget(), help.tabExemplu1);
         QCOMPARE(pageButtons(help), allButThe(1));
-        child<QPushButton>(help, "butMain")->click();
-        QCOMPARE(pagina->currentWidget()->objectName(), QStringLiteral("tabMain"));
-        QVERIFY(child<QPlainTextEdit>(help, "Memo6")->isReadOnly());
+        help.butMain->click();
+        QCOMPARE(help.pagina->currentWidget(), help.tabMain);
+        QVERIFY(help.Memo6->isReadOnly());
     }
 
     void closesWithInchideAndEsc() {
         TfrmHelpExemple help;
         help.show();
         QVERIFY(QTest::qWaitForWindowExposed(&help));
-        child<QPushButton>(help, "Inchide")->click();
+        help.Inchide->click();
         QVERIFY(!help.isVisible());
 
         RecordingServices services;
@@ -93,25 +94,23 @@ private Q_SLOTS:
         services.clock = QDateTime(QDate(2031, 5, 4), QTime(10, 0));
         TfrmSetariDespre about(services);
         QCOMPARE(about.windowTitle(), QStringLiteral("Despre Quizora 10.0.16"));
-        QCOMPARE(child<QLabel>(about, "txtTitlu")->text(), QStringLiteral("Quizora 10.0.16"));
-        QVERIFY(child<QLabel>(about, "lblRights")
-                    ->text()
-                    .contains(QStringLiteral("2009-2031 Corvant")));
-        QVERIFY(!child<QLabel>(about, "img")->pixmap().isNull());
+        QCOMPARE(about.txtTitlu->text(), QStringLiteral("Quizora 10.0.16"));
+        QVERIFY(about.lblRights->text().contains(QStringLiteral("2009-2031 Corvant")));
+        QVERIFY(!about.img->pixmap().isNull());
     }
 
     void linkOpensTheTextShown_data() {
-        QTest::addColumn<QString>("link");
-        QTest::newRow("company") << "lblLinkCompany";
-        QTest::newRow("product") << "lblLinkProduct";
+        QTest::addColumn<Link>("link");
+        QTest::newRow("company") << &TfrmSetariDespre::lblLinkCompany;
+        QTest::newRow("product") << &TfrmSetariDespre::lblLinkProduct;
     }
     void linkOpensTheTextShown() {
-        QFETCH(QString, link);
+        QFETCH(Link, link);
         RecordingServices services;
         TfrmSetariDespre about(services);
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        auto* label = child<QLabel>(about, qPrintable(link));
+        QLabel* label = about.*link;
         QTest::mouseClick(label, Qt::LeftButton);
         QCOMPARE(services.browsed, QList<QUrl>{QUrl(label->text())});
         QCOMPARE(services.browsed.first().toString(), label->text());

@@ -34,6 +34,6 @@ int main(int argc, char** argv) {
         at = at.addSecs(3600 * (2 + random.bounded(20)));
     }
     Services services;
-    TfrmIstoric window(store, services, set);
+    TfrmIstoric window(services, set, store);
     return window.exec();
 }

@@ -73,6 +73,7 @@ class TestHistoryWindows : public QObject {
 
     QTemporaryDir m_dir;
     RecordingServices m_services;
+    rec_setari m_settings;
     std::unique_ptr<HistoryStore> m_store;
 
     HistoryStore::Reporter toServices() {
@@ -82,7 +83,7 @@ class TestHistoryWindows : public QObject {
     /// The learning window on numberedSet(setSize) over the test's store,
     /// shown, its question page written.
     std::unique_ptr<TfrmInvatare> openLearning() {
-        auto window = std::make_unique<TfrmInvatare>(m_services, numberedSet(setSize), nullptr,
+        auto window = std::make_unique<TfrmInvatare>(m_services, m_settings, numberedSet(setSize),
                                                      m_store.get());
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
@@ -96,7 +97,7 @@ private Q_SLOTS:
         m_services = RecordingServices();
         m_store = std::make_unique<HistoryStore>(
             m_dir.filePath(QStringLiteral("run%1/istoric.sqlite").arg(++n)), toServices());
-        setari().TestareOrdineAleatoare = 1;
+        m_settings = {};
     }
     void cleanup() { m_store.reset(); }
 
@@ -190,13 +191,11 @@ private Q_SLOTS:
         const rec_grila set = numberedSet(2);
         {
             // A run closed halfway leaves no trace.
-            TfrmTestare frm(set);
-            frm.recordRunsIn(m_store.get());
+            TfrmTestare frm(m_settings, set, m_store.get());
             frm.show();
             frm.close();
         }
-        TfrmTestare frm(set);
-        frm.recordRunsIn(m_store.get());
+        TfrmTestare frm(m_settings, set, m_store.get());
         frm.show();
         for (const bool right : {true, false}) {
             const int q = frm.run().currentQuestion();
@@ -215,15 +214,14 @@ private Q_SLOTS:
     }
 
     void finishedExamIsRecorded() {
-        setari().ExamenNumarIntrebari = 3;
-        setari().ExamenValoareRaspuns = 5;
-        setari().ExamenDurata = 0;
+        m_settings.ExamenNumarIntrebari = 3;
+        m_settings.ExamenValoareRaspuns = 5;
+        m_settings.ExamenDurata = 0;
         auto elapsed = std::make_shared<qint64>(0);
         // Nothing listens on the discard port: publishing fails quietly.
-        TfrmExamen frm(numberedSet(4),
+        TfrmExamen frm(m_settings, numberedSet(4),
                        QStringLiteral("http://127.0.0.1:9/app_tests.php?versiune=3&app_clnt=x"),
-                       nullptr, [elapsed] { return *elapsed; });
-        frm.recordRunsIn(m_store.get());
+                       m_store.get(), [elapsed] { return *elapsed; });
         frm.show();
         for (const QChar answer : QStringLiteral("rwr")) {
             const int q = frm.run().current();
@@ -252,8 +250,8 @@ private Q_SLOTS:
         QString openedOn;
         bool mainShownMeanwhile = true;
         frm.setWindowFactory(TfrmMain::Window::History, [&](TfrmMain& owner) {
-            auto window = std::make_unique<TfrmIstoric>(*m_store, owner.services(),
-                                                        owner.current_set, &owner);
+            auto window = std::make_unique<TfrmIstoric>(owner.services(), owner.current_set,
+                                                        *m_store, &owner);
             openedOn = window->lblSet->text();
             QTimer::singleShot(0, window.get(), [&, dialog = window.get()] {
                 mainShownMeanwhile = owner.isVisible();
@@ -278,7 +276,7 @@ private Q_SLOTS:
         for (const RunRecord& run : {test, exam, otherSet})
             QVERIFY(m_store->addRun(run));
 
-        TfrmIstoric window(*m_store, m_services, set);
+        TfrmIstoric window(m_services, set, *m_store);
         window.show();
         QCOMPARE(window.windowTitle(), QStringLiteral("Istoric rezultate"));
         QCOMPARE(window.runs(), (QList<RunRecord>{exam, test}));

@@ -91,7 +91,10 @@ private Q_SLOTS:
         RecordingServices services;
         services.temp = m_dir.path();
         TfrmMain main(services);
-        main.setWindowFactory(TfrmMain::Window::Learning, TfrmInvatare::createFor<TfrmMain>);
+        main.setWindowFactory(TfrmMain::Window::Learning, [](TfrmMain& owner) {
+            return std::make_unique<TfrmInvatare>(owner.services(), owner.settings(),
+                                                  owner.current_set, nullptr, &owner);
+        });
         main.show();
 
         QVERIFY(waitForScript(*main.browser,

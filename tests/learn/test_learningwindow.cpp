@@ -2,6 +2,7 @@
 #include "htmlview.h"
 #include "pagebody.h"
 #include "recordingservices.h"
+#include "settings.h"
 #include "testsupport.h"
 #include "unitInvatare.h"
 
@@ -64,20 +65,26 @@ QStringList counters(const TfrmInvatare& window) {
             window.txtRaspunsuriGresite->text()};
 }
 
+/// One of the window's buttons.
+using Button = QPushButton* TfrmInvatare::*;
+
 const QColor green(0, 128, 0);
 const QColor olive(128, 128, 0);
 const QColor maroon(128, 0, 0);
 
 } // namespace
 
+Q_DECLARE_METATYPE(Button)
+
 class TestLearningWindow : public QObject {
     Q_OBJECT
 
     RecordingServices m_services;
+    const rec_setari m_settings;
 
     /// The window on the fixture, shown and active, its first page loaded.
     std::unique_ptr<TfrmInvatare> open() {
-        auto window = std::make_unique<TfrmInvatare>(m_services, fixture());
+        auto window = std::make_unique<TfrmInvatare>(m_services, m_settings, fixture());
         window->show();
         window->activateWindow();
         if (!QTest::qWaitForWindowActive(window.get()) ||
@@ -127,7 +134,7 @@ private Q_SLOTS:
     }
 
     void hiddenTabsWaitForTheFirstQuestion() {
-        const auto window = std::make_unique<TfrmInvatare>(m_services, fixture());
+        const auto window = std::make_unique<TfrmInvatare>(m_services, m_settings, fixture());
         QStringList events;
         connect(window->browserQuestion, &QWebEngineView::loadFinished, window.get(),
                 [&events] { events << QStringLiteral("question loaded"); });
@@ -142,7 +149,7 @@ private Q_SLOTS:
     }
 
     void statisticsTabShownFirstIsFilled() {
-        const auto window = std::make_unique<TfrmInvatare>(m_services, fixture());
+        const auto window = std::make_unique<TfrmInvatare>(m_services, m_settings, fixture());
         window->pagina->setCurrentWidget(window->tabStatistica);
         window->show();
         QVERIFY(waitForText(*window->browserStatistica, QStringLiteral("Au fost identificate:")));
@@ -163,57 +170,46 @@ private Q_SLOTS:
     }
 
     void controlsCarryTheirCaptionsAndHints_data() {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<Button>("button");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("first") << "butGoFirst"
-                               << "|<<"
+        QTest::newRow("first") << &TfrmInvatare::butGoFirst << "|<<"
                                << "Prima intrebare";
-        QTest::newRow("back 10") << "butGoPreviousFast"
-                                 << "<<"
+        QTest::newRow("back 10") << &TfrmInvatare::butGoPreviousFast << "<<"
                                  << "Inapoi cu 10 intrebari";
-        QTest::newRow("previous") << "butGoPrevious"
-                                  << "<"
+        QTest::newRow("previous") << &TfrmInvatare::butGoPrevious << "<"
                                   << "Intrebarea precedenta";
-        QTest::newRow("next") << "butGoNext"
-                              << ">"
+        QTest::newRow("next") << &TfrmInvatare::butGoNext << ">"
                               << "Intrebarea urmatoare";
-        QTest::newRow("forward 10") << "butGoNextFast"
-                                    << ">>"
+        QTest::newRow("forward 10") << &TfrmInvatare::butGoNextFast << ">>"
                                     << "Inainte cu 10 intrebari";
-        QTest::newRow("last") << "butGoLast"
-                              << ">>|"
+        QTest::newRow("last") << &TfrmInvatare::butGoLast << ">>|"
                               << "Ultima intrebare";
-        QTest::newRow("state 0") << "but0"
-                                 << "ASIMILATA"
+        QTest::newRow("state 0") << &TfrmInvatare::but0 << "ASIMILATA"
                                  << "";
-        QTest::newRow("state 1") << "but1"
-                                 << "DE REVIZUIT"
+        QTest::newRow("state 1") << &TfrmInvatare::but1 << "DE REVIZUIT"
                                  << "";
-        QTest::newRow("state 2") << "but2"
-                                 << "NEASIMILATA"
+        QTest::newRow("state 2") << &TfrmInvatare::but2 << "NEASIMILATA"
                                  << "";
-        QTest::newRow("search") << "butCauta"
-                                << "Cauta"
+        QTest::newRow("search") << &TfrmInvatare::butCauta << "Cauta"
                                 << "";
-        QTest::newRow("clear") << "butRaportGoleste"
-                               << "Goleste"
+        QTest::newRow("clear") << &TfrmInvatare::butRaportGoleste << "Goleste"
                                << "";
     }
 
     void controlsCarryTheirCaptionsAndHints() {
-        QFETCH(QString, name);
+        QFETCH(Button, button);
         QFETCH(QString, caption);
         QFETCH(QString, hint);
-        TfrmInvatare window(m_services, fixture());
-        const auto* found = window.findChild<QPushButton*>(name);
+        TfrmInvatare window(m_services, m_settings, fixture());
+        const QPushButton* found = window.*button;
         QVERIFY(found);
         QCOMPARE(found->text(), caption);
         QCOMPARE(found->toolTip(), hint);
     }
 
     void popupHoldsTheShortcuts() {
-        TfrmInvatare window(m_services, fixture());
+        TfrmInvatare window(m_services, m_settings, fixture());
         QStringList items;
         for (const QAction* action : window.popup->actions())
             items << action->text() + u'|' + action->shortcut().toString();
@@ -257,11 +253,33 @@ private Q_SLOTS:
         QVERIFY(page.contains(QStringLiteral("<span style=\"color:green\">A) ")));
     }
 
+    // The options may change the marking while the window is open: every page
+    // shown follows the settings as they are then.
+    void wordMarkingFollowsTheSettings() {
+        rec_setari settings;
+        settings.InvatareEvidentiereCuvinteCorecte = 0;
+        TfrmInvatare window(m_services, settings, fixture());
+        window.show();
+        QVERIFY(waitForText(*window.browserQuestion, QStringLiteral("1. Cat face 1 plus unu?")));
+        clickAnswer(*window.browserQuestion, 0);
+        QVERIFY(waitForText(*window.browserQuestion,
+                            QStringLiteral("<span style=\"color:green\">A) exact 2")));
+        QVERIFY(!bodyHtml(*window.browserQuestion).contains(QStringLiteral("background-color")));
+
+        settings.InvatareEvidentiereCuvinteCorecte = 1;
+        QTest::mouseClick(window.butGoNext, Qt::LeftButton);
+        QVERIFY(waitForText(*window.browserQuestion, QStringLiteral("2. Cat face 2 plus unu?")));
+        QTest::mouseClick(window.butGoFirst, Qt::LeftButton);
+        QVERIFY(waitForText(*window.browserQuestion,
+                            QStringLiteral("<span style=\"color:green\">A) <span "
+                                           "style=\"background-color:pink")));
+    }
+
     // A set's own title is no click: the question shown by ">" stays open.
     void aTitleInTheSetAnswersNothing() {
         rec_grila set = fixture(3);
         set.questions[1].text += QStringLiteral("<title>qvx1</title>");
-        TfrmInvatare window(m_services, set);
+        TfrmInvatare window(m_services, m_settings, set);
         window.show();
         QVERIFY(waitForText(*window.browserQuestion, QStringLiteral("1. Cat face 1 plus unu?")));
         QTest::mouseClick(window.butGoNext, Qt::LeftButton);
@@ -292,7 +310,7 @@ private Q_SLOTS:
 
     // One question: no fill until it is assimilated, all of the bar then.
     void oneQuestionFillsTheWholeBar() {
-        TfrmInvatare window(m_services, fixture(1));
+        TfrmInvatare window(m_services, m_settings, fixture(1));
         window.show();
         QVERIFY(waitForText(*window.browserQuestion, QStringLiteral("1. Cat face 1 plus unu?")));
         QProgressBar& bar = *window.progresBar;
@@ -386,7 +404,7 @@ private Q_SLOTS:
     void longHitListShowsWhole() {
         // Far more than one piece of the page the view reads.
         constexpr int count = 3000;
-        TfrmInvatare window(m_services, fixture(count));
+        TfrmInvatare window(m_services, m_settings, fixture(count));
         window.show();
         window.txtCauta->setText(QStringLiteral("plus"));
         window.butCauta->click();

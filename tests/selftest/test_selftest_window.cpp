@@ -33,12 +33,14 @@ bool clickAnswer(TfrmTestare& frm, int slot) {
 class TestTestareWindow : public QObject {
     Q_OBJECT
 
+    rec_setari m_settings;
+
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
-    void init() { setari().TestareOrdineAleatoare = 1; }
+    void init() { m_settings = {}; }
 
     void aRunThroughThePages() {
-        TfrmTestare frm(numberedSet(3));
+        TfrmTestare frm(m_settings, numberedSet(3));
         frm.show();
         QCOMPARE(frm.windowTitle(), QStringLiteral("Test"));
         QCOMPARE(frm.size(), QSize(801, 560));
@@ -91,7 +93,7 @@ private Q_SLOTS:
     }
 
     void oneQuestionGoesStraightToTheEndPage() {
-        TfrmTestare frm(numberedSet(1));
+        TfrmTestare frm(m_settings, numberedSet(1));
         frm.show();
         QCOMPARE(frm.progresBar->minimum(), 1);
         QCOMPARE(frm.progresBar->maximum(), 1);
@@ -102,7 +104,7 @@ private Q_SLOTS:
     }
 
     void detailsFollowTheCheckBox() {
-        TfrmTestare frm(numberedSet(2));
+        TfrmTestare frm(m_settings, numberedSet(2));
         frm.show();
         QVERIFY(frm.panDetalii->isVisible());
         QTest::mouseClick(frm.chkDetalii, Qt::LeftButton, {}, QPoint(4, 9));
@@ -122,8 +124,8 @@ private Q_SLOTS:
     }
     void clearedSettingAsksInTheSetsOrder() {
         QFETCH(int, stored);
-        setari().TestareOrdineAleatoare = stored;
-        TfrmTestare frm(numberedSet(6));
+        m_settings.TestareOrdineAleatoare = stored;
+        TfrmTestare frm(m_settings, numberedSet(6));
         QCOMPARE(frm.run().order(), (QList<int>{0, 1, 2, 3, 4, 5}));
     }
 };

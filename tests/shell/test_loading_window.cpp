@@ -118,7 +118,7 @@ void TestLoading::startsWithTheLayoutTexts() {
 
 void TestLoading::fileLoadPublishesAndCloses() {
     const QString path = writeFile("Drept penal.txt", threeQuestions());
-    TfrmLoading frm(m_services, nullptr, path);
+    TfrmLoading frm(m_services, path);
     Published published(frm);
     startShown(frm);
 
@@ -143,7 +143,7 @@ void TestLoading::largeSetRepaintsOnlyNowAndThen() {
     const int questions = 5000;
     for (int i = 1; i <= questions; ++i)
         text += block(i, "C");
-    TfrmLoading frm(m_services, nullptr, writeFile("mare.txt", text));
+    TfrmLoading frm(m_services, writeFile("mare.txt", text));
     Published published(frm);
     PaintCounter paints;
     frm.progres->installEventFilter(&paints);
@@ -192,7 +192,7 @@ void TestLoading::failedLoadStopsAtTheFailingStep() {
     QFETCH(QString, status);
     QFETCH(QString, error);
     const QString path = source.startsWith("HTTP") ? source : writeFile(source, content);
-    TfrmLoading frm(m_services, nullptr, path);
+    TfrmLoading frm(m_services, path);
     Published published(frm);
     startShown(frm);
 
@@ -221,7 +221,7 @@ void TestLoading::failedLoadStopsAtTheFailingStep() {
 }
 
 void TestLoading::escapeClosesOnlyWhenRenuntaIsEnabled() {
-    TfrmLoading frm(m_services, nullptr, writeFile("gol.txt", ""));
+    TfrmLoading frm(m_services, writeFile("gol.txt", ""));
     frm.open();
     QTest::keyClick(&frm, Qt::Key_Escape);
     QVERIFY(frm.isVisible());
@@ -244,7 +244,7 @@ void TestLoading::downloadParsesEveryLineBreak() {
     const QByteArray body = threeQuestions().replace("\r\n", lineBreak);
     server.handler = [&](const QByteArray&) { return TinyHttpServer::response(200, body); };
     const QString url = server.url("/sets/Drept+penal.txt?get=17");
-    TfrmLoading frm(m_services, nullptr, url);
+    TfrmLoading frm(m_services, url);
     Published published(frm);
     startShown(frm);
 
@@ -309,7 +309,7 @@ void TestLoading::failedDownloadStaysAtTheDownloadStep() {
     QFETCH(QString, message);
     TinyHttpServer server;
     server.handler = [&](const QByteArray&) { return answer; };
-    TfrmLoading frm(m_services, nullptr, server.url("/sets/a.txt?get=3"));
+    TfrmLoading frm(m_services, server.url("/sets/a.txt?get=3"));
     Published published(frm);
     startShown(frm);
 

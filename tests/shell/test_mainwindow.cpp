@@ -120,9 +120,9 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(earlier));
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("x.tmp"))));
         QCOMPARE(frm->windowTitle(), QStringLiteral("Quizora 10.0.16"));
-        QCOMPARE(setari().ClientId.size(), 36);
+        QCOMPARE(frm->settings().ClientId.size(), 36);
         QCOMPARE(frm->archive_url,
-                 m_serverUrl + "/app_tests.php?versiune=3&app_clnt=" + setari().ClientId);
+                 m_serverUrl + "/app_tests.php?versiune=3&app_clnt=" + frm->settings().ClientId);
         QCOMPARE(frm->centralWidget()->width(), 746);
         QCOMPARE(frm->centralWidget()->height(), clientHeight);
         QCOMPARE(frm->panFooter->isVisible(), online);
@@ -142,7 +142,7 @@ private Q_SLOTS:
                               "'Bun venit la invatarea pentru examen cu Quizora 10.0.16 !') >= 0"));
         if (online) {
             QTRY_COMPARE_WITH_TIMEOUT(frm->browserFooter->url().toString(),
-                                      m_serverUrl + "/noutati?app_clnt=" + setari().ClientId,
+                                      m_serverUrl + "/noutati?app_clnt=" + frm->settings().ClientId,
                                       15000);
         }
         if (const QString shot = qEnvironmentVariable("QUIZORA_SCREENSHOT"); !shot.isEmpty())
@@ -345,14 +345,13 @@ private Q_SLOTS:
         const auto frm = makeMain(log);
         int tab = -1;
         whenModal<TfrmOptiuni>(this, [&](TfrmOptiuni* options) {
-            tab = options->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex();
-            options->findChild<QLineEdit*>(QStringLiteral("txtExamenNumarIntrebari"))
-                ->setText(QStringLiteral("30"));
-            options->findChild<QPushButton*>(QStringLiteral("butOK"))->click();
+            tab = options->tabs->currentIndex();
+            options->txtExamenNumarIntrebari->setText(QStringLiteral("30"));
+            options->butOK->click();
         });
         frm->mnOptiuniModifica->trigger();
         QCOMPARE(tab, int(TfrmOptiuni::tabInvatare));
-        QCOMPARE(setari().ExamenNumarIntrebari, 30);
+        QCOMPARE(frm->settings().ExamenNumarIntrebari, 30);
         rec_setari stored;
         QVERIFY(LoadSettings(stored));
         QCOMPARE(stored.ExamenNumarIntrebari, 30);
@@ -362,14 +361,13 @@ private Q_SLOTS:
         QVERIFY(waitForMainPage(*frm, QStringLiteral("Schimba optiuni examen")));
         tab = -1;
         whenModal<TfrmOptiuni>(this, [&](TfrmOptiuni* options) {
-            tab = options->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex();
-            options->findChild<QLineEdit*>(QStringLiteral("txtExamenNumarIntrebari"))
-                ->setText(QStringLiteral("40"));
-            options->findChild<QPushButton*>(QStringLiteral("butRenunta"))->click();
+            tab = options->tabs->currentIndex();
+            options->txtExamenNumarIntrebari->setText(QStringLiteral("40"));
+            options->butRenunta->click();
         });
         startScript(*frm->browser, "document.querySelector('a[href*=xoptiuniexamen]').click()");
         QTRY_COMPARE(tab, int(TfrmOptiuni::tabExamen));
-        QCOMPARE(setari().ExamenNumarIntrebari, 30);
+        QCOMPARE(frm->settings().ExamenNumarIntrebari, 30);
     }
 
     void formatHelpOpensOnEachTab_data() {
@@ -390,7 +388,7 @@ private Q_SLOTS:
         QVERIFY(waitForMainPage(*frm, QStringLiteral("ajutor")));
         int shownTab = -1;
         whenModal<TfrmHelpExemple>(this, [&](TfrmHelpExemple* help) {
-            shownTab = help->findChild<QTabWidget*>(QStringLiteral("pagina"))->currentIndex();
+            shownTab = help->pagina->currentIndex();
             help->reject();
         });
         startScript(*frm->browser, QStringLiteral("window.external.%1()").arg(command));

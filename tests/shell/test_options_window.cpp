@@ -1,24 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "childcontrol.h"
+#include "recordingservices.h"
 #include "settingsfixture.h"
 #include "unitOptiuni.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
-
-namespace {
-
-QLineEdit* edit(const QWidget& dialog, const char* name) {
-    return child<QLineEdit>(dialog, name);
-}
-
-} // namespace
 
 class TestOptions : public QObject {
     Q_OBJECT
@@ -46,38 +35,35 @@ private Q_SLOTS:
         QFETCH(int, tab);
         QFETCH(QString, caption);
         rec_setari s;
-        TfrmOptiuni dialog(s, TfrmOptiuni::Tab(tab));
-        auto* tabs = child<QTabWidget>(dialog, "tabs");
-        QCOMPARE(tabs->tabText(tabs->currentIndex()), caption);
+        RecordingServices services;
+        TfrmOptiuni dialog(services, s, TfrmOptiuni::Tab(tab));
+        QCOMPARE(dialog.tabs->tabText(dialog.tabs->currentIndex()), caption);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Optiuni"));
     }
 
     void menuOpensOnInvatare() {
         rec_setari s;
-        TfrmOptiuni dialog(s);
-        auto* tabs = child<QTabWidget>(dialog, "tabs");
-        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Invatare"));
+        RecordingServices services;
+        TfrmOptiuni dialog(services, s);
+        QCOMPARE(dialog.tabs->tabText(dialog.tabs->currentIndex()), QStringLiteral("Invatare"));
     }
 
     void panelsFollowTheirCheckBoxes() {
         rec_setari s = proxySettings();
         s.ProxyAuth = 0;
-        TfrmOptiuni dialog(s);
-        auto* chkProxy = child<QCheckBox>(dialog, "chkProxy");
-        auto* chkAuth = child<QCheckBox>(dialog, "chkAuth");
-        auto* panProxy = child<QWidget>(dialog, "panProxy");
-        auto* panAuth = child<QWidget>(dialog, "panAuth");
-        QVERIFY(!panProxy->isHidden());
-        QVERIFY(panAuth->isHidden());
-        QCOMPARE(edit(dialog, "txtPass")->echoMode(), QLineEdit::Password);
-        QCOMPARE(edit(dialog, "txtPass")->text(), QStringLiteral("secret"));
+        RecordingServices services;
+        TfrmOptiuni dialog(services, s);
+        QVERIFY(!dialog.panProxy->isHidden());
+        QVERIFY(dialog.panAuth->isHidden());
+        QCOMPARE(dialog.txtPass->echoMode(), QLineEdit::Password);
+        QCOMPARE(dialog.txtPass->text(), QStringLiteral("secret"));
 
-        chkAuth->click();
-        QVERIFY(!panAuth->isHidden());
-        chkProxy->click();
-        QVERIFY(panProxy->isHidden());
-        chkProxy->click();
-        QVERIFY(!panProxy->isHidden());
+        dialog.chkAuth->click();
+        QVERIFY(!dialog.panAuth->isHidden());
+        dialog.chkProxy->click();
+        QVERIFY(dialog.panProxy->isHidden());
+        dialog.chkProxy->click();
+        QVERIFY(!dialog.panProxy->isHidden());
     }
 
     void okCopiesTheControlsAndSaves_data() {
@@ -106,15 +92,16 @@ private Q_SLOTS:
         QFETCH(int, expectedPoints);
         rec_setari s;
         QVERIFY(LoadSettings(s));
-        TfrmOptiuni dialog(s, TfrmOptiuni::tabExamen);
-        child<QCheckBox>(dialog, "chkProxy")->click();
-        edit(dialog, "txtHost")->setText(QStringLiteral("proxy.local"));
-        edit(dialog, "txtPort")->setText(port);
-        child<QCheckBox>(dialog, "chkInvatareEvidentiereCuvinteCorecte")->click();
-        edit(dialog, "txtExamenNumarIntrebari")->setText(questions);
-        edit(dialog, "txtExamenValoareRaspuns")->setText(points);
+        RecordingServices services;
+        TfrmOptiuni dialog(services, s, TfrmOptiuni::tabExamen);
+        dialog.chkProxy->click();
+        dialog.txtHost->setText(QStringLiteral("proxy.local"));
+        dialog.txtPort->setText(port);
+        dialog.chkInvatareEvidentiereCuvinteCorecte->click();
+        dialog.txtExamenNumarIntrebari->setText(questions);
+        dialog.txtExamenValoareRaspuns->setText(points);
 
-        child<QPushButton>(dialog, "butOK")->click();
+        dialog.butOK->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(s.ProxyUse, 1);
         QCOMPARE(s.ProxyHost, QStringLiteral("proxy.local"));
@@ -123,6 +110,7 @@ private Q_SLOTS:
         QCOMPARE(s.ExamenNumarIntrebari, expectedQuestions);
         QCOMPARE(s.ExamenValoareRaspuns, expectedPoints);
         QCOMPARE(s.ExamenDurata, 20);
+        QCOMPARE(services.warnings, QStringList());
 
         rec_setari stored;
         QVERIFY(LoadSettings(stored));
@@ -131,10 +119,11 @@ private Q_SLOTS:
 
     void uncheckedProxyKeepsItsTexts() {
         rec_setari s = proxySettings();
+        RecordingServices services;
         {
-            TfrmOptiuni dialog(s, TfrmOptiuni::tabConexiune);
-            child<QCheckBox>(dialog, "chkProxy")->click();
-            child<QPushButton>(dialog, "butOK")->click();
+            TfrmOptiuni dialog(services, s, TfrmOptiuni::tabConexiune);
+            dialog.chkProxy->click();
+            dialog.butOK->click();
         }
         rec_setari stored;
         QVERIFY(LoadSettings(stored));
@@ -142,11 +131,11 @@ private Q_SLOTS:
         expected.ProxyUse = 0;
         QCOMPARE(stored, expected);
 
-        TfrmOptiuni again(stored, TfrmOptiuni::tabConexiune);
-        QCOMPARE(edit(again, "txtHost")->text(), QStringLiteral("10.0.0.1"));
-        QCOMPARE(edit(again, "txtPort")->text(), QStringLiteral("3128"));
-        QCOMPARE(edit(again, "txtUser")->text(), QStringLiteral("elev"));
-        QCOMPARE(edit(again, "txtPass")->text(), QStringLiteral("secret"));
+        TfrmOptiuni again(services, stored, TfrmOptiuni::tabConexiune);
+        QCOMPARE(again.txtHost->text(), QStringLiteral("10.0.0.1"));
+        QCOMPARE(again.txtPort->text(), QStringLiteral("3128"));
+        QCOMPARE(again.txtUser->text(), QStringLiteral("elev"));
+        QCOMPARE(again.txtPass->text(), QStringLiteral("secret"));
     }
 
     void cancelKeepsRecordAndStore_data() {
@@ -160,15 +149,16 @@ private Q_SLOTS:
         QVERIFY(SaveSettings(s).ok);
         const QByteArray before = settingsFileBytes();
 
-        TfrmOptiuni dialog(s, TfrmOptiuni::tabExamen);
+        RecordingServices services;
+        TfrmOptiuni dialog(services, s, TfrmOptiuni::tabExamen);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        edit(dialog, "txtExamenDurata")->setText(QStringLiteral("90"));
-        child<QCheckBox>(dialog, "chkProxy")->click();
+        dialog.txtExamenDurata->setText(QStringLiteral("90"));
+        dialog.chkProxy->click();
         if (escape)
             QTest::keyClick(&dialog, Qt::Key_Escape);
         else
-            child<QPushButton>(dialog, "butRenunta")->click();
+            dialog.butRenunta->click();
 
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -179,23 +169,22 @@ private Q_SLOTS:
     void failedSaveKeepsTheDialogOpen() {
         QDir().mkpath(settingsFileName()); // a folder where the file should be
         rec_setari s;
-        TfrmOptiuni dialog(s, TfrmOptiuni::tabExamen);
+        RecordingServices services;
+        TfrmOptiuni dialog(services, s, TfrmOptiuni::tabExamen);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        edit(dialog, "txtExamenDurata")->setText(QStringLiteral("33"));
+        dialog.txtExamenDurata->setText(QStringLiteral("33"));
 
-        QString shown;
-        QTimer::singleShot(0, this, [&shown] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                shown = box->text();
-                box->close();
-            }
-        });
-        child<QPushButton>(dialog, "butOK")->click();
+        dialog.butOK->click();
 
-        QVERIFY(!shown.isEmpty());
+        // The store's own reason, in a box titled with the program's name.
+        const QString reason = SaveSettings(s).error;
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(services.warnings, QStringList{reason});
+        QCOMPARE(services.warningTitles, QStringList{QStringLiteral("Quizora")});
+        QVERIFY(services.messages.isEmpty());
         QVERIFY(dialog.isVisible());
-        QCOMPARE(edit(dialog, "txtExamenDurata")->text(), QStringLiteral("33"));
+        QCOMPARE(dialog.txtExamenDurata->text(), QStringLiteral("33"));
         QCOMPARE(s.ExamenDurata, 33);
     }
 

@@ -58,12 +58,18 @@ private:
     QTcpServer m_server;
 };
 
+/// One of the window's buttons.
+using Button = QPushButton* TfrmRegisterUpdate::*;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Button)
 
 class TestRegisterUpdate : public QObject {
     Q_OBJECT
 
     TemporarySettings m_settings;
+    rec_setari m_stored; ///< the settings as the program loads them
     FakeSecretStore m_secrets;
     QTemporaryDir m_dir;
     ProductServer m_product;
@@ -81,7 +87,7 @@ class TestRegisterUpdate : public QObject {
 
     std::unique_ptr<TfrmRegisterUpdate> makeWindow(RecordingServices& log) {
         log.temp = tempFolder();
-        auto frm = std::make_unique<TfrmRegisterUpdate>(log);
+        auto frm = std::make_unique<TfrmRegisterUpdate>(log, m_stored);
         frm->setProgramFile(programFile());
         frm->setEndProgram([this] { ++m_programEnds; });
         frm->show();
@@ -107,8 +113,8 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         QVERIFY(m_settings.redirect());
         setSecretStore(&m_secrets);
-        QVERIFY(LoadSettings(setari()));
-        QCOMPARE(setari().ClientId.size(), 36);
+        QVERIFY(LoadSettings(m_stored));
+        QCOMPARE(m_stored.ClientId.size(), 36);
 
         // A release of the real server, signed by a key of its own.
         const QString serverFolder = m_dir.filePath(QStringLiteral("server"));
@@ -197,7 +203,7 @@ private Q_SLOTS:
             const QByteArray request = server.requests.value(0);
             QCOMPARE(TinyHttpServer::requestLine(request),
                      QByteArray("POST /orbitdesk/online/update_check.php HTTP/1.1"));
-            QVERIFY(request.contains("name=\"app_clnt\"\r\n\r\n" + setari().ClientId.toUtf8()));
+            QVERIFY(request.contains("name=\"app_clnt\"\r\n\r\n" + m_stored.ClientId.toUtf8()));
         }
     }
 
@@ -224,7 +230,7 @@ private Q_SLOTS:
         useServer(answer.isNull() ? QStringLiteral("http://127.0.0.1:1") : server.url(QString()));
         RecordingServices log;
         log.answer = userSays;
-        TfrmRegisterUpdate hidden(log);
+        TfrmRegisterUpdate hidden(log, m_stored);
 
         QCOMPARE(hidden.askToUpdate(nullptr), update);
         QCOMPARE(log.questions,
@@ -240,19 +246,22 @@ private Q_SLOTS:
 
     void buttonsCloseOrGoBack_data() {
         QTest::addColumn<QByteArray>("answer");
-        QTest::addColumn<QString>("button");
+        QTest::addColumn<Button>("button");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("Renunta at the start") << QByteArray() << "butRenunta1" << true;
+        QTest::newRow("Renunta at the start")
+            << QByteArray() << &TfrmRegisterUpdate::butRenunta1 << true;
         QTest::newRow("Renunta on another version")
-            << QByteArray("OK|-|10.0.17|-|u") << "butRenunta2" << true;
+            << QByteArray("OK|-|10.0.17|-|u") << &TfrmRegisterUpdate::butRenunta2 << true;
         QTest::newRow("Inchide when up to date")
-            << QByteArray("OK|-|10.0.16|-|u") << "butInchide" << true;
-        QTest::newRow("Renunta after a failed check") << QByteArray("NU") << "butRenunta5" << true;
-        QTest::newRow("Incearca din nou") << QByteArray("NU") << "Button2" << false;
+            << QByteArray("OK|-|10.0.16|-|u") << &TfrmRegisterUpdate::butInchide << true;
+        QTest::newRow("Renunta after a failed check")
+            << QByteArray("NU") << &TfrmRegisterUpdate::butRenunta5 << true;
+        QTest::newRow("Incearca din nou")
+            << QByteArray("NU") << &TfrmRegisterUpdate::Button2 << false;
     }
     void buttonsCloseOrGoBack() {
         QFETCH(QByteArray, answer);
-        QFETCH(QString, button);
+        QFETCH(Button, button);
         QFETCH(bool, closes);
         TinyHttpServer server;
         server.handler = [&](const QByteArray&) { return TinyHttpServer::response(200, answer); };
@@ -263,7 +272,7 @@ private Q_SLOTS:
             frm->butContinua1->click();
         const qsizetype requests = server.requests.size();
 
-        frm->findChild<QPushButton*>(button)->click();
+        ((*frm).*button)->click();
         QCOMPARE(frm->isVisible(), !closes);
         if (!closes)
             QCOMPARE(frm->pagina->currentWidget(), frm->tabStart);

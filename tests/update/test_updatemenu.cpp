@@ -33,16 +33,18 @@ class TestUpdateMenu : public QObject {
     ProductServer m_product; ///< publishes the program's own version only
 
     /// The main window as the program starts it, with the update window's
-    /// opener and the silent check on a hidden update window.
-    std::unique_ptr<TfrmMain> makeMain(RecordingServices& log, TfrmRegisterUpdate& hidden,
-                                       int& checks) {
+    /// opener and the silent check on a hidden update window over the main
+    /// window's settings.
+    std::unique_ptr<TfrmMain> makeMain(RecordingServices& log,
+                                       std::unique_ptr<TfrmRegisterUpdate>& hidden, int& checks) {
         log.temp = m_dir.filePath(QStringLiteral("temp"));
         auto frm = std::make_unique<TfrmMain>(log);
         frm->setWindowFactory(TfrmMain::Window::Update, [](TfrmMain& owner) {
-            return std::make_unique<TfrmRegisterUpdate>(owner.services(), &owner);
+            return std::make_unique<TfrmRegisterUpdate>(owner.services(), owner.settings(), &owner);
         });
-        frm->setUpdateCheck([&hidden, &checks, main = frm.get()] {
-            const bool update = hidden.askToUpdate(main);
+        hidden = std::make_unique<TfrmRegisterUpdate>(log, frm->settings());
+        frm->setUpdateCheck([silent = hidden.get(), &checks, main = frm.get()] {
+            const bool update = silent->askToUpdate(main);
             ++checks;
             return update;
         });
@@ -70,7 +72,7 @@ private Q_SLOTS:
         useServer(m_product.url());
         RecordingServices log;
         int checks = 0;
-        TfrmRegisterUpdate hidden(log);
+        std::unique_ptr<TfrmRegisterUpdate> hidden;
         const auto frm = makeMain(log, hidden, checks);
 
         QStringList seen;
@@ -119,7 +121,7 @@ private Q_SLOTS:
         RecordingServices log;
         log.answer = userSays;
         int checks = 0;
-        TfrmRegisterUpdate hidden(log);
+        std::unique_ptr<TfrmRegisterUpdate> hidden;
         QStringList seen;
         whenModal<TfrmRegisterUpdate>(this, [&seen](TfrmRegisterUpdate* update) {
             seen << pageOf(update);
@@ -131,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(!frm->timer_actualizare->isActive());
         QCOMPARE(log.questions.size(), asked ? 1 : 0);
         QCOMPARE(seen, opened ? QStringList{QStringLiteral("tabStart")} : QStringList());
-        QVERIFY(!hidden.isVisible());
+        QVERIFY(!hidden->isVisible());
     }
 };
 
