@@ -33,7 +33,7 @@ QChar letterOf(int index) {
 }
 
 QString clickHandler(int index) {
-    return "document.title='" + clickPrefix + QString::number(index) + "';";
+    return "document.title='" + clickMarker(index) + "';";
 }
 
 void appendClickableAnswer(QString& page, int index, QStringView answer, WordMarker& marker) {
@@ -183,11 +183,19 @@ QString markExclusive(const QString& text, const QStringList& words) {
     return WordMarker(words, exclusiveOpen).mark(text);
 }
 
-QStringList answerLinkHandlers() {
-    QStringList handlers{underlineOn, underlineOff};
+QStringList answerHoverHandlers() {
+    return {underlineOn, underlineOff};
+}
+
+QStringList answerClickHandlers() {
+    QStringList handlers;
     for (int index = 0; index <= maxClickIndex; ++index)
         handlers << clickHandler(index);
     return handlers;
+}
+
+QString clickMarker(int index) {
+    return clickPrefix + QString::number(index);
 }
 
 std::optional<int> clickedAnswer(const QString& title) {

@@ -55,9 +55,18 @@ QString markFound(const QString& text, const QStringList& words);
 /// Same as markFound with the pink/blue exclusive-word marking.
 QString markExclusive(const QString& text, const QStringList& words);
 
-/// The exact texts of the event handlers on clickable answers, for every
-/// index the click marker can carry: the pages' script policy lets only these run.
-QStringList answerLinkHandlers();
+/// The exact texts of the hover handlers on clickable answers (underline on
+/// and off): the pages' script policy lets these run.
+QStringList answerHoverHandlers();
+
+/// The exact texts of the click handlers on clickable answers, index 0 first,
+/// for every index the click marker can carry. The view never lets a page run
+/// them (a set could copy one onto an element that fires by itself); it puts
+/// up the marker itself when the user really clicks such a link.
+QStringList answerClickHandlers();
+
+/// The click marker of answer `index`: the title its link's handler writes.
+QString clickMarker(int index);
 
 /// The answer index that a page title reports through the click marker:
 /// "qvx" (case-sensitive) followed by a decimal integer 0 to 255 (only the

@@ -11,6 +11,8 @@
 #include <QCryptographicHash>
 #include <QFontInfo>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QUuid>
 #include <QWebEngineHistory>
@@ -36,8 +38,32 @@ QStringList programHandlers() {
     // Every page command, as a link and as a handler.
     for (const PageCommandEntry& entry : pageCommands())
         handlers << pageCommandHref(entry.command) << pageCommandCall(entry.command);
-    // Question pages: the answer links and their click markers.
-    return handlers + answerLinkHandlers();
+    // Question pages: the answer links' hover; their clicks are the view's own.
+    return handlers + answerHoverHandlers();
+}
+
+/// Puts up the click marker of an answer link when the user really clicks it
+/// (a trusted event), from the program's own script world: the link's handler
+/// text names the answer, but the page may not run it.
+QString answerClickScript() {
+    QJsonObject markers;
+    const QStringList handlers = answerClickHandlers();
+    for (int index = 0; index < handlers.size(); ++index)
+        markers.insert(handlers.at(index), clickMarker(index));
+    return QStringLiteral(R"(
+(function () {
+    var markers = %1;
+    document.addEventListener('click', function (event) {
+        if (!event.isTrusted || !(event.target instanceof Element))
+            return;
+        var link = event.target.closest('a[onclick]');
+        var marker = link && markers[link.getAttribute('onclick')];
+        if (typeof marker === 'string')
+            document.title = marker;
+    }, true);
+})();
+)")
+        .arg(QString::fromUtf8(QJsonDocument(markers).toJson(QJsonDocument::Compact)));
 }
 
 QString sha256Source(const QString& text) {
@@ -156,6 +182,7 @@ HtmlView::HtmlView(const Options& options, QWidget* parent)
     // back to a serif face, so the fallback is the sans-serif face Qt picks for Tahoma.
     settings->setFontFamily(QWebEngineSettings::StandardFont, tahomaOrLookAlike());
     applyTextSelection();
+    installAnswerClicks();
     connect(m_page, &HtmlPage::scriptError, this,
             [this](const QString& message, int line, const QString&) {
                 if (m_options.reportScriptErrors)
@@ -236,6 +263,16 @@ void HtmlView::applyTextSelection() {
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(true);
     script.setSourceCode(QString::fromLatin1(noSelectionScript));
+    m_page->scripts().insert(script);
+}
+
+void HtmlView::installAnswerClicks() {
+    static const QString source = answerClickScript();
+    QWebEngineScript script;
+    script.setName(QStringLiteral("quizora-answer-clicks"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setSourceCode(source);
     m_page->scripts().insert(script);
 }
 

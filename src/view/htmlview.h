@@ -85,6 +85,8 @@ private:
     void loadDocument(const QByteArray& head, const ListedPage& list);
     bool swallowsKey(const QKeyEvent* key) const;
     void applyTextSelection();
+    /// Answer links answer only the user's real click (see answerClickHandlers).
+    void installAnswerClicks();
     void adoptChild(QWidget* child);
     QString shownPageKey() const;
     void noteUserInput(bool press);

@@ -124,15 +124,14 @@ private Q_SLOTS:
     void aSetNeverAnswersForTheUser_data() {
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("script"); // run by the test after the load, if any
-        QTest::addColumn<QString>("title");  // the title the page reaches on its own
+        QTest::addColumn<QString>("title");  // the marker the page puts up on its own, if any
         QTest::newRow("title element") << "1. Care?<title>qvx1</title>" << QString() << "qvx1";
         QTest::newRow("program handler on the set's image")
             << "1. Care?<img src=\"nowhere:x\" onerror=\"document.title='qvx1';\">" << QString()
-            << "qvx1";
+            << QString();
         QTest::newRow("a script's click on an answer")
             << "1. Care?"
-            << "document.querySelectorAll('a')[1].click()"
-            << "qvx1";
+            << "document.querySelectorAll('a')[1].click()" << QString();
     }
     void aSetNeverAnswersForTheUser() {
         QFETCH(QString, question);
@@ -149,13 +148,48 @@ private Q_SLOTS:
         QVERIFY(waitForLoad(loaded));
         if (!script.isEmpty())
             runScript(view, script);
-        QTRY_COMPARE(view.title(), title);
+        if (!title.isEmpty())
+            QTRY_COMPARE(view.title(), title);
         QTest::qWait(200);
         QCOMPARE(clicked.count(), 0);
+        if (title.isEmpty())
+            QVERIFY(!clickedAnswer(view.title()));
         // The user's own click still counts, on the very answer the page named too.
         QVERIFY(clickElement(view, QStringLiteral("document.querySelectorAll('a')[1]"), 100));
         QTRY_COMPARE(clicked.count(), 1);
         QCOMPARE(clicked.first().first().toInt(), 1);
+    }
+
+    // A set's image that fails only after the user pressed elsewhere on the
+    // page (here a picture whose wider source is fetched once the window
+    // grows): its copy of an answer's handler fires within the press's second
+    // and must still answer nothing.
+    void aHandlerFiringAfterThePressAnswersNothing() {
+        HtmlView view;
+        view.resize(400, 300);
+        view.show();
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        QSignalSpy clicked(&view, &HtmlView::answerClicked);
+        const QString question =
+            QStringLiteral("1. <span id=\"q\">Care?</span><picture>"
+                           "<source media=\"(min-width: 600px)\" srcset=\"quizora://program/none\">"
+                           "<img width=\"60\" height=\"60\" onerror=\"document.title='qvx1';\" "
+                           "src=\"data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///"
+                           "yH5BAEAAAAALAAAAAABAAEAAAIBRAA7\">"
+                           "</picture>");
+        const rec_grila set = oneQuestionSet(
+            question, {QStringLiteral("A) primul"), QStringLiteral("B) al doilea")}, 0);
+        view.writeHtml(renderQuestionPage(set, QuestionPageKind::qpChoice, 0, -1));
+        QVERIFY(waitForLoad(loaded));
+        QVERIFY(clickElement(view, QStringLiteral("document.getElementById('q')")));
+        view.resize(800, 300);
+        QVERIFY(waitForScript(view, QStringLiteral("(function () {"
+                                                   " var i = document.querySelector('img');"
+                                                   " return i.currentSrc.indexOf('none') >= 0"
+                                                   " && i.complete; })()")));
+        QTest::qWait(300);
+        QCOMPARE(clicked.count(), 0);
+        QVERIFY(!clickedAnswer(view.title()));
     }
 
     void aViewThatIsNoTabStopLendsNoneToItsInput_data() {
