@@ -26,6 +26,27 @@ bool onlyRootWrites(const struct stat& info) {
     return info.st_uid == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+/// Whether only root can rename or replace what `folder` holds, up to "/":
+/// every folder on the way belongs to root and nobody else may write it,
+/// unless it is sticky (like /tmp), where nobody renames root's entries.
+/// Links on the way are resolved first, so the folders checked are the real ones.
+bool onlyRootChangesFoldersUpTo(const QString& folder) {
+    QString path = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty())
+        return false;
+    for (;;) {
+        struct stat info {};
+        if (lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != 0)
+            return false;
+        if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0)
+            return false;
+        if (path == QLatin1String("/"))
+            return true;
+        path = QFileInfo(path).absolutePath();
+    }
+}
+
 } // namespace
 
 std::optional<QString> verifiedReleaseVersion(const QList<QByteArray>& keys, QByteArrayView file,
@@ -48,8 +69,10 @@ QByteArray builtInUpdateKey() {
 bool onlyRootCanChange(const QString& path) {
     struct stat folder {};
     struct stat file {};
-    return lstat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0 &&
+    const QString folderPath = QFileInfo(path).absolutePath();
+    return lstat(QFile::encodeName(folderPath).constData(), &folder) == 0 &&
            S_ISDIR(folder.st_mode) && onlyRootWrites(folder) &&
+           onlyRootChangesFoldersUpTo(folderPath) &&
            lstat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode) &&
            onlyRootWrites(file);
 }

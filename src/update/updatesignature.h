@@ -29,7 +29,8 @@ QByteArray builtInUpdateKey();
 inline constexpr auto systemUpdateKeyPath = "/etc/quizora/update-key.pub";
 
 /// Whether `path` is a regular file, no link, that only root can change: it
-/// and its folder belong to root and nobody else may write them.
+/// and its folder belong to root and nobody else may write them, and so does
+/// every folder above (a sticky one, like /tmp, may be writable by all).
 bool onlyRootCanChange(const QString& path);
 
 /// The key at `path` when onlyRootCanChange holds for it; empty otherwise.

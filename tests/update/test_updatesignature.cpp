@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -144,6 +145,44 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(key));
         QVERIFY(QFile::rename(key + QStringLiteral(".real"), key));
         QCOMPARE(rootOwnedKey(key), QByteArray());
+    }
+
+    /// Whoever may change a folder above the key's can put another folder in
+    /// its place: every folder up to "/" must be root's alone (or sticky).
+    void rootOwnedKeyNeedsRootFoldersAbove_data() {
+        QTest::addColumn<uint>("aboveMode");
+        QTest::addColumn<uint>("aboveOwner");
+        QTest::addColumn<bool>("throughLink"); // the key's path names the folder above by a link
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("root's, closed") << 0755u << 0u << false << true;
+        QTest::newRow("writable by all") << 0777u << 0u << false << false;
+        QTest::newRow("writable by its group") << 0775u << 0u << false << false;
+        QTest::newRow("sticky, writable by all") << 01777u << 0u << false << true;
+        QTest::newRow("another user's") << 0755u << 65534u << false << false;
+        QTest::newRow("root's, named through a link") << 0755u << 0u << true << true;
+    }
+    void rootOwnedKeyNeedsRootFoldersAbove() {
+        QFETCH(uint, aboveMode);
+        QFETCH(uint, aboveOwner);
+        QFETCH(bool, throughLink);
+        QFETCH(bool, trusted);
+        if (geteuid() != 0)
+            QSKIP("needs root to make root's folders and files");
+        QTemporaryDir dir;
+        const QString above = dir.filePath(QStringLiteral("above"));
+        const QString folder = above + QStringLiteral("/quizora");
+        QVERIFY(writeFile(folder + QStringLiteral("/update-key.pub"), fixture("test-update.pub")));
+        QVERIFY(chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        QVERIFY(chmod(QFile::encodeName(above).constData(), aboveMode) == 0);
+        QVERIFY(chown(QFile::encodeName(above).constData(), aboveOwner, aboveOwner) == 0);
+        QString named = above;
+        if (throughLink) {
+            named = dir.filePath(QStringLiteral("alias"));
+            QVERIFY(QFile::link(above, named));
+        }
+        const QString key = named + QStringLiteral("/quizora/update-key.pub");
+        QCOMPARE(rootOwnedKey(key), trusted ? fixture("test-update.pub") : QByteArray());
+        QCOMPARE(onlyRootCanChange(key), trusted);
     }
 };
 
