@@ -102,7 +102,7 @@ void BM_Search(benchmark::State& state) {
     const SearchOptions chosen = options(state.range(1) != 0, state.range(2) != 0);
     qsizetype hits = 0;
     qint64 pageBytes = 0;
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    QByteArray buffer(qsizetype{64} * 1024, Qt::Uninitialized);
     for (auto _ : state) {
         const QuestionList found = searchQuestions(set, states, text, chosen);
         hits = found.questions.size();

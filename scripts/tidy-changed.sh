@@ -59,4 +59,6 @@ if [ ${#headers[@]} != 0 ]; then
     filter="($(IFS='|'; echo "${headers[*]}"))\$"
 fi
 echo "Tidy: ${#sources[@]} file(s) changed against $(git rev-parse --short "$base")."
-clang-tidy -p "$build" --quiet --header-filter="$filter" "${sources[@]}"
+# The compiler's own warnings are the build's to report (gcc, with the
+# project's flags); clang would name its own variants of them here.
+clang-tidy -p "$build" --quiet --extra-arg=-w --header-filter="$filter" "${sources[@]}"

@@ -23,7 +23,7 @@ constexpr int clientHeight = 640;
 /// Up to this many runs of a kind each run is marked with a dot; more would
 /// only blot the line.
 constexpr int markedRuns = 60;
-constexpr qint64 hourMs = 3600 * 1000;
+constexpr qint64 hourMs = qint64{3600} * 1000;
 constexpr qint64 dayMs = 24 * hourMs;
 
 QLineSeries* series(const QString& name, int count) {

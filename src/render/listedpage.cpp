@@ -11,7 +11,7 @@
 namespace {
 
 // A reader makes entries until it holds this much, then hands them out.
-constexpr qsizetype pieceSize = 64 * 1024;
+constexpr qsizetype pieceSize = qsizetype{64} * 1024;
 
 // The most bytes one UTF-16 unit takes (a surrogate pair takes four for two).
 constexpr qsizetype maxBytesPerUnit = 3;

@@ -40,7 +40,7 @@ QString TfrmLoading::downloadFailedText() {
 QString TfrmLoading::tooLargeText() {
     return QStringLiteral("Setul de grila este mai mare de %1 MiB si nu a fost descarcat.\n\n"
                           "Un set atat de mare nu poate fi incarcat in program.")
-        .arg(kMaxSetBytes / (1024 * 1024));
+        .arg(kMaxSetBytes / (qint64{1024} * 1024));
 }
 
 TfrmLoading::TfrmLoading(Services& services, const QString& source, QWidget* parent)

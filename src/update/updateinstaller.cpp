@@ -72,7 +72,7 @@ UpdateInstaller::UpdateInstaller(QObject* parent) : QObject(parent) {
 UpdateInstaller::~UpdateInstaller() = default;
 
 UpdateAnswer UpdateInstaller::check(const QString& serviceUrl, const QString& clientId) {
-    const UpdateAnswer answer =
+    UpdateAnswer answer =
         queryUpdateService(serviceUrl, clientId, m_setup.proxy, m_setup.ownVersion);
     if (answer.kind == UpdateAnswer::Kind::NewVersion)
         setOffer(answer.version, answer.url);

@@ -68,7 +68,7 @@ QString errorName(QNetworkReply::NetworkError error) {
 }
 
 QString tooLargeMessage(qint64 cap) {
-    const qint64 mebibyte = 1024 * 1024;
+    const qint64 mebibyte = qint64{1024} * 1024;
     const QString limit = cap >= mebibyte && cap % mebibyte == 0
                               ? QStringLiteral("%1 MiB").arg(cap / mebibyte)
                               : QStringLiteral("%1 octeti").arg(cap);

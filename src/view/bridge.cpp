@@ -120,8 +120,8 @@ private:
 PageCommandBridge::PageCommandBridge(const QUrl& serverUrl, QObject* parent)
     : QObject(parent), m_server(serverUrl) {}
 
-void PageCommandBridge::setHandler(PageCommand command, Handler handler) {
-    m_handlers.insert(command, std::move(handler));
+void PageCommandBridge::setHandler(PageCommand command, const Handler& handler) {
+    m_handlers.insert(command, handler);
 }
 
 QString PageCommandBridge::scriptSource() const {

@@ -28,7 +28,7 @@ public:
 
     explicit PageCommandBridge(const QUrl& serverUrl, QObject* parent = nullptr);
 
-    void setHandler(PageCommand command, Handler handler);
+    void setHandler(PageCommand command, const Handler& handler);
 
     /// Gives the view's pages window.external.
     void attach(HtmlView* view);

@@ -100,7 +100,7 @@ public:
         ListedPage list;
     };
 
-    void put(const QString& key, Document document) { m_documents.insert(key, document); }
+    void put(const QString& key, const Document& document) { m_documents.insert(key, document); }
     void remove(const QString& key) { m_documents.remove(key); }
 
     void requestStarted(QWebEngineUrlRequestJob* job) override {

@@ -134,7 +134,9 @@ private Q_SLOTS:
     void aRunThroughThePagesWhileTheServerIsDown() {
         setExam(3, 5, 0);
         OfflineExam exam(m_settings, 5);
-        auto& [time, frm, pages] = exam;
+        ManualClock& time = exam.time;
+        TfrmExamen& frm = exam.frm;
+        auto& pages = exam.pages;
         QCOMPARE(frm.size(), QSize(800, 438));
         QCOMPARE(frm.windowTitle(), caption(1, "00m00s"));
         QVERIFY(frm.lblInstructaj->isVisible());
@@ -183,7 +185,9 @@ private Q_SLOTS:
     void theTimeLimitEndsTheRun() {
         setExam(5, 5, 1);
         OfflineExam exam(m_settings, 8);
-        auto& [time, frm, pages] = exam;
+        ManualClock& time = exam.time;
+        TfrmExamen& frm = exam.frm;
+        auto& pages = exam.pages;
         QVERIFY(!pages.answer(QStringLiteral("r")));
         QVERIFY(pages.waitForLast()); // the second question's page, before the time ends
         *time.ms = 60000;
@@ -204,7 +208,8 @@ private Q_SLOTS:
     void aClickOnTheLeavingPageAnswersNothing() {
         setExam(3, 5, 0);
         OfflineExam exam(m_settings, 5);
-        auto& [time, frm, pages] = exam;
+        TfrmExamen& frm = exam.frm;
+        auto& pages = exam.pages;
         QVERIFY(pages.waitForLast());
         HtmlView& view = *frm.browserQuestion;
         QVERIFY(QTest::qWaitForWindowExposed(&frm));

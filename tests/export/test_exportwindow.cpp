@@ -34,7 +34,7 @@ class TestExportWindow : public QObject {
 
     QTemporaryDir m_dir;
     const rec_grila m_set = generatedSet(QStringLiteral("Drept penal"), 40);
-    const rec_setari m_settings;
+    const rec_setari m_settings{};
 
     std::unique_ptr<PdfExport> makeWindow(RecordingServices& log) {
         log.clock = QDateTime(printDay, QTime(10, 30));

@@ -29,9 +29,9 @@ int main(int argc, char** argv) {
         counts.wrong = counts.asked - counts.right;
         counts.maximum = exam ? 100 : 10;
         counts.score = counts.maximum * counts.right / counts.asked;
-        counts.durationMs = 60'000 * (5 + random.bounded(20));
+        counts.durationMs = qint64{60'000} * (5 + random.bounded(20));
         store.addRun(makeRunRecord(set, exam ? RunKind::Exam : RunKind::SelfTest, at, counts));
-        at = at.addSecs(3600 * (2 + random.bounded(20)));
+        at = at.addSecs(qint64{3600} * (2 + random.bounded(20)));
     }
     Services services;
     TfrmIstoric window(services, set, store);

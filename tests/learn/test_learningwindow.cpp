@@ -80,7 +80,7 @@ class TestLearningWindow : public QObject {
     Q_OBJECT
 
     RecordingServices m_services;
-    const rec_setari m_settings;
+    const rec_setari m_settings{};
 
     /// The window on the fixture, shown and active, its first page loaded.
     std::unique_ptr<TfrmInvatare> open() {

@@ -26,7 +26,7 @@ namespace {
 /// A release server that sends the start of a large file, then nothing more.
 class SlowReleaseServer {
 public:
-    static constexpr qint64 declared = 10 * 1024 * 1024;
+    static constexpr qint64 declared = qint64{10} * 1024 * 1024;
 
     SlowReleaseServer() {
         m_server.listen(QHostAddress::LocalHost, 0);
@@ -52,7 +52,7 @@ private:
             return;
         }
         download = socket;
-        socket->write(head + QByteArray(64 * 1024, 'x'));
+        socket->write(head + QByteArray(qsizetype{64} * 1024, 'x'));
     }
 
     QTcpServer m_server;
@@ -121,7 +121,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(serverFolder));
         QVERIFY(m_product.start(serverFolder));
         QVERIFY(m_product.keygen());
-        m_release = "#!/bin/sh\necho 10.0.17\nexit 0\n" + QByteArray(3 * 1024 * 1024, '#');
+        m_release =
+            "#!/bin/sh\necho 10.0.17\nexit 0\n" + QByteArray(qsizetype{3} * 1024 * 1024, '#');
         const QString releaseFile = m_dir.filePath(QStringLiteral("release/quizora"));
         QVERIFY(writeFile(releaseFile, m_release));
         QVERIFY(m_product.publish(QStringLiteral("10.0.17"), releaseFile));
@@ -400,7 +401,7 @@ private Q_SLOTS:
         QFETCH(QString, when);
         QFETCH(bool, escape);
         TinyHttpServer server;
-        const QByteArray release = fixture("release.bin") + QByteArray(256 * 1024, '#');
+        const QByteArray release = fixture("release.bin") + QByteArray(qsizetype{256} * 1024, '#');
         serveRelease(server, release, signedAs(QStringLiteral("10.0.17"), release));
         RecordingServices log;
         const auto frm = offering(log, server.url(releasePath));

@@ -266,7 +266,7 @@ void TestNet::proxyCredentialsOnlyTravelInPlainHttp() {
 
 void TestNet::getReportsProgress() {
     TinyHttpServer server;
-    QByteArray body(300 * 1024, Qt::Uninitialized);
+    QByteArray body(qsizetype{300} * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < body.size(); ++i)
         body[i] = char(i * 7);
     server.handler = [&](const QByteArray&) { return TinyHttpServer::response(200, body); };
