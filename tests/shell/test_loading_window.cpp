@@ -94,7 +94,7 @@ bool TestLoading::waitsForTheUser(const TfrmLoading& frm) {
 }
 
 QString TestLoading::writeFile(const QString& name, const QByteArray& bytes) {
-    const QString path = m_dir.filePath(name);
+    QString path = m_dir.filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return {};

@@ -55,7 +55,7 @@ inline QFileDevice::Permissions modeOf(const QString& path) {
 /// stand in" in `folder`: the program an update replaces.
 inline QString standIn(const QString& folder) {
     QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(QStringLiteral("quizora stand in"));
+    QString path = QDir(folder).filePath(QStringLiteral("quizora stand in"));
     QFile::remove(path);
     QFile::copy(QStringLiteral("/bin/sleep"), path);
     QFile::setPermissions(path, standInMode);

@@ -91,7 +91,7 @@ private Q_SLOTS:
 
     void signedReleaseReachesTheUpdater() {
         TinyHttpServer server;
-        const QByteArray release = fixture("release.bin") + QByteArray(200 * 1024, '#');
+        const QByteArray release = fixture("release.bin") + QByteArray(qsizetype{200} * 1024, '#');
         const QByteArray signature = signedAs(QStringLiteral("10.0.17"), release);
         serveRelease(server, release, signature);
         const auto installer = installerFor(server);
@@ -326,7 +326,7 @@ private Q_SLOTS:
     void cancelAtAnyStepLeavesNothing() {
         QFETCH(Step, step);
         TinyHttpServer server;
-        const QByteArray release = fixture("release.bin") + QByteArray(256 * 1024, '#');
+        const QByteArray release = fixture("release.bin") + QByteArray(qsizetype{256} * 1024, '#');
         serveRelease(server, release, signedAs(QStringLiteral("10.0.17"), release));
         const auto installer = installerFor(server);
         const TinyHttpServer::Handler serve = server.handler;
