@@ -444,15 +444,17 @@ private Q_SLOTS:
         EndlessServer server;
         RecordingServices log;
         const auto frm = offering(log, server.url());
+        // Above the bound, so that a download held in memory would break it.
+        frm->installer->setup().maxBytes = qint64{96} * 1024 * 1024;
         QVERIFY(resetPeakMemory());
         const qint64 idle = memoryOfThisProcess("VmRSS");
 
         frm->butContinua2->click();
         const qint64 peak = memoryOfThisProcess("VmHWM");
         QCOMPARE(log.messages,
-                 QStringList{QStringLiteral("Fisierul de actualizare depaseste 256 MiB. "
+                 QStringList{QStringLiteral("Fisierul de actualizare depaseste 96 MiB. "
                                             "Actualizarea a fost oprita.")});
-        QVERIFY(server.sent > qint64{256} * 1024 * 1024);
+        QVERIFY(server.sent > qint64{96} * 1024 * 1024);
         QVERIFY2(peak - idle < qint64{64} * 1024 * 1024,
                  qPrintable(QStringLiteral("%1 MiB above idle").arg((peak - idle) >> 20)));
         expectNothingApplied(*frm);
