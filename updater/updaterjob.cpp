@@ -197,13 +197,20 @@ UpdateFolder::~UpdateFolder() {
         close(m_fd);
 }
 
+namespace {
+
+/// Whether a folder of `owner` is the user's the update is for. Elevated,
+/// root's own is not: a mounted stick or network share can claim root.
+bool ownedByTheUser(uid_t owner) {
+    return isElevated() ? owner == invokingUser() && owner != 0 : owner == geteuid();
+}
+
+} // namespace
+
 bool UpdateFolder::isTheUsers() const {
     struct stat info {};
-    if (m_fd < 0 || fstat(m_fd, &info) != 0 || (info.st_mode & 07777) != 0700)
-        return false;
-    // Elevated, root's own folder is not the user's: a mounted stick can claim root.
-    return isElevated() ? info.st_uid == invokingUser() && info.st_uid != 0
-                        : info.st_uid == geteuid();
+    return m_fd >= 0 && fstat(m_fd, &info) == 0 && (info.st_mode & 07777) == 0700 &&
+           ownedByTheUser(info.st_uid);
 }
 
 CheckedUpdate readCheckedUpdate(const UpdateFolder& folder, const QString& programFile,
@@ -213,8 +220,7 @@ CheckedUpdate readCheckedUpdate(const UpdateFolder& folder, const QString& progr
         return refused(QStringLiteral("Dosarul %1 nu s-a putut deschide (lipseste sau este o "
                                       "legatura).")
                            .arg(folder.path()));
-    const bool elevated = isElevated();
-    if (elevated ? info.st_uid != invokingUser() || info.st_uid == 0 : info.st_uid != geteuid())
+    if (!ownedByTheUser(info.st_uid))
         return refused(QStringLiteral("Dosarul %1 nu este al utilizatorului pentru care se face "
                                       "actualizarea (proprietar %2, utilizator %3).")
                            .arg(folder.path())
@@ -241,7 +247,7 @@ CheckedUpdate readCheckedUpdate(const UpdateFolder& folder, const QString& progr
     QList<QByteArray> keys{builtInUpdateKey(), rootOwnedKey(QLatin1String(systemUpdateKeyPath))};
     // The program's own key is only as safe as the folder it lies in: trusted
     // only when this process has no rights beyond those of the folder's user.
-    if (!elevated) {
+    if (!isElevated()) {
         const ReadFile key =
             readFromFolder(folder, QFileInfo(paths.keyFile).fileName(), maxKeyBytes);
         if (key.ok)

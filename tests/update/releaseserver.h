@@ -64,7 +64,7 @@ public:
     }
 
 private:
-    static constexpr qint64 chunk = 64 * 1024;
+    static constexpr qint64 chunk = qint64{64} * 1024;
     static constexpr qint64 backlog = 4 * chunk;
 
     void answer(QTcpSocket* socket) {
