@@ -3,6 +3,7 @@
 
 #include "updatefolder.h"
 #include "updatesignature.h"
+#include "updateversion.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,7 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <cerrno>
@@ -36,11 +37,48 @@ CheckedUpdate refused(const QString& message) {
     return result;
 }
 
-// Owner first: changing the owner clears the set-id bits the mode then restores.
+// The old file's owner, and its permission bits without set-id or sticky:
+// a release never becomes a set-user-id program, whatever the old file was.
 bool copyOwnerAndMode(int fd, const struct stat& old) {
     if (geteuid() == 0 && fchown(fd, old.st_uid, old.st_gid) != 0)
         return false;
-    return fchmod(fd, old.st_mode & 07777) == 0;
+    return fchmod(fd, old.st_mode & 0777) == 0;
+}
+
+bool onlyRootWrites(const struct stat& folder) {
+    return folder.st_uid == 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+/// Opens `folder` (an absolute path) one name at a time from "/", through no
+/// link and no "..": the handle is the folder the path names now, and stays
+/// it whatever is renamed later. -1 with errno set when it cannot be.
+int openFolder(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    if (!path.startsWith('/')) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (path.split('/').contains("..")) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const QByteArray& name : path.split('/')) {
+        if (fd < 0 || name.isEmpty() || name == ".")
+            continue;
+        const int next =
+            openat(fd, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int saved = errno;
+        close(fd);
+        errno = saved;
+        fd = next;
+    }
+    return fd;
+}
+
+/// A fresh name beside `name` for the new version before it takes the name.
+QByteArray temporaryName(const QByteArray& name) {
+    return '.' + name + '.' + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
 }
 
 QString systemError() {
@@ -130,6 +168,26 @@ uid_t invokingUser() {
     return getuid();
 }
 
+bool isElevated() {
+    return getuid() != geteuid() || invokingUser() != geteuid();
+}
+
+QString escapedForLog(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        const QChar::Category kind = c.category();
+        if (c == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (kind == QChar::Other_Control || kind == QChar::Other_Format ||
+                 kind == QChar::Separator_Line || kind == QChar::Separator_Paragraph)
+            escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 UpdateFolder::UpdateFolder(const QString& path)
     : m_path(path), m_fd(open(QFile::encodeName(path).constData(),
                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {}
@@ -139,13 +197,30 @@ UpdateFolder::~UpdateFolder() {
         close(m_fd);
 }
 
-CheckedUpdate readCheckedUpdate(const UpdateFolder& folder, const QString& programFile) {
+namespace {
+
+/// Whether a folder of `owner` is the user's the update is for. Elevated,
+/// root's own is not: a mounted stick or network share can claim root.
+bool ownedByTheUser(uid_t owner) {
+    return isElevated() ? owner == invokingUser() && owner != 0 : owner == geteuid();
+}
+
+} // namespace
+
+bool UpdateFolder::isTheUsers() const {
+    struct stat info {};
+    return m_fd >= 0 && fstat(m_fd, &info) == 0 && (info.st_mode & 07777) == 0700 &&
+           ownedByTheUser(info.st_uid);
+}
+
+CheckedUpdate readCheckedUpdate(const UpdateFolder& folder, const QString& programFile,
+                                const QString& ownVersion) {
     struct stat info {};
     if (folder.fd() < 0 || fstat(folder.fd(), &info) != 0)
         return refused(QStringLiteral("Dosarul %1 nu s-a putut deschide (lipseste sau este o "
                                       "legatura).")
                            .arg(folder.path()));
-    if (info.st_uid != invokingUser() && info.st_uid != geteuid())
+    if (!ownedByTheUser(info.st_uid))
         return refused(QStringLiteral("Dosarul %1 nu este al utilizatorului pentru care se face "
                                       "actualizarea (proprietar %2, utilizator %3).")
                            .arg(folder.path())
@@ -171,8 +246,8 @@ CheckedUpdate readCheckedUpdate(const UpdateFolder& folder, const QString& progr
 
     QList<QByteArray> keys{builtInUpdateKey(), rootOwnedKey(QLatin1String(systemUpdateKeyPath))};
     // The program's own key is only as safe as the folder it lies in: trusted
-    // when nobody but this process's own user can have put it there.
-    if (info.st_uid == geteuid()) {
+    // only when this process has no rights beyond those of the folder's user.
+    if (!isElevated()) {
         const ReadFile key =
             readFromFolder(folder, QFileInfo(paths.keyFile).fileName(), maxKeyBytes);
         if (key.ok)
@@ -183,6 +258,10 @@ CheckedUpdate readCheckedUpdate(const UpdateFolder& folder, const QString& progr
     if (!version)
         return refused(QStringLiteral("Semnatura versiunii noi nu se verifica cu nicio cheie de "
                                       "incredere."));
+    if (isOlderVersion(*version, ownVersion))
+        return refused(QStringLiteral("Versiunea noua %1 este mai veche decat versiunea %2 a "
+                                      "programului de actualizare: nu se instaleaza.")
+                           .arg(*version, ownVersion));
     CheckedUpdate result;
     result.ok = true;
     result.bytes = file.bytes;
@@ -190,27 +269,118 @@ CheckedUpdate readCheckedUpdate(const UpdateFolder& folder, const QString& progr
     return result;
 }
 
-ReplaceResult replaceProgram(const QString& programFile, const QByteArray& bytes) {
-    struct stat old {};
-    if (stat(QFile::encodeName(programFile).constData(), &old) != 0 || !S_ISREG(old.st_mode))
-        return failed(QStringLiteral("Programul %1 nu a fost gasit.").arg(programFile));
+namespace {
+
+/// The program's folder, opened once; the temporary file made in it is
+/// removed again unless the rename took it.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(const QString& path) : m_fd(openFolder(path)) {}
+    ~ProgramFolder() {
+        if (m_written >= 0)
+            close(m_written);
+        if (!m_temporary.isEmpty())
+            unlinkat(m_fd, m_temporary.constData(), 0);
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    int fd() const { return m_fd; }
+    /// Creates a new file in the folder; never opens what is there.
+    int create(const QByteArray& besideName) {
+        for (int attempt = 0; attempt < 16 && m_written < 0; ++attempt) {
+            const QByteArray name = temporaryName(besideName);
+            m_written = openat(m_fd, name.constData(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (m_written >= 0)
+                m_temporary = name;
+            else if (errno != EEXIST)
+                break;
+        }
+        return m_written;
+    }
+    bool renameTo(const QByteArray& name) {
+        if (renameat(m_fd, m_temporary.constData(), m_fd, name.constData()) != 0)
+            return false;
+        m_temporary.clear();
+        return true;
+    }
+
+private:
+    int m_fd = -1;
+    int m_written = -1;
+    QByteArray m_temporary;
+};
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return fsync(fd) == 0;
+}
+
+} // namespace
+
+ReplaceResult replaceProgram(const QString& programFile, const QByteArray& bytes,
+                             const std::function<void(ReplaceStep)>& between) {
+    auto step = [&between](ReplaceStep reached) {
+        if (between)
+            between(reached);
+    };
     if (bytes.isEmpty())
         return failed(QStringLiteral("Versiunea noua este goala."));
+    const QFileInfo info(programFile);
+    const QString folderPath = info.absolutePath();
+    const QByteArray name = QFile::encodeName(info.fileName());
+    ProgramFolder folder(folderPath);
+    struct stat dir {};
+    if (folder.fd() < 0 || fstat(folder.fd(), &dir) != 0)
+        return failed(QStringLiteral("Dosarul programului %1 nu s-a putut deschide (%2); pe "
+                                     "drumul lui nu poate fi nicio legatura.")
+                          .arg(folderPath, systemError()));
+    // As root, a folder someone else can change is theirs to redirect.
+    if (geteuid() == 0 && !onlyRootWrites(dir))
+        return failed(QStringLiteral("Dosarul programului %1 nu este doar al lui root: ca root "
+                                     "nu se scrie in el.")
+                          .arg(folderPath));
+    step(ReplaceStep::FolderOpened);
+
+    struct stat old {};
+    if (fstatat(folder.fd(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0)
+        return failed(QStringLiteral("Programul %1 nu a fost gasit.").arg(programFile));
+    if (S_ISLNK(old.st_mode))
+        return failed(QStringLiteral("Programul %1 este o legatura, nu un fisier: nu se "
+                                     "inlocuieste.")
+                          .arg(programFile));
+    if (!S_ISREG(old.st_mode))
+        return failed(QStringLiteral("Programul %1 nu este un fisier obisnuit.").arg(programFile));
+    if (geteuid() != 0 && old.st_uid != geteuid())
+        return failed(QStringLiteral("Programul %1 este al altui utilizator: nu se inlocuieste.")
+                          .arg(programFile));
+    step(ReplaceStep::ProgramChecked);
 
     // Written beside the program: the rename below then replaces it at once.
-    QTemporaryFile next(programFile + QStringLiteral(".XXXXXX"));
-    if (!next.open())
-        return failed(QStringLiteral("In dosarul programului nu se poate scrie: %1.")
-                          .arg(next.errorString()));
-    if (next.write(bytes) != bytes.size() || !next.flush() || fsync(next.handle()) != 0)
+    const int fd = folder.create(name);
+    if (fd < 0)
         return failed(
-            QStringLiteral("Versiunea noua nu s-a putut scrie: %1.").arg(next.errorString()));
-    if (!copyOwnerAndMode(next.handle(), old))
+            QStringLiteral("In dosarul programului nu se poate scrie: %1.").arg(systemError()));
+    step(ReplaceStep::TemporaryMade);
+    if (!writeAll(fd, bytes))
+        return failed(QStringLiteral("Versiunea noua nu s-a putut scrie: %1.").arg(systemError()));
+    step(ReplaceStep::Written);
+    if (!copyOwnerAndMode(fd, old))
         return failed(QStringLiteral("Drepturile programului nu s-au putut pastra."));
-    if (rename(QFile::encodeName(next.fileName()).constData(),
-               QFile::encodeName(programFile).constData()) != 0)
+    step(ReplaceStep::BeforeRename);
+    if (!folder.renameTo(name))
         return failed(QStringLiteral("Programul nu s-a putut inlocui: %1.").arg(systemError()));
-    next.setAutoRemove(false);
     return {true, QStringLiteral("Programul %1 a fost inlocuit (%2 octeti).")
                       .arg(programFile)
                       .arg(bytes.size())};
@@ -218,11 +388,11 @@ ReplaceResult replaceProgram(const QString& programFile, const QByteArray& bytes
 
 void appendLog(const UpdateFolder& folder, const QString& line) {
     const QByteArray stamped = (QDateTime::currentDateTime().toString(Qt::ISODate) +
-                                QLatin1Char(' ') + line + QLatin1Char('\n'))
+                                QLatin1Char(' ') + escapedForLog(line) + QLatin1Char('\n'))
                                    .toUtf8();
     std::fputs(stamped.constData(), stderr);
     struct stat dir {};
-    if (folder.fd() < 0 || fstat(folder.fd(), &dir) != 0)
+    if (!folder.isTheUsers() || fstat(folder.fd(), &dir) != 0)
         return;
     const int fd =
         openat(folder.fd(), "update.log",
@@ -250,7 +420,8 @@ UpdaterExit runUpdate(const QStringList& arguments, int timeoutMs) {
     const UpdateFolder folder(arguments.at(1));
     appendLog(folder,
               QStringLiteral("Actualizare pentru %1 din %2.").arg(programFile, folder.path()));
-    const CheckedUpdate update = readCheckedUpdate(folder, programFile);
+    const CheckedUpdate update =
+        readCheckedUpdate(folder, programFile, QLatin1String(QUIZORA_VERSION));
     if (!update.ok) {
         appendLog(folder, update.message + QStringLiteral(" Programul vechi a ramas neschimbat."));
         return updaterRefused;

@@ -38,6 +38,16 @@ bool waitForEnd(const std::function<bool()>& isRunning, int timeoutMs, int pollM
 /// for someone, else the real user.
 uid_t invokingUser();
 
+/// Whether this process has rights its user has not: set-id, or root started
+/// for another user through pkexec or sudo. Then nothing of the update's
+/// folder is trusted beyond what the signature proves.
+bool isElevated();
+
+/// `text` fit for one line of the log: control and format characters (a
+/// newline that would forge a line, a bidirectional override) and the
+/// backslash are written as escapes.
+QString escapedForLog(const QString& text);
+
 /// An update's folder, opened once; -1 when it could not be (a link, say).
 class UpdateFolder {
 public:
@@ -48,6 +58,10 @@ public:
 
     int fd() const { return m_fd; }
     const QString& path() const { return m_path; }
+    /// Whether it belongs to the user the update is for (never to root when
+    /// elevated) and nobody else may enter it: only such a folder is read
+    /// from or logged into.
+    bool isTheUsers() const;
 
 private:
     QString m_path;
@@ -62,27 +76,36 @@ struct CheckedUpdate {
 };
 
 /// Reads the new version of `programFile` and its signature from `folder`
-/// and checks them: the folder belongs to the invoking user (or to this
-/// process's user) and nobody else may enter it (mode 0700); the file is a
-/// regular file, no link; its signature verifies with the built-in key, the
-/// administrator's key, or, only when the folder belongs to this process's
-/// own user, the key the program left there.
-CheckedUpdate readCheckedUpdate(const UpdateFolder& folder, const QString& programFile);
+/// and checks them: the folder is the user's (UpdateFolder::isTheUsers);
+/// the file is a regular file, no link; its signature verifies with the
+/// built-in key, the administrator's key, or, only when not elevated, the
+/// key the program left there; the version it vouches for is not older than
+/// `ownVersion` (the updater's own), so a signed old release never comes back.
+CheckedUpdate readCheckedUpdate(const UpdateFolder& folder, const QString& programFile,
+                                const QString& ownVersion);
 
 struct ReplaceResult {
     bool ok = false;
     QString message; ///< what was done, or why nothing was
 };
 
-/// Puts `bytes` in place of `programFile` with a rename in the program's
-/// folder, so the path always holds a whole program; the mode bits (and,
-/// when run as root, the owner) of the old file are kept. On any failure the
-/// old file stays as it was.
-ReplaceResult replaceProgram(const QString& programFile, const QByteArray& bytes);
+/// The steps of replaceProgram, for a test that changes the folder between them.
+enum class ReplaceStep { FolderOpened, ProgramChecked, TemporaryMade, Written, BeforeRename };
 
-/// Writes a time-stamped line to standard error and appends it to
-/// "update.log" in `folder` (when it is open); a link or a file with other
-/// names is never written to.
+/// Puts `bytes` in place of `programFile` with a rename in the program's
+/// folder, so the path always holds a whole program. The folder is opened
+/// once, through no link, and everything after is done in that handle: a
+/// folder swapped meanwhile changes nothing elsewhere. As root the folder
+/// must be root's and writable by nobody else. The program must be a regular
+/// file (no link); the new one gets its owner and its permission bits, never
+/// set-user-id, set-group-id or sticky. On any failure the old file stays
+/// as it was. `between` runs between the steps (tests).
+ReplaceResult replaceProgram(const QString& programFile, const QByteArray& bytes,
+                             const std::function<void(ReplaceStep)>& between = {});
+
+/// Writes a time-stamped line, escaped, to standard error and appends it to
+/// "update.log" in `folder` when the folder is the user's; a link or a file
+/// with other names is never written to.
 void appendLog(const UpdateFolder& folder, const QString& line);
 
 /// The whole run: `arguments` without the updater's own name, that is the

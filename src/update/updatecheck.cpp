@@ -2,6 +2,7 @@
 #include "updatecheck.h"
 
 #include "text.h"
+#include "updateversion.h"
 
 #include <algorithm>
 
@@ -11,7 +12,8 @@ UpdateAnswer readUpdateAnswer(const QString& answer, const QString& ownVersion) 
     const QStringList parts = splitBy(QStringLiteral("|-|"), answer);
     if (parts.size() != 3)
         return {};
-    if (parts.at(1).compare(ownVersion, Qt::CaseInsensitive) == 0)
+    // Our own version, an older one, or no version at all: nothing to install.
+    if (!isLaterVersion(parts.at(1), ownVersion))
         return {UpdateAnswer::Kind::UpToDate, {}, {}};
     return {UpdateAnswer::Kind::NewVersion, parts.at(1), parts.at(2)};
 }

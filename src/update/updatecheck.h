@@ -11,8 +11,8 @@ inline constexpr auto updateCheckPath = "/orbitdesk/online/update_check.php";
 struct UpdateAnswer {
     enum class Kind {
         ConnectionError, ///< no answer, or one not in the "OK|-|version|-|address" form
-        UpToDate,        ///< the service names our own version
-        NewVersion,      ///< any other version, an older one too
+        UpToDate,        ///< the service names our own version, an older one, or no version
+        NewVersion,      ///< a version later than ours
     };
     Kind kind = Kind::ConnectionError;
     QString version; ///< as received (NewVersion only)
@@ -20,7 +20,8 @@ struct UpdateAnswer {
 };
 
 /// Reads the check's answer: it must begin with "OK" and split at "|-|" into
-/// exactly three parts; the second is compared with `ownVersion` ignoring case.
+/// exactly three parts; the second must be a version later than `ownVersion`
+/// (isLaterVersion) to be offered.
 UpdateAnswer readUpdateAnswer(const QString& answer, const QString& ownVersion);
 
 /// The form fields of the check: the installation's client identifier.

@@ -5,10 +5,13 @@
 #include "updatefolder.h"
 #include "updaterresource.h"
 #include "updatesignature.h"
+#include "updateversion.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
@@ -18,16 +21,18 @@
 
 namespace {
 
-const QString tooLargeText =
-    QStringLiteral("Fisierul de actualizare depaseste 256 MiB. Actualizarea a fost oprita.");
+QString tooLargeText(qint64 maxBytes) {
+    return QStringLiteral("Fisierul de actualizare depaseste %1 MiB. Actualizarea a fost oprita.")
+        .arg(maxBytes >> 20);
+}
 
 QString stoppedText(const QString& why) {
     return why + QStringLiteral(" Actualizarea a fost oprita.");
 }
 
-/// Creates `path` with `bytes`; never opens what is already there, a link
-/// least of all.
-QString writeNewFile(const QString& path, const QByteArray& bytes, mode_t mode) {
+/// Creates `path` for writing into `file`; never opens what is already
+/// there, a link least of all.
+QString createNewFile(const QString& path, mode_t mode, QFile& file) {
     const int fd = open(QFile::encodeName(path).constData(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
@@ -36,11 +41,17 @@ QString writeNewFile(const QString& path, const QByteArray& bytes, mode_t mode) 
         return stoppedText(QStringLiteral("Fisierul %1 nu s-a putut crea (%2).")
                                .arg(path, QString::fromLocal8Bit(strerror(errno))));
     }
-    QFile file;
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         close(fd);
         return stoppedText(QStringLiteral("Fisierul %1 nu s-a putut scrie.").arg(path));
     }
+    return {};
+}
+
+QString writeNewFile(const QString& path, const QByteArray& bytes, mode_t mode) {
+    QFile file;
+    if (QString error = createNewFile(path, mode, file); !error.isEmpty())
+        return error;
     if (file.write(bytes) != bytes.size() || !file.flush())
         return stoppedText(
             QStringLiteral("Fisierul %1 nu s-a putut scrie: %2.").arg(path, file.errorString()));
@@ -97,6 +108,8 @@ RequestOptions UpdateInstaller::options(qint64 maxBytes) const {
     options.proxy = m_setup.proxy;
     options.maxBodyBytes = maxBytes;
     options.cancel = &m_cancel;
+    // The HEAD and the signature are small, but a crawl there would hang the update too.
+    options.limits = m_setup.limits;
     return options;
 }
 
@@ -123,6 +136,9 @@ UpdateInstaller::Outcome UpdateInstaller::apply() {
             "spatiu si ar inlocui alt fisier. Mutati programul intr-un dosar fara \"%32\" in "
             "nume.")));
 
+    if (const QString refused = refusedOffer(); !refused.isEmpty())
+        return fail(refused);
+
     // Run as root, an updater the user's account can swap would run its code as root.
     const bool needsRoot = m_setup.needsRoot(m_setup.programFile);
     if (needsRoot && !onlyRootCanChange(m_setup.installedUpdater))
@@ -131,15 +147,14 @@ UpdateInstaller::Outcome UpdateInstaller::apply() {
             "instalat cu el lipseste sau poate fi schimbat de alti utilizatori. Actualizati "
             "programul prin administratorul de pachete al sistemului.")));
 
-    QByteArray file;
     QByteArray signature;
-    const QString downloadError = download(file, signature);
+    const QString downloadError = download(signature);
     if (isCancelled())
         return stop();
     if (!downloadError.isEmpty())
         return fail(downloadError);
 
-    const QString writeError = writeFiles(file, signature);
+    const QString writeError = writeFiles(signature);
     if (isCancelled())
         return stop();
     if (!writeError.isEmpty())
@@ -155,32 +170,50 @@ UpdateInstaller::Outcome UpdateInstaller::apply() {
     return Outcome::Started;
 }
 
-QString UpdateInstaller::download(QByteArray& file, QByteArray& signature) {
-    const HttpResult head = httpHead(m_url, options(maxUpdateBytes));
+QString UpdateInstaller::refusedOffer() const {
+    if (!isWebAddress(QUrl(m_url)))
+        return stoppedText(QStringLiteral("Adresa de descarcare oferita nu este o adresa http sau "
+                                          "https."));
+    // Checked again here: whoever sets the offer, an older release never installs.
+    if (!isLaterVersion(m_version, m_setup.ownVersion))
+        return stoppedText(QStringLiteral("Versiunea oferita %1 nu este mai noua decat versiunea "
+                                          "%2 a programului.")
+                               .arg(m_version.left(40), m_setup.ownVersion));
+    return {};
+}
+
+QString UpdateInstaller::makeFolder() {
+    m_folder = std::make_unique<QTemporaryDir>(
+        QDir(m_setup.tempFolder).filePath(QLatin1String(updateFolderTemplate)));
+    if (!m_folder->isValid() || !isPrivateFolder(m_folder->path()))
+        return stoppedText(QStringLiteral("Dosarul actualizarii nu s-a putut crea in %1.")
+                               .arg(m_setup.tempFolder));
+    return {};
+}
+
+QString UpdateInstaller::download(QByteArray& signature) {
+    const HttpResult head = httpHead(m_url, options(m_setup.maxBytes));
     if (head.tooLarge)
-        return tooLargeText;
+        return tooLargeText(m_setup.maxBytes);
     if (!head.ok)
         return head.errorMessage;
     m_size = std::max<qint64>(head.length, 0);
+    if (QString error = makeFolder(); !error.isEmpty())
+        return error;
     Q_EMIT statusChanged(QStringLiteral("Descarcare fisier de actualizare..."));
     if (isCancelled())
         return {};
 
-    RequestOptions withProgress = options(maxUpdateBytes);
-    withProgress.progress = [this](qint64 bytes) { Q_EMIT work(bytes); };
-    Q_EMIT workBegin();
-    const HttpResult body = httpGet(m_url, withProgress);
-    if (body.tooLarge)
-        return tooLargeText;
-    if (!body.ok)
-        return body.errorMessage;
-    Q_EMIT workEnd();
+    QByteArray sha256;
+    const UpdatePaths paths = updatePaths(m_folder->path(), m_setup.programFile);
+    if (QString error = downloadInto(paths.downloadedFile, sha256); !error.isEmpty())
+        return error;
 
     const HttpResult sig = httpGet(m_url + QStringLiteral(".sig"), options(maxSignatureFileBytes));
     if (!sig.ok)
         return sig.cancelled ? QString() : QLatin1String(unsignedUpdateText);
     const std::optional<QString> version =
-        verifiedReleaseVersion(m_setup.keys, body.body, sig.body);
+        verifiedReleaseVersionOfDigest(m_setup.keys, sha256, sig.body);
     if (!version)
         return QLatin1String(unsignedUpdateText);
     // An older release keeps a valid signature: it must be the version offered.
@@ -189,17 +222,42 @@ QString UpdateInstaller::download(QByteArray& file, QByteArray& signature) {
             QStringLiteral("Fisierul descarcat este semnat pentru versiunea %1, nu pentru "
                            "versiunea oferita %2.")
                 .arg(*version, m_version));
-    file = body.body;
     signature = sig.body;
     return {};
 }
 
-QString UpdateInstaller::writeFiles(const QByteArray& file, const QByteArray& signature) {
-    m_folder = std::make_unique<QTemporaryDir>(
-        QDir(m_setup.tempFolder).filePath(QLatin1String(updateFolderTemplate)));
-    if (!m_folder->isValid() || !isPrivateFolder(m_folder->path()))
-        return stoppedText(QStringLiteral("Dosarul actualizarii nu s-a putut crea in %1.")
-                               .arg(m_setup.tempFolder));
+QString UpdateInstaller::downloadInto(const QString& path, QByteArray& sha256) {
+    QFile file;
+    if (QString error = createNewFile(path, 0600, file); !error.isEmpty())
+        return error;
+    // A body longer than the HEAD announced is not the file that was announced.
+    const qint64 cap = m_size > 0 ? std::min(m_size, m_setup.maxBytes) : m_setup.maxBytes;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    RequestOptions withProgress = options(cap);
+    withProgress.progress = [this](qint64 bytes) { Q_EMIT work(bytes); };
+    withProgress.sink = [&](QByteArrayView piece) {
+        hash.addData(piece);
+        return file.write(piece.data(), piece.size()) == piece.size();
+    };
+    Q_EMIT workBegin();
+    const HttpResult body = httpGet(m_url, withProgress);
+    if (body.tooLarge)
+        return cap < m_setup.maxBytes
+                   ? stoppedText(QStringLiteral("Serverul a trimis mai mult decat cei %1 octeti "
+                                                "anuntati.")
+                                     .arg(cap))
+                   : tooLargeText(m_setup.maxBytes);
+    if (!body.ok)
+        return body.errorMessage;
+    if (!file.flush() || fsync(file.handle()) != 0)
+        return stoppedText(
+            QStringLiteral("Fisierul %1 nu s-a putut scrie: %2.").arg(path, file.errorString()));
+    Q_EMIT workEnd();
+    sha256 = hash.result();
+    return {};
+}
+
+QString UpdateInstaller::writeFiles(const QByteArray& signature) {
     Q_EMIT statusChanged(QStringLiteral("Actualizare aplicatie..."));
     if (isCancelled())
         return {};
@@ -212,8 +270,7 @@ QString UpdateInstaller::writeFiles(const QByteArray& file, const QByteArray& si
         const QString& path;
         const QByteArray& bytes;
         mode_t mode;
-    } files[] = {{paths.downloadedFile, file, 0600},
-                 {paths.signatureFile, signature, 0600},
+    } files[] = {{paths.signatureFile, signature, 0600},
                  {paths.keyFile, m_setup.updaterKey, 0600},
                  {paths.updaterFile, updater, 0700}};
     for (const auto& [path, bytes, mode] : files) {

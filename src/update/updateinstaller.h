@@ -22,9 +22,11 @@ inline constexpr qint64 maxUpdateBytes = qint64(256) * 1024 * 1024;
 UpdateAnswer queryUpdateService(const QString& serviceUrl, const QString& clientId,
                                 const ProxySettings& proxy, const QString& ownVersion);
 
-/// One update from the offer to the updater's start, without a window: HEAD
-/// with the size cap, the download with progress, the signature and its
-/// version, the files in a folder made for this update, the updater. The
+/// One update from the offer to the updater's start, without a window: only a
+/// later version from an http or https address, HEAD with the size cap, the
+/// download straight into a folder made for this update (never whole in
+/// memory) with progress, the signature and its version, the other files,
+/// the updater. The
 /// requests block the caller but let events through, so cancel() works at
 /// any step; a cancelled or failed update leaves nothing and starts nothing.
 class UpdateInstaller : public QObject {
@@ -48,6 +50,10 @@ public:
         std::function<qint32(const QString&, const QStringList&, int)> runProgram;
         /// Whether replacing the program needs root (IsUacEnabled).
         std::function<bool(const QString&)> needsRoot;
+        /// The largest download taken; a HEAD that announces less lowers it.
+        qint64 maxBytes = maxUpdateBytes;
+        /// How slow the download may be (tests shorten it).
+        TransferLimits limits = kDownloadLimits;
         /// The updater installed with the program. An update that needs root
         /// starts it rather than the copy in the user's folder, which any
         /// process of the user could swap before it runs, when only root
@@ -94,8 +100,11 @@ private:
     Outcome fail(const QString& text);
     Outcome stop();
     RequestOptions options(qint64 maxBytes) const;
-    QString download(QByteArray& file, QByteArray& signature);
-    QString writeFiles(const QByteArray& file, const QByteArray& signature);
+    QString refusedOffer() const;
+    QString makeFolder();
+    QString download(QByteArray& signature);
+    QString downloadInto(const QString& path, QByteArray& sha256);
+    QString writeFiles(const QByteArray& signature);
 
     Setup m_setup;
     QString m_version;

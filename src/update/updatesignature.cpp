@@ -3,6 +3,7 @@
 
 #include "signing.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,10 +52,17 @@ bool onlyRootChangesFoldersUpTo(const QString& folder) {
 
 std::optional<QString> verifiedReleaseVersion(const QList<QByteArray>& keys, QByteArrayView file,
                                               QByteArrayView signatureFile) {
+    return verifiedReleaseVersionOfDigest(
+        keys, QCryptographicHash::hash(file, QCryptographicHash::Sha256), signatureFile);
+}
+
+std::optional<QString> verifiedReleaseVersionOfDigest(const QList<QByteArray>& keys,
+                                                      QByteArrayView sha256,
+                                                      QByteArrayView signatureFile) {
     const std::optional<ReleaseSignature> read = readReleaseSignatureFile(signatureFile);
     if (!read || read->signature.size() != ed25519SignatureSize)
         return std::nullopt;
-    const QByteArray signedText = releaseSignedText(read->version, file);
+    const QByteArray signedText = releaseSignedTextOfDigest(read->version, sha256);
     for (const QByteArray& key : keys) {
         if (!key.isEmpty() && verify(key, signedText, read->signature))
             return read->version;

@@ -21,6 +21,11 @@ inline constexpr qint64 maxSignatureFileBytes = 1024;
                                                             QByteArrayView file,
                                                             QByteArrayView signatureFile);
 
+/// The same for a file known by its SHA-256 (32 bytes), hashed as it arrived.
+[[nodiscard]] std::optional<QString> verifiedReleaseVersionOfDigest(const QList<QByteArray>& keys,
+                                                                    QByteArrayView sha256,
+                                                                    QByteArrayView signatureFile);
+
 /// The product's own public key, built into the program and the updater.
 QByteArray builtInUpdateKey();
 

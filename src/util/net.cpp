@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -20,7 +22,7 @@ namespace {
 enum class Verb { Get, Head, Post };
 
 // Why a request was ended by us rather than by the network.
-enum class Abort { None, ConnectTimeout, TooLarge, Cancelled };
+enum class Abort { None, ConnectTimeout, TooLarge, Cancelled, Redirect, Stalled, Deadline, Sink };
 
 // One jar for the process, whatever manager makes the request: a session
 // cookie set by one answer goes with every later request.
@@ -96,11 +98,115 @@ QNetworkReply* send(QNetworkAccessManager& manager, Verb verb, const QNetworkReq
     return manager.get(request);
 }
 
+QString schemeText(const QUrl& url) {
+    return url.scheme().isEmpty() ? QStringLiteral("fara protocol")
+                                  : QStringLiteral("\"%1:\"").arg(url.scheme().left(20));
+}
+
+HttpResult refusedAddress(const QUrl& url) {
+    return failure(QStringLiteral("AddressRefused"),
+                   QStringLiteral("Adresa (%1) nu este o adresa http sau https si a fost "
+                                  "refuzata.")
+                       .arg(schemeText(url)));
+}
+
+/// Whether a redirect from `from` to `to` may be followed: to http or https
+/// only, and never from https down to http.
+bool redirectAllowed(const QUrl& from, const QUrl& to) {
+    return isWebAddress(to) &&
+           !(from.scheme() == QLatin1String("https") && to.scheme() == QLatin1String("http"));
+}
+
+HttpResult refusedRedirectResult(const QUrl& target, int status) {
+    HttpResult refused =
+        failure(QStringLiteral("RedirectRefused"),
+                QStringLiteral("Serverul a trimis cererea mai departe, la o adresa (%1) care nu "
+                               "este http sau https ori coboara de la https la http; cererea a "
+                               "fost refuzata.")
+                    .arg(schemeText(target)));
+    refused.status = status;
+    return refused;
+}
+
+/// The time a transfer of `announced` bytes may take under `limits`; 0: no deadline.
+qint64 deadlineMs(const TransferLimits& limits, qint64 announced) {
+    if (limits.deadlineBaseMs <= 0 || limits.minBytesPerSecond <= 0 || announced < 0)
+        return 0;
+    return limits.deadlineBaseMs + announced / limits.minBytesPerSecond * 1000;
+}
+
 HttpResult refusedAsTooLarge(qint64 cap, int status) {
     HttpResult refused = failure(QStringLiteral("SizeLimit"), tooLargeMessage(cap));
     refused.status = status;
     refused.tooLarge = true;
     return refused;
+}
+
+/// Watches a transfer's pace: the stall rule and the deadline of TransferLimits.
+class Pace {
+public:
+    Pace(const TransferLimits& limits, const std::function<void(Abort)>& stop)
+        : m_limits(limits), m_stop(stop) {
+        if (m_limits.stallWindowMs > 0 && m_limits.stallMinBytes > 0) {
+            QObject::connect(&m_window, &QTimer::timeout, &m_window, [this] {
+                if (m_bytes - m_bytesAtWindow < m_limits.stallMinBytes)
+                    m_stop(Abort::Stalled);
+                m_bytesAtWindow = m_bytes;
+            });
+            m_window.start(m_limits.stallWindowMs);
+        }
+        m_deadline.setSingleShot(true);
+        QObject::connect(&m_deadline, &QTimer::timeout, &m_deadline,
+                         [this] { m_stop(Abort::Deadline); });
+    }
+    /// The size the transfer announces; starts the deadline once.
+    void announce(qint64 bytes) {
+        const qint64 ms = deadlineMs(m_limits, bytes);
+        if (ms <= 0 || m_deadline.isActive())
+            return;
+        m_announced = bytes;
+        m_deadline.start(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+    }
+    void arrived(qint64 bytes) { m_bytes += bytes; }
+    void stop() {
+        m_window.stop();
+        m_deadline.stop();
+    }
+    qint64 announced() const { return m_announced; }
+    qint64 deadlineSeconds() const { return m_deadline.interval() / 1000; }
+
+private:
+    TransferLimits m_limits;
+    std::function<void(Abort)> m_stop;
+    QTimer m_window;
+    QTimer m_deadline;
+    qint64 m_bytes = 0;
+    qint64 m_bytesAtWindow = 0;
+    qint64 m_announced = -1;
+};
+
+HttpResult stoppedResult(Abort abort, const RequestOptions& options, const Pace& pace) {
+    switch (abort) {
+    case Abort::ConnectTimeout:
+        return failure(QStringLiteral("ConnectTimeout"),
+                       QStringLiteral("Conexiunea cu serverul nu s-a realizat in %1 ms.")
+                           .arg(options.connectTimeoutMs));
+    case Abort::Stalled:
+        return failure(QStringLiteral("Stalled"),
+                       QStringLiteral("Descarcarea a fost oprita: serverul a trimis mai putin de "
+                                      "%1 octeti in %2 s.")
+                           .arg(options.limits.stallMinBytes)
+                           .arg(options.limits.stallWindowMs / 1000.0));
+    case Abort::Deadline:
+        return failure(QStringLiteral("Deadline"),
+                       QStringLiteral("Descarcarea a fost oprita: nu s-a terminat in %1 s, cat "
+                                      "ajunge pentru cei %2 octeti anuntati.")
+                           .arg(pace.deadlineSeconds())
+                           .arg(pace.announced()));
+    default:
+        return failure(QStringLiteral("WriteFailed"),
+                       QStringLiteral("Datele descarcate nu s-au putut scrie pe disc."));
+    }
 }
 
 HttpResult perform(Verb verb, const QString& url, const RequestOptions& options,
@@ -112,15 +218,21 @@ HttpResult perform(Verb verb, const QString& url, const RequestOptions& options,
             QStringLiteral("Portul proxy-ului (%1) nu este valid.").arg(proxy.ProxyPort));
     if (options.cancel && options.cancel->isRaised())
         return cancelledResult(0);
+    const QNetworkRequest request = programRequest(url, options);
+    if (!isWebAddress(request.url()))
+        return refusedAddress(request.url());
 
     QNetworkAccessManager manager;
     useProgramConventions(manager, proxy);
-    QNetworkReply* reply = send(manager, verb, programRequest(url, options), form.get());
+    QNetworkReply* reply = send(manager, verb, request, form.get());
     if (form)
         form.release()->setParent(reply);
+    // Taken as it arrives: a server faster than the program waits in its socket.
+    reply->setReadBufferSize(kReadBufferBytes);
 
     HttpResult result;
     Abort abort = Abort::None;
+    QUrl refusedRedirect;
     auto abortWith = [&](Abort reason) {
         if (abort == Abort::None)
             abort = reason;
@@ -129,12 +241,22 @@ HttpResult perform(Verb verb, const QString& url, const RequestOptions& options,
     auto overCap = [&](qint64 size) {
         return options.maxBodyBytes >= 0 && size > options.maxBodyBytes;
     };
+    Pace pace(options.limits, abortWith);
+    qint64 received = 0;
 
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
     QObject::connect(&connectTimer, &QTimer::timeout, reply,
                      [&] { abortWith(Abort::ConnectTimeout); });
     QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl& target) {
+        if (redirectAllowed(reply->url(), target)) {
+            Q_EMIT reply->redirectAllowed();
+            return;
+        }
+        refusedRedirect = target;
+        abortWith(Abort::Redirect);
+    });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
         connectTimer.stop();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -142,13 +264,25 @@ HttpResult perform(Verb verb, const QString& url, const RequestOptions& options,
             result.length = length.toLongLong();
         if (overCap(result.length))
             abortWith(Abort::TooLarge);
+        else
+            pace.announce(result.length >= 0 ? result.length : options.maxBodyBytes);
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        result.body += reply->readAll();
-        if (overCap(result.body.size()))
+    auto take = [&] {
+        const QByteArray piece = reply->readAll();
+        received += piece.size();
+        pace.arrived(piece.size());
+        if (overCap(received))
             abortWith(Abort::TooLarge);
-        else if (options.progress && abort == Abort::None)
-            options.progress(result.body.size());
+        else if (!options.sink)
+            result.body += piece;
+        else if (!piece.isEmpty() && !options.sink(piece))
+            abortWith(Abort::Sink);
+        if (options.progress && abort == Abort::None)
+            options.progress(received);
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        if (abort == Abort::None)
+            take();
     });
     if (options.cancel)
         QObject::connect(options.cancel, &CancelFlag::raised, reply,
@@ -162,26 +296,37 @@ HttpResult perform(Verb verb, const QString& url, const RequestOptions& options,
         loop.exec(options.excludeUserInput ? QEventLoop::ExcludeUserInputEvents
                                            : QEventLoop::AllEvents);
     connectTimer.stop();
-    if (abort == Abort::None) {
-        result.body += reply->readAll();
-        if (overCap(result.body.size()))
-            abort = Abort::TooLarge;
-    }
+    pace.stop();
+    if (abort == Abort::None && reply->bytesAvailable() > 0)
+        take();
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     switch (abort) {
-    case Abort::ConnectTimeout:
-        return failure(QStringLiteral("ConnectTimeout"),
-                       QStringLiteral("Conexiunea cu serverul nu s-a realizat in %1 ms.")
-                           .arg(options.connectTimeoutMs));
     case Abort::TooLarge:
         return refusedAsTooLarge(options.maxBodyBytes, result.status);
     case Abort::Cancelled:
         return cancelledResult(result.status);
+    case Abort::Redirect:
+        return refusedRedirectResult(refusedRedirect, result.status);
+    case Abort::ConnectTimeout:
+    case Abort::Stalled:
+    case Abort::Deadline:
+    case Abort::Sink: {
+        HttpResult stopped = stoppedResult(abort, options, pace);
+        stopped.status = result.status;
+        return stopped;
+    }
     case Abort::None:
         break;
     }
     const QNetworkReply::NetworkError error = reply->error();
+    // Qt itself stops at a redirect to a scheme it cannot follow: say why.
+    const QByteArray location = reply->rawHeader("Location");
+    if (error != QNetworkReply::NoError && result.status / 100 == 3 && !location.isEmpty()) {
+        const QUrl target = reply->url().resolved(QUrl::fromEncoded(location));
+        if (!redirectAllowed(reply->url(), target))
+            return refusedRedirectResult(target, result.status);
+    }
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
         // Nobody else aborts this reply: the transfer time-out has run out.
         HttpResult timedOut = failure(QStringLiteral("ReadTimeout"),
@@ -228,8 +373,16 @@ void CancelFlag::raise() {
     Q_EMIT raised();
 }
 
+bool isWebAddress(const QUrl& url) {
+    return url.isValid() && !url.host().isEmpty() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
 QNetworkRequest programRequest(const QString& url, const RequestOptions& options) {
     QNetworkRequest request{QUrl(url)};
+    // Every redirect is judged by perform() before it is followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
     request.setRawHeader("Accept", kAccept);
     if (options.readTimeoutMs > 0)

@@ -9,6 +9,7 @@
 // wants the busy cursor shows it around the call.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QString>
@@ -16,6 +17,7 @@
 #include <functional>
 
 class QNetworkAccessManager;
+class QUrl;
 
 inline constexpr char kUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";
 inline constexpr char kAccept[] = "text/html, */*";
@@ -53,6 +55,26 @@ private:
     bool m_raised = false;
 };
 
+/// How slow a transfer may be before it is stopped: fewer than `stallMinBytes`
+/// in any `stallWindowMs`, or longer than `deadlineBaseMs` plus the announced
+/// size (the answer's Content-Length, else the body cap) at
+/// `minBytesPerSecond`. A zero turns its rule off.
+struct TransferLimits {
+    int stallWindowMs = 0;
+    qint64 stallMinBytes = 0;
+    qint64 deadlineBaseMs = 0;
+    qint64 minBytesPerSecond = 0;
+};
+
+/// The limits of a program download: 1 KiB in every 30 s, and a deadline of
+/// a minute plus 4 KiB per second of the announced size, which any working
+/// connection keeps.
+inline constexpr TransferLimits kDownloadLimits{30000, 1024, 60000, 4096};
+
+/// The largest read buffer of a reply: a server sending faster than the
+/// program takes the data is slowed down instead of filling memory.
+inline constexpr qint64 kReadBufferBytes = qint64(1) * 1024 * 1024;
+
 struct RequestOptions {
     ProxySettings proxy;                      ///< ProxyUse 0: straight to the server
     int connectTimeoutMs = kConnectTimeoutMs; ///< no connection by then: failure; 0: none
@@ -65,6 +87,10 @@ struct RequestOptions {
     std::function<void(qint64)> progress;
     /// When raised, the request ends at once as `cancelled`; owned by the caller.
     const CancelFlag* cancel = nullptr;
+    /// When set, the body goes here piece by piece as it arrives, never into
+    /// HttpResult::body; false stops the request as a failure.
+    std::function<bool(QByteArrayView)> sink;
+    TransferLimits limits; ///< none unless set
 };
 
 /// The outcome of one request. HTTP error statuses (4xx, 5xx) are failures.
@@ -91,7 +117,13 @@ QNetworkRequest programRequest(const QString& url, const RequestOptions& options
 /// the proxy of `proxy` (none unless ProxyUse is 1).
 void useProgramConventions(QNetworkAccessManager& manager, const ProxySettings& proxy);
 
-/// GET into memory. `url` is sent as given: encode it first with EncodeUrl
+/// Whether `url` is an address the program requests: http or https only.
+/// Anything else (file:, ftp:, data: ...) could read a local file or block on one.
+bool isWebAddress(const QUrl& url);
+
+/// GET into memory (or into RequestOptions::sink). Only http and https
+/// addresses are requested, and only redirects to them followed (never
+/// from https to http). `url` is sent as given: encode it first with EncodeUrl
 /// where the caller wants that.
 [[nodiscard]] HttpResult httpGet(const QString& url, const RequestOptions& options = {});
 

@@ -111,8 +111,12 @@ bool verify(const QByteArray& publicPem, QByteArrayView data, QByteArrayView sig
 }
 
 QByteArray releaseSignedText(const QString& version, QByteArrayView file) {
-    return "quizora|" + version.toUtf8() + '|' +
-           QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex();
+    return releaseSignedTextOfDigest(version,
+                                     QCryptographicHash::hash(file, QCryptographicHash::Sha256));
+}
+
+QByteArray releaseSignedTextOfDigest(const QString& version, QByteArrayView sha256) {
+    return "quizora|" + version.toUtf8() + '|' + sha256.toByteArray().toHex();
 }
 
 QByteArray releaseSignatureFile(const ReleaseSignature& signature) {

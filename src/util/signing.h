@@ -29,6 +29,10 @@ struct KeyPair {
 /// SHA-256 in lower-case hex, so a signature vouches for the version too.
 QByteArray releaseSignedText(const QString& version, QByteArrayView file);
 
+/// The same from the file's SHA-256 (its 32 bytes), for a file hashed as it
+/// was written and never held in memory.
+QByteArray releaseSignedTextOfDigest(const QString& version, QByteArrayView sha256);
+
 /// What a release's ".sig" file carries besides the file itself.
 struct ReleaseSignature {
     QString version;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "productserver.h"
+#include "programrun.h"
 #include "recordingservices.h"
 #include "releaseserver.h"
 #include "settingsfixture.h"
@@ -7,6 +8,7 @@
 #include "unitRegisterUpdate.h"
 #include "updatefolder.h"
 #include "updateinstaller.h"
+#include "updaterresource.h"
 #include "updatesignature.h"
 #include "updatetestsupport.h"
 
@@ -436,8 +438,76 @@ private Q_SLOTS:
         QCOMPARE(m_programEnds, 0);
     }
 
-    /// Check, download, signature, updater: against the real server, and the
-    /// updater then replaces a stand-in program once it has ended.
+    /// Against a server that sends without end, the window's download holds
+    /// no more than a little of it at any time.
+    void endlessBodyKeepsMemoryBounded() {
+        EndlessServer server;
+        RecordingServices log;
+        const auto frm = offering(log, server.url());
+        // Above the bound, so that a download held in memory would break it.
+        frm->installer->setup().maxBytes = qint64{96} * 1024 * 1024;
+        QVERIFY(resetPeakMemory());
+        const qint64 idle = memoryOfThisProcess("VmRSS");
+
+        frm->butContinua2->click();
+        const qint64 peak = memoryOfThisProcess("VmHWM");
+        QCOMPARE(log.messages,
+                 QStringList{QStringLiteral("Fisierul de actualizare depaseste 96 MiB. "
+                                            "Actualizarea a fost oprita.")});
+        QVERIFY(server.sent > qint64{96} * 1024 * 1024);
+        QVERIFY2(peak - idle < qint64{64} * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 MiB above idle").arg((peak - idle) >> 20)));
+        expectNothingApplied(*frm);
+    }
+
+    /// The operator publishes an older release next to the newer one: a check
+    /// that names it (a man in the middle) finds no update, and handed to the
+    /// updater validly signed, it is refused and the program stays.
+    void olderReleaseOfTheOperatorIsRefused() {
+        const QByteArray older = "#!/bin/sh\necho 10.0.15\nexit 0\n";
+        const QString olderFile = m_dir.filePath(QStringLiteral("older/quizora"));
+        QVERIFY(writeFile(olderFile, older));
+        QVERIFY(m_product.publish(QStringLiteral("10.0.15"), olderFile));
+        const QString olderUrl = m_product.url() + "/orbitdesk/online/descarcare/10.0.15/quizora";
+        TinyHttpServer middle;
+        middle.handler = [&](const QByteArray&) {
+            return TinyHttpServer::response(200, "OK|-|10.0.15|-|" + olderUrl.toUtf8());
+        };
+        useServer(middle.url(QString()));
+        RecordingServices log;
+        const auto frm = makeWindow(log);
+        frm->butContinua1->click();
+        QCOMPARE(frm->pagina->currentWidget(), frm->tabNuExistaUpdate);
+        QVERIFY(frm->installer->offeredUrl().isEmpty());
+
+        // The folder as the program would leave it, with the older release.
+        const HttpResult file = httpGet(olderUrl);
+        const HttpResult signature = httpGet(olderUrl + QStringLiteral(".sig"));
+        QVERIFY(file.ok && signature.ok);
+        QCOMPARE(file.body, older);
+        const QString folder = m_dir.filePath(QStringLiteral("older update"));
+        const UpdatePaths paths = updatePaths(folder, programFile());
+        QVERIFY(writeFile(paths.downloadedFile, file.body));
+        QVERIFY(writeFile(paths.signatureFile, signature.body));
+        QVERIFY(writeFile(paths.keyFile, readFile(m_product.publicKey())));
+        QVERIFY(writeFile(paths.updaterFile, carriedUpdater()));
+        QVERIFY(QFile::setPermissions(paths.updaterFile,
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner));
+        const QByteArray program = readFile(programFile());
+
+        const Run run = runProgram(paths.updaterFile, {updaterParameter(programFile()), folder});
+        QCOMPARE(run.exitCode, 4); // refused
+        QVERIFY2(run.err.contains(QStringLiteral("Versiunea noua 10.0.15 este mai veche decat "
+                                                 "versiunea 10.0.16")),
+                 qPrintable(run.err));
+        QCOMPARE(readFile(programFile()), program);
+    }
+
+    /// Check, download, signature, updater: against the real server, which
+    /// publishes an older release too by now; the later one installs, and
+    /// the updater then replaces a stand-in program once it has ended.
     void updateFromTheProductServer() {
         useServer(m_product.url());
         useUpdateKey(m_product.publicKey());

@@ -21,17 +21,30 @@ private Q_SLOTS:
                                      << "";
         QTest::newRow("own version, no address") << "OK|-|10.0.16|-|" << own << Kind::UpToDate << ""
                                                  << "";
-        QTest::newRow("case ignored") << "OK|-|10.0.16-RC|-|x"
-                                      << "10.0.16-rc" << Kind::UpToDate << ""
-                                      << "";
         QTest::newRow("newer") << "OK|-|10.0.17|-|http://h/u/quizora" << own << Kind::NewVersion
                                << "10.0.17"
                                << "http://h/u/quizora";
-        QTest::newRow("older is offered too")
-            << "OK|-|9.1|-|http://h/old" << own << Kind::NewVersion << "9.1"
-            << "http://h/old";
-        QTest::newRow("version and address as received")
-            << "OK|-|V10.0.17|-| http://h/a b?x=1 " << own << Kind::NewVersion << "V10.0.17"
+        // A man in the middle must not roll the program back to a signed older release.
+        QTest::newRow("older is no update")
+            << "OK|-|9.1|-|http://h/old" << own << Kind::UpToDate << ""
+            << "";
+        QTest::newRow("numbers, not text")
+            << "OK|-|10.0.9|-|http://h/old" << own << Kind::UpToDate << ""
+            << "";
+        QTest::newRow("a number higher by one digit")
+            << "OK|-|10.0.100|-|http://h/n" << own << Kind::NewVersion << "10.0.100"
+            << "http://h/n";
+        QTest::newRow("same version with a zero more")
+            << "OK|-|10.0.16.0|-|http://h/x" << own << Kind::UpToDate << ""
+            << "";
+        QTest::newRow("not a dotted version")
+            << "OK|-|10.0.17-RC|-|http://h/x" << own << Kind::UpToDate << ""
+            << "";
+        QTest::newRow("a letter before the version")
+            << "OK|-|V10.0.17|-|http://h/x" << own << Kind::UpToDate << ""
+            << "";
+        QTest::newRow("address as received")
+            << "OK|-|10.1|-| http://h/a b?x=1 " << own << Kind::NewVersion << "10.1"
             << " http://h/a b?x=1 ";
         QTest::newRow("two parts") << "OK|-|10.0.17" << own << Kind::ConnectionError << ""
                                    << "";

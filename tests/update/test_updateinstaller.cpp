@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -289,8 +290,9 @@ private Q_SLOTS:
         serveRelease(server, fixture("release.bin"), fixture("release.bin.sig"));
         const auto installer = installerFor(server);
         bool planted_ = false;
+        // The folder is made just before the download starts.
         connect(installer.get(), &UpdateInstaller::statusChanged, this, [&](const QString& text) {
-            if (inUpdateFolder && text == QLatin1String("Actualizare aplicatie..."))
+            if (inUpdateFolder && text == QLatin1String("Descarcare fisier de actualizare..."))
                 planted_ = plant(installer->folder());
         });
 
@@ -358,6 +360,175 @@ private Q_SLOTS:
         expectNothingLeft();
         if (step == Step::Before)
             QCOMPARE(server.requests.size(), 0);
+    }
+
+    /// An offer the program must not take: refused before any request.
+    void offerRefusedBeforeAnyRequest_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("url"); // "*": the release on the test server
+        QTest::addColumn<QString>("message");
+        const QString older =
+            QStringLiteral("Versiunea oferita %1 nu este mai noua decat versiunea "
+                           "10.0.16 a programului. Actualizarea a fost oprita.");
+        const QString notWeb = QStringLiteral("Adresa de descarcare oferita nu este o adresa http "
+                                              "sau https. Actualizarea a fost oprita.");
+        QTest::newRow("older version") << "10.0.15"
+                                       << "*" << older.arg(QStringLiteral("10.0.15"));
+        QTest::newRow("own version") << "10.0.16"
+                                     << "*" << older.arg(QStringLiteral("10.0.16"));
+        QTest::newRow("older, compared as numbers") << "10.0.9"
+                                                    << "*" << older.arg(QStringLiteral("10.0.9"));
+        QTest::newRow("not a version") << "10.0.17-x"
+                                       << "*" << older.arg(QStringLiteral("10.0.17-x"));
+        // A named pipe: opening it would block the window's thread for good.
+        QTest::newRow("file:") << "10.0.17"
+                               << "file:" << notWeb;
+        QTest::newRow("ftp:") << "10.0.17"
+                              << "ftp://127.0.0.1/quizora" << notWeb;
+        QTest::newRow("data:") << "10.0.17"
+                               << "data:application/octet-stream;base64,IyEvYmluL3NoCg==" << notWeb;
+    }
+    void offerRefusedBeforeAnyRequest() {
+        QFETCH(QString, version);
+        QFETCH(QString, url);
+        QFETCH(QString, message);
+        const QString fifo = m_dir.filePath(QStringLiteral("fifo"));
+        QFile::remove(fifo);
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        TinyHttpServer server;
+        serveRelease(server, fixture("release.bin"), fixture("release.bin.sig"));
+        const auto installer = installerFor(server);
+        if (url == QLatin1String("*"))
+            url = server.url(releasePath);
+        else if (url == QLatin1String("file:"))
+            url = QUrl::fromLocalFile(fifo).toString();
+        installer->setOffer(version, url);
+
+        QCOMPARE(installer->apply(), UpdateInstaller::Outcome::Failed);
+        QCOMPARE(installer->errorText(), message);
+        QCOMPARE(server.requests.size(), 0);
+        expectNothingLeft();
+    }
+
+    /// A redirect is followed only to another http or https address.
+    void redirectsOnlyToWebAddresses_data() {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QByteArray>("location"); // "*": the release elsewhere on the server
+        for (const char* verb : {"HEAD", "GET"}) {
+            QTest::addRow("%s to file:", verb)
+                << QByteArray(verb) << QByteArray("file:///etc/passwd");
+            QTest::addRow("%s to ftp:", verb)
+                << QByteArray(verb) << QByteArray("ftp://127.0.0.1/quizora");
+            QTest::addRow("%s to data:", verb)
+                << QByteArray(verb) << QByteArray("data:application/octet-stream;base64,AAAA");
+            QTest::addRow("%s to http", verb) << QByteArray(verb) << QByteArray("*");
+        }
+    }
+    void redirectsOnlyToWebAddresses() {
+        QFETCH(QByteArray, verb);
+        QFETCH(QByteArray, location);
+        const bool followed = location == "*";
+        TinyHttpServer server;
+        const QByteArray elsewhere = "/mirror/quizora";
+        if (followed)
+            location = server.url(QString::fromLatin1(elsewhere)).toUtf8();
+        serveRelease(server, fixture("release.bin"), fixture("release.bin.sig"));
+        const TinyHttpServer::Handler serve = server.handler;
+        server.handler = [&](const QByteArray& request) {
+            const QByteArray line = TinyHttpServer::requestLine(request);
+            if (line.startsWith(verb + ' ' + releasePath.toUtf8() + ' '))
+                return TinyHttpServer::response(302, "moved", "Location: " + location + "\r\n");
+            QByteArray moved = request;
+            return serve(moved.replace(elsewhere + ' ', releasePath.toUtf8() + ' '));
+        };
+        const auto installer = installerFor(server);
+
+        const UpdateInstaller::Outcome outcome = installer->apply();
+        if (followed) {
+            QCOMPARE(outcome, UpdateInstaller::Outcome::Started);
+            return;
+        }
+        QCOMPARE(outcome, UpdateInstaller::Outcome::Failed);
+        const QString expected =
+            QStringLiteral("Serverul a trimis cererea mai departe, la o "
+                           "adresa (\"%1:\")")
+                .arg(QString::fromLatin1(location.left(location.indexOf(':'))));
+        QVERIFY2(installer->errorText().startsWith(expected), qPrintable(installer->errorText()));
+        expectNothingLeft();
+    }
+
+    /// Whatever the server sends, the download goes to the file as it comes:
+    /// the process never holds much more than when it started.
+    void downloadMemoryStaysBounded_data() {
+        QTest::addColumn<QByteArray>("headAnswer");
+        QTest::addColumn<QByteArray>("getHead");
+        QTest::addColumn<QString>("message");
+        const QByteArray noLength = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+        const QByteArray big = "HTTP/1.1 200 OK\r\nContent-Length: 83886080\r\n\r\n";
+        QTest::newRow("endless body, no length anywhere")
+            << noLength << noLength
+            << "Fisierul de actualizare depaseste 96 MiB. Actualizarea a fost oprita.";
+        QTest::newRow("HEAD announces little, then no end")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n") << noLength
+            << "Serverul a trimis mai mult decat cei 100000 octeti anuntati. Actualizarea a fost "
+               "oprita.";
+        QTest::newRow("80 MiB as announced, unsigned")
+            << big << big << QString::fromLatin1(unsignedUpdateText);
+    }
+    void downloadMemoryStaysBounded() {
+        QFETCH(QByteArray, headAnswer);
+        QFETCH(QByteArray, getHead);
+        QFETCH(QString, message);
+        EndlessServer server;
+        server.headAnswer = headAnswer;
+        server.getHead = getHead;
+        const auto installer = installerFor(TinyHttpServer());
+        installer->setOffer(QStringLiteral("10.0.17"), server.url());
+        // Above the bound, so that a download held in memory would break it.
+        installer->setup().maxBytes = qint64{96} * 1024 * 1024;
+        QVERIFY(resetPeakMemory());
+        const qint64 idle = memoryOfThisProcess("VmRSS");
+
+        QCOMPARE(installer->apply(), UpdateInstaller::Outcome::Failed);
+        const qint64 peak = memoryOfThisProcess("VmHWM");
+        QCOMPARE(installer->errorText(), message);
+        QVERIFY(server.sent >= qint64{100000});
+        QVERIFY2(peak - idle < qint64{64} * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 MiB above idle").arg((peak - idle) >> 20)));
+        expectNothingLeft();
+    }
+
+    /// A download that crawls is stopped: too few bytes in a window, or not
+    /// done by the deadline its size allows.
+    void slowDownloadIsStopped_data() {
+        QTest::addColumn<int>("trickleMs");
+        QTest::addColumn<QByteArray>("trickleBytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one byte at a time")
+            << 20 << QByteArray("x")
+            << "Descarcarea a fost oprita: serverul a trimis mai putin de 1024 octeti in 0.3 s.";
+        QTest::newRow("steady, but slower than its size allows")
+            << 50 << QByteArray(2048, 'x')
+            << "Descarcarea a fost oprita: nu s-a terminat in 1 s, cat ajunge pentru cei "
+               "10485760 octeti anuntati.";
+    }
+    void slowDownloadIsStopped() {
+        QFETCH(int, trickleMs);
+        QFETCH(QByteArray, trickleBytes);
+        QFETCH(QString, message);
+        EndlessServer server;
+        server.headAnswer = server.getHead =
+            "HTTP/1.1 200 OK\r\nContent-Length: 10485760\r\nConnection: close\r\n\r\n";
+        server.trickleMs = trickleMs;
+        server.trickleBytes = trickleBytes;
+        const auto installer = installerFor(TinyHttpServer());
+        installer->setOffer(QStringLiteral("10.0.17"), server.url());
+        // 1 KiB in every 0.3 s; done within 0.3 s plus a second per 10 MiB.
+        installer->setup().limits = {300, 1024, 300, qint64{10} * 1024 * 1024};
+
+        QCOMPARE(installer->apply(), UpdateInstaller::Outcome::Failed);
+        QCOMPARE(installer->errorText(), message);
+        expectNothingLeft();
     }
 
     void leftoversOfThisUserOnly() {

@@ -48,6 +48,9 @@ private Q_SLOTS:
     void getReportsProgress();
     void cancelBreaksOffTheRequest_data();
     void cancelBreaksOffTheRequest();
+    void onlyWebAddressesAreRequested_data();
+    void onlyWebAddressesAreRequested();
+    void sinkTakesTheBodyAsItComes();
 };
 
 void TestNet::everyRequestSendsTheConventions_data() {
@@ -306,6 +309,78 @@ void TestNet::cancelBreaksOffTheRequest() {
     QVERIFY(!result.tooLarge);
     QVERIFY(result.body.isEmpty());
     QCOMPARE(server.requests.size(), raisedBefore ? 0 : 1);
+}
+
+void TestNet::onlyWebAddressesAreRequested_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("redirected"); // else asked for directly
+    QTest::addColumn<QString>("kind");    // empty: the request is made
+    for (const bool redirected : {false, true}) {
+        const char* how = redirected ? "redirect" : "direct";
+        const QString refused =
+            redirected ? QStringLiteral("RedirectRefused") : QStringLiteral("AddressRefused");
+        QTest::addRow("%s file:", how) << "file:///etc/passwd" << redirected << refused;
+        QTest::addRow("%s ftp:", how) << "ftp://127.0.0.1/x" << redirected << refused;
+        QTest::addRow("%s data:", how) << "data:text/plain,hello" << redirected << refused;
+        QTest::addRow("%s http", how) << "*" << redirected << QString();
+    }
+    QTest::newRow("direct, no scheme") << "/etc/passwd" << false << "AddressRefused";
+}
+
+void TestNet::onlyWebAddressesAreRequested() {
+    QFETCH(QString, address);
+    QFETCH(bool, redirected);
+    QFETCH(QString, kind);
+    TinyHttpServer server;
+    const QString target = server.url("/target");
+    if (address == QLatin1String("*"))
+        address = target;
+    server.handler = [&](const QByteArray& request) {
+        if (TinyHttpServer::requestLine(request).startsWith("GET /target "))
+            return TinyHttpServer::response(200, "reached");
+        return TinyHttpServer::response(302, "moved", "Location: " + address.toUtf8() + "\r\n");
+    };
+    const QString url = redirected ? server.url("/start") : address;
+
+    const HttpResult result = httpGet(url);
+    if (kind.isEmpty()) {
+        QVERIFY2(result.ok, qPrintable(result.failureText()));
+        QCOMPARE(result.body, QByteArray("reached"));
+        return;
+    }
+    QVERIFY(!result.ok);
+    QCOMPARE(result.errorKind, kind);
+    QVERIFY2(result.errorMessage.contains(QStringLiteral("nu este http sau https")) ||
+                 result.errorMessage.contains(QStringLiteral("nu este o adresa http sau https")),
+             qPrintable(result.errorMessage));
+    QCOMPARE(server.requests.size(), redirected ? 1 : 0);
+}
+
+void TestNet::sinkTakesTheBodyAsItComes() {
+    TinyHttpServer server;
+    QByteArray body(qsizetype{3} * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < body.size(); ++i)
+        body[i] = char(i * 13);
+    server.handler = [&](const QByteArray&) { return TinyHttpServer::response(200, body); };
+    QByteArray taken;
+    int pieces = 0;
+    RequestOptions options;
+    options.sink = [&](QByteArrayView piece) {
+        taken += piece;
+        ++pieces;
+        return true;
+    };
+    const HttpResult result = httpGet(server.url(), options);
+    QVERIFY(result.ok);
+    QVERIFY(result.body.isEmpty());
+    QCOMPARE(taken, body);
+    QVERIFY(pieces > 1);
+
+    // A sink that cannot write stops the request.
+    options.sink = [](QByteArrayView) { return false; };
+    const HttpResult refused = httpGet(server.url(), options);
+    QVERIFY(!refused.ok);
+    QCOMPARE(refused.errorKind, QStringLiteral("WriteFailed"));
 }
 
 QTEST_GUILESS_MAIN(TestNet)
