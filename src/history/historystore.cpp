@@ -227,8 +227,9 @@ HistoryStore::OpenResult HistoryStore::openFile(QString& error) {
 
 HistoryStore::OpenResult HistoryStore::prepareSchema(QSqlDatabase& db, QString& error) {
     QSqlQuery query(db);
-    const auto failure = [&error, &query]() {
-        const QSqlError sqlError = query.lastError();
+    const auto failure = [&error, &query](QSqlError sqlError = {}) {
+        if (!sqlError.isValid())
+            sqlError = query.lastError();
         error = describeDatabaseError(sqlError);
         if (isBusy(sqlError))
             return OpenResult::Busy;
@@ -280,11 +281,13 @@ HistoryStore::OpenResult HistoryStore::prepareSchema(QSqlDatabase& db, QString& 
                               ? execAll(query, std::array{runsTable}) &&
                                     execAll(query, progressTables) && execAll(query, indexes)
                               : execAll(query, progressTables) && execAll(query, fromVersion1);
-        if (!made || !query.exec(QStringLiteral("PRAGMA application_id = %1").arg(applicationId)) ||
-            !query.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion)) ||
-            !db.commit()) {
-            const bool tablesAmiss = resultCode(query.lastError()) == 1 /* SQLITE_ERROR */;
-            const OpenResult result = failure();
+        const bool stamped =
+            made && query.exec(QStringLiteral("PRAGMA application_id = %1").arg(applicationId)) &&
+            query.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+        if (!stamped || !db.commit()) {
+            const QSqlError sqlError = stamped ? db.lastError() : query.lastError();
+            const bool tablesAmiss = resultCode(sqlError) == 1 /* SQLITE_ERROR */;
+            const OpenResult result = failure(sqlError);
             db.rollback();
             // Tables of ours that are not as they were written.
             return tablesAmiss && !empty ? OpenResult::Damaged : result;

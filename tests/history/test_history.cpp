@@ -297,8 +297,10 @@ private Q_SLOTS:
                 ? m_dir.filePath(QStringLiteral("altul-%1.db").arg(QFileInfo(path).dir().dirName()))
                 : path;
         QVERIFY(OtherProgram(foreign).exec(statements));
-        if (link)
+        if (link) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
             QVERIFY(QFile::link(foreign, path));
+        }
         const QByteArray bytes = readFile(foreign);
 
         HistoryStore store(path, reporter());
@@ -308,8 +310,8 @@ private Q_SLOTS:
                  !link);
         QCOMPARE(m_reported.size(), 1);
         QVERIFY(m_reported.first().contains(QStringLiteral("altui program")));
-        QCOMPARE(readFile(foreign), bytes);
         if (link) {
+            QCOMPARE(readFile(foreign), bytes);
             QVERIFY(QFileInfo(path).isSymLink());
             QVERIFY(store.pendingFiles().isEmpty());
         } else {
@@ -404,7 +406,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(blocker, "x"));
         HistoryStore store(blocker + QStringLiteral("/istoric.sqlite"), reporter());
         QVERIFY(!store.progress(QStringLiteral("a"), 3));
-        QVERIFY(!store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {{2, 2, 2}, 0}));
+        QVERIFY(!store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {3, {{0, 0}}, 0}));
         QVERIFY(!store.addRun(run(QStringLiteral("a"), RunKind::Exam, monday, 10, 20)));
         QVERIFY(store.runs().isEmpty());
         QCOMPARE(m_reported.size(), 1);
