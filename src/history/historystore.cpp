@@ -443,7 +443,7 @@ QSqlError HistoryStore::apply(const QJsonObject& write) {
         }
     }
     if (!done || !db.commit()) {
-        const QSqlError error = done ? db.lastError() : query.lastError();
+        QSqlError error = done ? db.lastError() : query.lastError();
         db.rollback();
         return error;
     }

@@ -181,24 +181,26 @@ private Q_SLOTS:
 
     void progressOfTheFirstVersionIsTakenOver() {
         const QString path = freshPath();
+        const QString progressTable = QStringLiteral(
+            "CREATE TABLE progress (fingerprint TEXT PRIMARY KEY, set_name TEXT NOT NULL, "
+            "states TEXT NOT NULL, current INTEGER NOT NULL, saved_at INTEGER NOT NULL)");
+        const QString runsTable = QStringLiteral(
+            "CREATE TABLE runs (id INTEGER PRIMARY KEY AUTOINCREMENT, fingerprint TEXT NOT NULL, "
+            "set_name TEXT NOT NULL, kind TEXT NOT NULL, finished_at INTEGER NOT NULL, asked "
+            "INTEGER NOT NULL, right_answers INTEGER NOT NULL, wrong_answers INTEGER NOT NULL, "
+            "score REAL NOT NULL, maximum REAL NOT NULL, duration_ms INTEGER NOT NULL)");
+        const QString firstRun =
+            QStringLiteral("INSERT INTO runs (fingerprint, set_name, kind, finished_at, asked, "
+                           "right_answers, wrong_answers, score, maximum, duration_ms) VALUES "
+                           "('a', 'Numerotat', 'exam', %1, 4, 3, 1, 15, 20, 65400)")
+                .arg(monday.toMSecsSinceEpoch());
         {
             OtherProgram first(path);
-            QVERIFY(first.exec(
-                {"CREATE TABLE progress (fingerprint TEXT PRIMARY KEY, set_name TEXT NOT NULL, "
-                 "states TEXT NOT NULL, current INTEGER NOT NULL, saved_at INTEGER NOT NULL)",
-                 "CREATE TABLE runs (id INTEGER PRIMARY KEY AUTOINCREMENT, fingerprint TEXT NOT "
-                 "NULL, set_name TEXT NOT NULL, kind TEXT NOT NULL, finished_at INTEGER NOT NULL, "
-                 "asked INTEGER NOT NULL, right_answers INTEGER NOT NULL, wrong_answers INTEGER "
-                 "NOT NULL, score REAL NOT NULL, maximum REAL NOT NULL, duration_ms INTEGER NOT "
-                 "NULL)",
-                 "CREATE INDEX runs_by_set ON runs (fingerprint, finished_at)",
-                 "INSERT INTO progress VALUES ('a', 'A', '0120', 3, 1000)",
-                 "INSERT INTO progress VALUES ('b', 'B', '0x', 0, 1000)",
-                 "INSERT INTO runs (fingerprint, set_name, kind, finished_at, asked, "
-                 "right_answers, wrong_answers, score, maximum, duration_ms) VALUES ('a', "
-                 "'Numerotat', 'exam', " +
-                     QString::number(monday.toMSecsSinceEpoch()) + ", 4, 3, 1, 15, 20, 65400)",
-                 "PRAGMA user_version = 1"}));
+            QVERIFY(first.exec({progressTable, runsTable,
+                                "CREATE INDEX runs_by_set ON runs (fingerprint, finished_at)",
+                                "INSERT INTO progress VALUES ('a', 'A', '0120', 3, 1000)",
+                                "INSERT INTO progress VALUES ('b', 'B', '0x', 0, 1000)", firstRun,
+                                "PRAGMA user_version = 1"}));
         }
         // A tool that only reads takes the runs of the first version as they are.
         QCOMPARE(HistoryStore(path, reporter(), true).runs().size(), 1);
@@ -344,7 +346,7 @@ private Q_SLOTS:
             QElapsedTimer timer;
             timer.start();
             QVERIFY(store->addRun(finished));
-            QVERIFY(timer.elapsed() < 4 * HistoryStore::busyWaitMs);
+            QVERIFY(timer.elapsed() < qint64{4} * HistoryStore::busyWaitMs);
             QCOMPARE(store->pendingFiles().size(), 1);
             if (restart)
                 store.reset();

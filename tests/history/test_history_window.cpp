@@ -263,7 +263,7 @@ private Q_SLOTS:
             QElapsedTimer timer;
             timer.start();
             QTest::mouseClick(frm.butInainte, Qt::LeftButton);
-            QVERIFY(timer.elapsed() < 4 * HistoryStore::busyWaitMs);
+            QVERIFY(timer.elapsed() < qint64{4} * HistoryStore::busyWaitMs);
             QVERIFY(frm.butInainte->isHidden());
             QVERIFY(QSqlQuery(db).exec(QStringLiteral("COMMIT")));
             db.close();
