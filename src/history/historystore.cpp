@@ -340,6 +340,9 @@ bool HistoryStore::reportFailure(const QString& what, const QString& cause) {
 }
 
 HistoryStore::Access HistoryStore::ensureOpen() {
+    // A file removed while open would take every later write with it.
+    if (m_open && !m_readOnly && !QFileInfo::exists(m_path))
+        closeFile();
     if (m_open)
         return Access::Ok;
     if (m_unusable)

@@ -232,6 +232,16 @@ private Q_SLOTS:
         QCOMPARE(store.runs(), QList<RunRecord>{otherSet});
     }
 
+    void fileRemovedWhileOpenIsStartedAnew() {
+        const QString path = freshPath();
+        HistoryStore store(path, reporter());
+        QVERIFY(store.addRun(run(QStringLiteral("a"), RunKind::SelfTest, monday, 9, 10)));
+        QVERIFY(QFile::remove(path));
+        const RunRecord later = run(QStringLiteral("a"), RunKind::Exam, monday, 15, 20);
+        QVERIFY(store.addRun(later));
+        QCOMPARE(HistoryStore(path).runs(), QList<RunRecord>{later});
+    }
+
     void damagedFileIsSetAside_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("not a database") << QByteArray("Intrebari\r\n").repeated(500);
