@@ -176,7 +176,7 @@ HistoryStore::HistoryStore(QString path, Reporter report, bool readOnly)
     static std::atomic<int> counter = 0;
     m_connection = QStringLiteral("quizora-history-%1").arg(counter++);
     m_retry->setSingleShot(true);
-    QObject::connect(m_retry.get(), &QTimer::timeout, [this] {
+    QObject::connect(m_retry.get(), &QTimer::timeout, m_retry.get(), [this] {
         if (!writePending() && !m_unusable)
             retryLater();
     });
