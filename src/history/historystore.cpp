@@ -6,61 +6,160 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QUuid>
+#include <array>
 #include <atomic>
 
 namespace {
 
-constexpr int schemaVersion = 1;
+constexpr int schemaVersion = 2;
+/// PRAGMA application_id of the program's files ("Qzor"); files of the first
+/// versions carry 0.
+constexpr qint32 applicationId = 0x517a6f72;
+/// The waits between tries of a write kept for later: doubling up to the last.
+constexpr int firstRetryMs = 1000;
+constexpr int lastRetryMs = 60'000;
 
-const char* const schema[] = {
-    "CREATE TABLE progress (fingerprint TEXT PRIMARY KEY, set_name TEXT NOT NULL, "
-    "states TEXT NOT NULL, current INTEGER NOT NULL, saved_at INTEGER NOT NULL)",
+const char* const runsTable =
     "CREATE TABLE runs (id INTEGER PRIMARY KEY AUTOINCREMENT, fingerprint TEXT NOT NULL, "
     "set_name TEXT NOT NULL, kind TEXT NOT NULL, finished_at INTEGER NOT NULL, "
     "asked INTEGER NOT NULL, right_answers INTEGER NOT NULL, wrong_answers INTEGER NOT NULL, "
-    "score REAL NOT NULL, maximum REAL NOT NULL, duration_ms INTEGER NOT NULL)",
+    "score REAL NOT NULL, maximum REAL NOT NULL, duration_ms INTEGER NOT NULL, uid TEXT)";
+
+/// The question a set's learning window showed last, and each question's
+/// state, each with when it was stored.
+const char* const progressTables[] = {
+    "CREATE TABLE progress_sets (fingerprint TEXT PRIMARY KEY, set_name TEXT NOT NULL, "
+    "question_count INTEGER NOT NULL, current INTEGER NOT NULL, saved_at INTEGER NOT NULL)",
+    "CREATE TABLE progress_states (fingerprint TEXT NOT NULL, question INTEGER NOT NULL, "
+    "state INTEGER NOT NULL, saved_at INTEGER NOT NULL, PRIMARY KEY (fingerprint, question))",
+};
+
+const char* const indexes[] = {
     "CREATE INDEX runs_by_set ON runs (fingerprint, finished_at)",
+    "CREATE UNIQUE INDEX runs_by_uid ON runs (uid)",
+};
+
+/// From the first version: one row per question instead of one per set, and
+/// the runs' own identity, so that a run written twice is kept once.
+const char* const fromVersion1[] = {
+    "ALTER TABLE runs ADD COLUMN uid TEXT",
+    "CREATE UNIQUE INDEX runs_by_uid ON runs (uid)",
+    "INSERT INTO progress_sets SELECT fingerprint, set_name, length(states), current, saved_at "
+    "FROM progress",
+    // A character that is no state becomes -1, which no set accepts.
+    "INSERT INTO progress_states WITH RECURSIVE q(fingerprint, i, states, saved_at) AS ("
+    "SELECT fingerprint, 0, states, saved_at FROM progress WHERE length(states) > 0 UNION ALL "
+    "SELECT fingerprint, i + 1, states, saved_at FROM q WHERE i + 1 < length(states)) "
+    "SELECT fingerprint, i, CASE WHEN substr(states, i + 1, 1) IN ('0', '1', '2') "
+    "THEN CAST(substr(states, i + 1, 1) AS INTEGER) ELSE -1 END, saved_at FROM q",
+    "DROP TABLE progress",
 };
 
 const QString runColumns = QStringLiteral(
     "fingerprint, set_name, kind, finished_at, asked, right_answers, wrong_answers, score, "
     "maximum, duration_ms");
 
+/// The tables this program writes, with every column it reads.
+const char* const tableChecks[] = {
+    "SELECT fingerprint, set_name, question_count, current, saved_at FROM progress_sets",
+    "SELECT fingerprint, question, state, saved_at FROM progress_states",
+    "SELECT id, fingerprint, set_name, kind, finished_at, asked, right_answers, wrong_answers, "
+    "score, maximum, duration_ms, uid FROM runs",
+};
+
+int resultCode(const QSqlError& error) {
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
 // The SQLite result codes of a file that is not a sound database.
 bool isDamage(const QSqlError& error) {
-    const int code = error.nativeErrorCode().toInt() & 0xff;
+    const int code = resultCode(error);
     return code == 11 /* SQLITE_CORRUPT */ || code == 26 /* SQLITE_NOTADB */;
+}
+
+bool isBusy(const QSqlError& error) {
+    const int code = resultCode(error);
+    return code == 5 /* SQLITE_BUSY */ || code == 6 /* SQLITE_LOCKED */;
 }
 
 QString kindName(RunKind kind) {
     return kind == RunKind::Exam ? QStringLiteral("exam") : QStringLiteral("test");
 }
 
-QString statesText(const QList<int>& states) {
-    QString text(states.size(), u'2');
-    for (qsizetype i = 0; i < states.size(); ++i)
-        text[i] = QChar(u'0' + states.at(i));
-    return text;
+QString pendingPattern(const QString& databasePath) {
+    return QFileInfo(databasePath).fileName() + QStringLiteral(".nescris-*.json");
 }
 
-std::optional<QList<int>> statesFrom(const QString& text, int questionCount) {
-    if (text.size() != questionCount)
-        return std::nullopt;
-    QList<int> states;
-    states.reserve(questionCount);
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'2')
-            return std::nullopt;
-        states << c.unicode() - u'0';
+QJsonObject runWrite(const RunRecord& run) {
+    return {{"kind", "run"},
+            {"uid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+            {"fingerprint", run.fingerprint},
+            {"setName", run.setName},
+            {"runKind", kindName(run.kind)},
+            {"finishedAt", run.finishedAt.toMSecsSinceEpoch()},
+            {"asked", run.asked},
+            {"right", run.right},
+            {"wrong", run.wrong},
+            {"score", run.score},
+            {"maximum", run.maximum},
+            {"durationMs", run.durationMs}};
+}
+
+QJsonObject progressWrite(const QString& fingerprint, const QString& setName,
+                          const ProgressChange& change) {
+    QJsonObject states;
+    for (auto it = change.states.cbegin(); it != change.states.cend(); ++it)
+        states.insert(QString::number(it.key()), it.value());
+    return {{"kind", "progress"},
+            {"fingerprint", fingerprint},
+            {"setName", setName},
+            {"questionCount", change.questionCount},
+            {"states", states},
+            {"current", change.current},
+            {"savedAt", QDateTime::currentMSecsSinceEpoch()}};
+}
+
+bool execAll(QSqlQuery& query, const auto& statements) {
+    for (const char* statement : statements) {
+        if (!query.exec(QLatin1String(statement)))
+            return false;
     }
-    return states;
+    return true;
 }
 
 } // namespace
+
+QString describeDatabaseError(const QSqlError& error) {
+    // The driver's English text is for whoever reads the log.
+    qWarning("istoric: %s", qUtf8Printable(error.text()));
+    switch (resultCode(error)) {
+    case 5:
+    case 6:
+        return QStringLiteral("fisierul este folosit de alt program");
+    case 8:
+        return QStringLiteral("fisierul nu poate fi scris (este doar pentru citire)");
+    case 11:
+        return QStringLiteral("baza de date este deteriorata");
+    case 26:
+        return QStringLiteral("fisierul nu este o baza de date");
+    case 13:
+        return QStringLiteral("discul este plin");
+    case 10:
+        return QStringLiteral("eroare de citire sau de scriere pe disc");
+    case 14:
+        return QStringLiteral("fisierul nu poate fi deschis");
+    default:
+        return QStringLiteral("eroare a bazei de date (codul %1)").arg(error.nativeErrorCode());
+    }
+}
 
 RunRecord makeRunRecord(const rec_grila& set, RunKind kind, const QDateTime& finishedAt,
                         const RunCounts& counts) {
@@ -70,11 +169,21 @@ RunRecord makeRunRecord(const rec_grila& set, RunKind kind, const QDateTime& fin
 }
 
 HistoryStore::HistoryStore(QString path, Reporter report, bool readOnly)
-    : m_path(std::move(path)), m_report(std::move(report)), m_readOnly(readOnly) {
+    : m_path(std::move(path)), m_report(std::move(report)), m_readOnly(readOnly),
+      m_retry(std::make_unique<QTimer>()) {
     // Each store has its own connection: stores of tests or of a tool in the
     // same process never share one.
     static std::atomic<int> counter = 0;
     m_connection = QStringLiteral("quizora-history-%1").arg(counter++);
+    m_retry->setSingleShot(true);
+    QObject::connect(m_retry.get(), &QTimer::timeout, m_retry.get(), [this] {
+        if (!writePending() && !m_unusable)
+            retryLater();
+    });
+    // What an earlier run could not write is written as soon as the program
+    // is idle.
+    if (!m_readOnly && !pendingFiles().isEmpty())
+        m_retry->start(0);
 }
 
 HistoryStore::~HistoryStore() {
@@ -105,53 +214,90 @@ HistoryStore::OpenResult HistoryStore::openFile(QString& error) {
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(HistoryStore::busyWaitMs);
     if (m_readOnly)
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    const auto failure = [&error](const QSqlError& sqlError) {
-        error = sqlError.text();
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        error = describeDatabaseError(db.lastError());
+        return isDamage(db.lastError()) ? OpenResult::Damaged : OpenResult::Failed;
+    }
+    return prepareSchema(db, error);
+}
+
+HistoryStore::OpenResult HistoryStore::prepareSchema(QSqlDatabase& db, QString& error) {
+    QSqlQuery query(db);
+    const auto failure = [&error, &query](QSqlError sqlError = {}) {
+        if (!sqlError.isValid())
+            sqlError = query.lastError();
+        error = describeDatabaseError(sqlError);
+        if (isBusy(sqlError))
+            return OpenResult::Busy;
         return isDamage(sqlError) ? OpenResult::Damaged : OpenResult::Failed;
     };
-    if (!db.open())
-        return failure(db.lastError());
-
-    QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA quick_check")))
-        return failure(query.lastError());
+        return failure();
     if (!query.next() || query.value(0).toString() != u"ok") {
         error = QStringLiteral("baza de date este deteriorata");
         return OpenResult::Damaged;
     }
+    if (!query.exec(QStringLiteral("PRAGMA application_id")) || !query.next())
+        return failure();
+    const qint32 owner = query.value(0).toInt();
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        return failure(query.lastError());
+        return failure();
     const int version = query.value(0).toInt();
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
+        return failure();
+    const bool empty = query.value(0).toInt() == 0 && version == 0 && owner == 0;
+    // Another program's database, or one of a name it shares with ours but
+    // without a table of ours: never written.
+    if (!empty && owner != applicationId &&
+        (owner != 0 ||
+         !query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                    "name IN ('runs', 'progress', 'progress_sets')")) ||
+         !query.next())) {
+        error = QStringLiteral("fisierul este baza de date a altui program");
+        return OpenResult::Foreign;
+    }
     if (version > schemaVersion) {
         error = QStringLiteral("baza de date a fost scrisa de o versiune mai noua a programului");
         return OpenResult::Failed;
     }
-    if (version == 0) {
-        if (m_readOnly)
+    if (m_readOnly) {
+        // Only the runs are read, and a file of the first version has them too.
+        if (version == 0)
             return OpenResult::Missing;
-        if (!db.transaction())
-            return failure(db.lastError());
-        for (const char* statement : schema) {
-            if (!query.exec(QLatin1String(statement))) {
-                db.rollback();
-                return failure(query.lastError());
-            }
+        if (!query.prepare(QStringLiteral("SELECT id, %1 FROM runs LIMIT 0").arg(runColumns))) {
+            error = QStringLiteral("tabelele bazei de date nu sunt cele asteptate");
+            return OpenResult::Damaged;
         }
-        if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion)) ||
-            !db.commit()) {
+        return OpenResult::Ok;
+    }
+    if (version < schemaVersion) {
+        if (!db.transaction())
+            return failure();
+        const bool made = version == 0
+                              ? execAll(query, std::array{runsTable}) &&
+                                    execAll(query, progressTables) && execAll(query, indexes)
+                              : execAll(query, progressTables) && execAll(query, fromVersion1);
+        const bool stamped =
+            made && query.exec(QStringLiteral("PRAGMA application_id = %1").arg(applicationId)) &&
+            query.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+        if (!stamped || !db.commit()) {
+            const QSqlError sqlError = stamped ? db.lastError() : query.lastError();
+            const bool tablesAmiss = resultCode(sqlError) == 1 /* SQLITE_ERROR */;
+            const OpenResult result = failure(sqlError);
             db.rollback();
-            return failure(query.lastError());
+            // Tables of ours that are not as they were written.
+            return tablesAmiss && !empty ? OpenResult::Damaged : result;
         }
     }
     // A file of this version whose tables are not the ones written here is
     // damaged as well.
-    for (const QString& check :
-         {QStringLiteral("SELECT fingerprint, set_name, states, current, saved_at FROM progress"),
-          QStringLiteral("SELECT id, %1 FROM runs").arg(runColumns)}) {
-        if (!query.prepare(check + QStringLiteral(" LIMIT 0"))) {
-            error = query.lastError().text();
+    for (const char* check : tableChecks) {
+        if (!query.prepare(QLatin1String(check) + QStringLiteral(" LIMIT 0"))) {
+            error = QStringLiteral("tabelele bazei de date nu sunt cele asteptate");
             return OpenResult::Damaged;
         }
     }
@@ -187,121 +333,251 @@ bool HistoryStore::fail(const QString& error) {
     return false;
 }
 
-bool HistoryStore::reportFailure(const QString& what, const QString& error) {
+bool HistoryStore::reportFailure(const QString& what, const QString& cause) {
     if (m_report)
-        m_report(what + QStringLiteral(": ") + error);
+        m_report(what + QStringLiteral(": ") + cause);
     return false;
 }
 
-bool HistoryStore::ensureOpen() {
+HistoryStore::Access HistoryStore::ensureOpen() {
+    // A file removed while open would take every later write with it.
+    if (m_open && !m_readOnly && !QFileInfo::exists(m_path))
+        closeFile();
     if (m_open)
-        return true;
+        return Access::Ok;
     if (m_unusable)
-        return false;
+        return Access::None;
     QString error;
     OpenResult result = openFile(error);
-    if (result == OpenResult::Damaged && !m_readOnly) {
+    const bool link = QFileInfo(m_path).isSymLink();
+    if (result == OpenResult::Foreign && (m_readOnly || link)) {
         closeFile();
-        if (!setAside())
-            return fail(error);
+        fail(link ? error + QStringLiteral(" (legatura catre ") +
+                        QDir::toNativeSeparators(QFileInfo(m_path).symLinkTarget()) +
+                        QStringLiteral("); nu se scrie in el")
+                  : error);
+        return Access::None;
+    }
+    if ((result == OpenResult::Damaged || result == OpenResult::Foreign) && !m_readOnly) {
+        const bool foreign = result == OpenResult::Foreign;
+        closeFile();
+        if (!setAside()) {
+            fail(error);
+            return Access::None;
+        }
         result = openFile(error);
         if (result == OpenResult::Ok && m_report) {
             m_report(QStringLiteral("Baza de date cu progresul invatarii si istoricul rezultatelor "
-                                    "era deteriorata si a fost pusa deoparte ca:\r\n%1\r\n"
-                                    "Se incepe una noua.")
-                         .arg(QDir::toNativeSeparators(m_setAside)));
+                                    "%1 si a fost pusa deoparte ca:\r\n%2\r\nSe incepe una noua.")
+                         .arg(foreign ? QStringLiteral("era a altui program")
+                                      : QStringLiteral("era deteriorata"),
+                              QDir::toNativeSeparators(m_setAside)));
         }
+    }
+    if (result == OpenResult::Busy) {
+        // Tried again at the next call.
+        closeFile();
+        m_cause = error;
+        return Access::Busy;
     }
     if (result == OpenResult::Missing) {
         closeFile();
         m_unusable = true;
-        return false;
+        return Access::None;
     }
     if (result != OpenResult::Ok) {
         closeFile();
-        return fail(error);
+        fail(error);
+        return Access::None;
     }
     m_open = true;
+    return Access::Ok;
+}
+
+QStringList HistoryStore::pendingFiles() const {
+    const QDir folder = QFileInfo(m_path).absoluteDir();
+    QStringList files;
+    for (const QFileInfo& file :
+         folder.entryInfoList({pendingPattern(m_path)}, QDir::Files | QDir::Hidden, QDir::Name))
+        files << file.absoluteFilePath();
+    return files;
+}
+
+QSqlError HistoryStore::apply(const QJsonObject& write) {
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        return db.lastError();
+    QSqlQuery query(db);
+    const auto run = [&query](const QString& sql, const QVariantList& values) {
+        query.prepare(sql);
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        return query.exec();
+    };
+    const QString fingerprint = write.value("fingerprint").toString();
+    const QString setName = write.value("setName").toString();
+    bool done = true;
+    if (write.value("kind").toString() == u"run") {
+        done = run(QStringLiteral("INSERT OR IGNORE INTO runs (%1, uid) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                       .arg(runColumns),
+                   {fingerprint, setName, write.value("runKind").toString(),
+                    write.value("finishedAt").toInteger(), write.value("asked").toInt(),
+                    write.value("right").toInt(), write.value("wrong").toInt(),
+                    write.value("score").toDouble(), write.value("maximum").toDouble(),
+                    write.value("durationMs").toInteger(), write.value("uid").toString()});
+    } else {
+        // What a later change stored stays.
+        const qint64 savedAt = write.value("savedAt").toInteger();
+        done = run(
+            QStringLiteral("INSERT INTO progress_sets VALUES (?, ?, ?, ?, ?) "
+                           "ON CONFLICT (fingerprint) DO UPDATE SET set_name = excluded.set_name, "
+                           "question_count = excluded.question_count, current = excluded.current, "
+                           "saved_at = excluded.saved_at WHERE excluded.saved_at >= saved_at"),
+            {fingerprint, setName, write.value("questionCount").toInt(),
+             write.value("current").toInt(), savedAt});
+        const QJsonObject states = write.value("states").toObject();
+        for (auto it = states.constBegin(); done && it != states.constEnd(); ++it) {
+            done = run(QStringLiteral("INSERT INTO progress_states VALUES (?, ?, ?, ?) "
+                                      "ON CONFLICT (fingerprint, question) DO UPDATE SET "
+                                      "state = excluded.state, saved_at = excluded.saved_at "
+                                      "WHERE excluded.saved_at >= saved_at"),
+                       {fingerprint, it.key().toInt(), it.value().toInt(), savedAt});
+        }
+    }
+    if (!done || !db.commit()) {
+        QSqlError error = done ? db.lastError() : query.lastError();
+        db.rollback();
+        return error;
+    }
+    return {};
+}
+
+bool HistoryStore::keep(const QJsonObject& write) {
+    const QString name =
+        QFileInfo(m_path).fileName() + QStringLiteral(".nescris-%1-%2.json")
+                                           .arg(QDateTime::currentMSecsSinceEpoch())
+                                           .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QSaveFile file(QFileInfo(m_path).absoluteDir().filePath(name));
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(QJsonDocument(write).toJson(QJsonDocument::Compact)) >= 0 && file.commit();
+}
+
+void HistoryStore::retryLater() {
+    m_retryDelayMs = m_retryDelayMs == 0 ? firstRetryMs : std::min(m_retryDelayMs * 2, lastRetryMs);
+    m_retry->start(m_retryDelayMs);
+}
+
+bool HistoryStore::writePending() {
+    if (m_readOnly)
+        return true;
+    const QStringList files = pendingFiles();
+    if (files.isEmpty())
+        return true;
+    if (ensureOpen() != Access::Ok)
+        return false;
+    for (const QString& path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue; // written and removed by another store meanwhile
+        const QJsonDocument document = QJsonDocument::fromJson(file.read(1 << 20));
+        file.close();
+        if (!document.isObject()) {
+            const QString aside = path + QStringLiteral(".deteriorat");
+            QFile::rename(path, aside);
+            reportFailure(QStringLiteral("Un rezultat pastrat pentru mai tarziu nu a putut fi "
+                                         "citit si a fost pus deoparte ca"),
+                          QDir::toNativeSeparators(aside));
+            continue;
+        }
+        if (const QSqlError error = apply(document.object()); error.isValid()) {
+            m_cause = describeDatabaseError(error);
+            return false;
+        }
+        QFile::remove(path);
+    }
+    m_retryDelayMs = 0;
+    return true;
+}
+
+bool HistoryStore::perform(const QJsonObject& write, const QString& what) {
+    if (m_readOnly)
+        return false;
+    // What waits is older and goes first; while it cannot, this waits too.
+    if (writePending() && ensureOpen() == Access::Ok) {
+        const QSqlError error = apply(write);
+        if (!error.isValid())
+            return true;
+        m_cause = describeDatabaseError(error);
+    }
+    if (m_unusable)
+        return false; // already told
+    if (!keep(write))
+        return reportFailure(what, m_cause);
+    retryLater();
     return true;
 }
 
 std::optional<StoredProgress> HistoryStore::progress(const QString& fingerprint,
                                                      int questionCount) {
-    if (!ensureOpen())
-        return std::nullopt;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("SELECT states, current FROM progress WHERE fingerprint = ?"));
-    query.addBindValue(fingerprint);
-    if (!query.exec()) {
-        reportFailure(QStringLiteral("Progresul invatarii nu a putut fi citit"),
-                      query.lastError().text());
+    writePending();
+    const Access access = ensureOpen();
+    if (access != Access::Ok) {
+        if (access == Access::Busy)
+            reportFailure(QStringLiteral("Progresul invatarii nu a putut fi citit"), m_cause);
         return std::nullopt;
     }
-    if (!query.next())
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    const auto readFailed = [&query]() { return describeDatabaseError(query.lastError()); };
+    query.prepare(
+        QStringLiteral("SELECT question_count, current FROM progress_sets WHERE fingerprint = ?"));
+    query.addBindValue(fingerprint);
+    if (!query.exec()) {
+        reportFailure(QStringLiteral("Progresul invatarii nu a putut fi citit"), readFailed());
         return std::nullopt;
-    const std::optional<QList<int>> states = statesFrom(query.value(0).toString(), questionCount);
-    const int current = query.value(1).toInt();
-    if (!states || current < 0 || current >= questionCount)
+    }
+    if (!query.next() || query.value(0).toInt() != questionCount)
         return std::nullopt;
-    return StoredProgress{*states, current};
+    StoredProgress stored{QList<int>(questionCount, 2), query.value(1).toInt()};
+    if (stored.current < 0 || stored.current >= questionCount)
+        return std::nullopt;
+    query.prepare(
+        QStringLiteral("SELECT question, state FROM progress_states WHERE fingerprint = ?"));
+    query.addBindValue(fingerprint);
+    if (!query.exec()) {
+        reportFailure(QStringLiteral("Progresul invatarii nu a putut fi citit"), readFailed());
+        return std::nullopt;
+    }
+    while (query.next()) {
+        const int question = query.value(0).toInt();
+        const int state = query.value(1).toInt();
+        if (question < 0 || question >= questionCount || state < 0 || state > 2)
+            return std::nullopt;
+        stored.states[question] = state;
+    }
+    return stored;
 }
 
 bool HistoryStore::saveProgress(const QString& fingerprint, const QString& setName,
-                                const StoredProgress& progress) {
-    if (m_readOnly || !ensureOpen())
-        return false;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    const QString what = QStringLiteral("Progresul invatarii nu a putut fi salvat");
-    if (!db.transaction())
-        return reportFailure(what, db.lastError().text());
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT OR REPLACE INTO progress "
-                                 "(fingerprint, set_name, states, current, saved_at) "
-                                 "VALUES (?, ?, ?, ?, ?)"));
-    query.addBindValue(fingerprint);
-    query.addBindValue(setName);
-    query.addBindValue(statesText(progress.states));
-    query.addBindValue(progress.current);
-    query.addBindValue(QDateTime::currentMSecsSinceEpoch());
-    if (!query.exec() || !db.commit()) {
-        const QString error =
-            query.lastError().isValid() ? query.lastError().text() : db.lastError().text();
-        db.rollback();
-        return reportFailure(what, error);
-    }
-    return true;
-}
-
-bool HistoryStore::removeProgress(const QString& fingerprint) {
-    if (m_readOnly || !ensureOpen())
-        return false;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("DELETE FROM progress WHERE fingerprint = ?"));
-    query.addBindValue(fingerprint);
-    return query.exec() || reportFailure(QStringLiteral("Progresul invatarii nu a putut fi sters"),
-                                         query.lastError().text());
+                                const ProgressChange& change) {
+    return perform(progressWrite(fingerprint, setName, change),
+                   QStringLiteral("Progresul invatarii nu a putut fi salvat"));
 }
 
 bool HistoryStore::addRun(const RunRecord& run) {
-    if (m_readOnly || !ensureOpen())
-        return false;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("INSERT INTO runs (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                      .arg(runColumns));
-    for (const QVariant& value :
-         {QVariant(run.fingerprint), QVariant(run.setName), QVariant(kindName(run.kind)),
-          QVariant(run.finishedAt.toMSecsSinceEpoch()), QVariant(run.asked), QVariant(run.right),
-          QVariant(run.wrong), QVariant(run.score), QVariant(run.maximum),
-          QVariant(run.durationMs)})
-        query.addBindValue(value);
-    return query.exec() || reportFailure(QStringLiteral("Rezultatul nu a putut fi pastrat"),
-                                         query.lastError().text());
+    return perform(runWrite(run), QStringLiteral("Rezultatul nu a putut fi pastrat"));
 }
 
 QList<RunRecord> HistoryStore::runs(const QString& fingerprint) {
     QList<RunRecord> found;
-    if (!ensureOpen())
+    const QString what = QStringLiteral("Istoricul rezultatelor nu a putut fi citit");
+    writePending();
+    const Access access = ensureOpen();
+    if (access != Access::Ok) {
+        if (access == Access::Busy)
+            reportFailure(what, m_cause);
         return found;
+    }
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
     const QString filter =
@@ -311,8 +587,7 @@ QList<RunRecord> HistoryStore::runs(const QString& fingerprint) {
     if (!fingerprint.isEmpty())
         query.addBindValue(fingerprint);
     if (!query.exec()) {
-        reportFailure(QStringLiteral("Istoricul rezultatelor nu a putut fi citit"),
-                      query.lastError().text());
+        reportFailure(what, describeDatabaseError(query.lastError()));
         return found;
     }
     while (query.next()) {
@@ -333,11 +608,17 @@ QList<RunRecord> HistoryStore::runs(const QString& fingerprint) {
 }
 
 bool HistoryStore::removeRuns(const QString& fingerprint) {
-    if (m_readOnly || !ensureOpen())
+    const QString what = QStringLiteral("Istoricul nu a putut fi sters");
+    if (m_readOnly)
         return false;
+    const Access access = ensureOpen();
+    if (access != Access::Ok) {
+        if (access == Access::Busy)
+            reportFailure(what, m_cause);
+        return false;
+    }
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral("DELETE FROM runs WHERE fingerprint = ?"));
     query.addBindValue(fingerprint);
-    return query.exec() ||
-           reportFailure(QStringLiteral("Istoricul nu a putut fi sters"), query.lastError().text());
+    return query.exec() || reportFailure(what, describeDatabaseError(query.lastError()));
 }

@@ -4,10 +4,18 @@
 #include "questionset.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QSqlDatabase;
+class QSqlError;
+class QTimer;
 
 /// What kind of run a history row records.
 enum class RunKind { SelfTest, Exam };
@@ -38,6 +46,10 @@ struct RunCounts {
     qint64 durationMs = 0;
 };
 
+/// The cause of a database error for the user (Romanian); the driver's own
+/// text goes to the log.
+QString describeDatabaseError(const QSqlError& error);
+
 /// The record of a run of `set` of `kind` that finished at `finishedAt`.
 RunRecord makeRunRecord(const rec_grila& set, RunKind kind, const QDateTime& finishedAt,
                         const RunCounts& counts);
@@ -50,15 +62,31 @@ struct StoredProgress {
     bool operator==(const StoredProgress&) const = default;
 };
 
+/// What one learning window changed on a set: the new state of each question
+/// it changed (by index) and the question it showed last.
+struct ProgressChange {
+    int questionCount = 0;
+    QMap<int, int> states;
+    int current = 0;
+    bool operator==(const ProgressChange&) const = default;
+};
+
 /// The database of learning progress and finished runs: one SQLite file,
-/// opened on first use. A file that is not a sound database is renamed aside
-/// (with a message) and a new one started; when no database can be used at
-/// all, every call does nothing and says so once, so the windows work as
-/// without a history. Every write is one transaction.
+/// opened on first use. A file that is not a sound database, or one of
+/// another program, is renamed aside (with a message) and a new one started;
+/// a link to another program's database is refused. When no database can be
+/// used at all, every call does nothing and says so once, so the windows
+/// work as without a history. Every write is one transaction and waits only
+/// a moment for a file another program holds: what cannot be written then is
+/// kept in a file of its own beside the database and written at the next
+/// chance, at the latest when a store on the same file next opens it.
 class HistoryStore {
 public:
     /// Receives the texts for the user (Romanian, without diacritics).
     using Reporter = std::function<void(const QString& text)>;
+    /// How long one call waits for a file another program holds: short
+    /// enough that a window never seems to hang.
+    static constexpr int busyWaitMs = 250;
 
     /// The store at `path`. `readOnly` never creates, changes or moves the
     /// file (a missing file is an empty history).
@@ -70,32 +98,44 @@ public:
     /// The program's database in the user's data folder.
     static QString defaultPath();
     const QString& path() const { return m_path; }
-    /// Where a damaged file was moved, empty when none was.
+    /// Where a damaged or foreign file was moved, empty when none was.
     const QString& setAsidePath() const { return m_setAside; }
+    /// The writes waiting for the file, as files beside it, oldest first.
+    QStringList pendingFiles() const;
 
     /// The progress stored for a set of `questionCount` questions; nothing
     /// when none is stored or what is stored does not fit the set.
     std::optional<StoredProgress> progress(const QString& fingerprint, int questionCount);
-    /// Replaces the set's stored progress.
+    /// Stores the states the change names and its last question; the states
+    /// of the other questions stay as they are. A state stored by a later
+    /// change is not replaced. False only when the change is lost.
     bool saveProgress(const QString& fingerprint, const QString& setName,
-                      const StoredProgress& progress);
-    /// Forgets the set's stored progress.
-    bool removeProgress(const QString& fingerprint);
+                      const ProgressChange& change);
 
+    /// Records a run; false only when it is lost.
     bool addRun(const RunRecord& run);
     /// The runs of one set, or of every set for an empty fingerprint; newest first.
     QList<RunRecord> runs(const QString& fingerprint = {});
     /// Deletes the runs of one set.
     bool removeRuns(const QString& fingerprint);
 
+    /// Writes what waits for the file; true when nothing waits any more.
+    bool writePending();
+
 private:
-    enum class OpenResult { Ok, Damaged, Failed, Missing };
-    bool ensureOpen();
+    enum class OpenResult { Ok, Damaged, Foreign, Busy, Failed, Missing };
+    enum class Access { Ok, Busy, None };
+    Access ensureOpen();
     OpenResult openFile(QString& error);
+    OpenResult prepareSchema(QSqlDatabase& db, QString& error);
     void closeFile();
     bool setAside();
     bool fail(const QString& error);
-    bool reportFailure(const QString& what, const QString& error);
+    bool reportFailure(const QString& what, const QString& cause);
+    bool perform(const QJsonObject& write, const QString& what);
+    QSqlError apply(const QJsonObject& write);
+    bool keep(const QJsonObject& write);
+    void retryLater();
 
     QString m_path;
     Reporter m_report;
@@ -104,4 +144,7 @@ private:
     bool m_open = false;
     bool m_unusable = false;
     QString m_setAside;
+    QString m_cause; ///< why the last write could not be made, for the user
+    std::unique_ptr<QTimer> m_retry;
+    int m_retryDelayMs = 0;
 };

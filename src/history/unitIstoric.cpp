@@ -8,6 +8,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -177,7 +179,7 @@ void TfrmIstoric::butStergeClick() {
     if (!m_services.askWith(this,
                             QStringLiteral("Stergeti istoricul rezultatelor pentru acest set? "
                                            "Rezultatele sterse nu mai pot fi recuperate."),
-                            QStringLiteral("Da"), QStringLiteral("Nu")))
+                            QStringLiteral("Da"), QStringLiteral("Nu"), DefaultAnswer::No))
         return;
     m_history.removeRuns(m_fingerprint);
     showRuns();
@@ -190,6 +192,14 @@ void TfrmIstoric::butSalveazaCsvClick() {
     request.defaultSuffix = QStringLiteral("csv");
     const QString path = m_services.saveFile(this, request);
     if (path.isEmpty())
+        return;
+    // The save dialog leaves this question to the program, in Romanian.
+    const QFileInfo existing(path);
+    if ((existing.exists() || existing.isSymLink()) &&
+        !m_services.askWith(this,
+                            QStringLiteral("Fisierul %1 exista deja. Il inlocuiti?")
+                                .arg(QDir::toNativeSeparators(path)),
+                            QStringLiteral("Da"), QStringLiteral("Nu"), DefaultAnswer::No))
         return;
     if (const QString error = saveHistoryCsv(path, m_runs); !error.isEmpty()) {
         m_services.message(this, error);

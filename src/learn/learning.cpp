@@ -43,7 +43,7 @@ QString resumeQuestion(const QList<int>& states) {
 
 LearningSession::LearningSession(rec_grila copy)
     : m_set(std::move(copy)), m_questionStates(questionCount(), stNeasimilata),
-      m_givenAnswers(questionCount(), -1) {
+      m_openingStates(m_questionStates), m_givenAnswers(questionCount(), -1) {
     m_counts[stNeasimilata] = questionCount();
 }
 
@@ -106,13 +106,24 @@ bool LearningSession::restore(const QList<int>& states, int current) {
         ++counts[state];
     }
     m_questionStates = states;
+    m_openingStates = states;
     m_counts = counts;
     m_current = current;
+    m_openingCurrent = current;
     return true;
 }
 
-bool LearningSession::atOpeningState() const {
-    return m_current == 0 && m_counts[stNeasimilata] == questionCount();
+bool LearningSession::changed() const {
+    return m_current != m_openingCurrent || m_questionStates != m_openingStates;
+}
+
+QMap<int, int> LearningSession::changedStates() const {
+    QMap<int, int> changes;
+    for (int i = 0; i < questionCount(); ++i) {
+        if (m_questionStates.at(i) != m_openingStates.at(i))
+            changes.insert(i, m_questionStates.at(i));
+    }
+    return changes;
 }
 
 int LearningSession::count(int state) const {

@@ -5,6 +5,7 @@
 #include "questionset.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <array>
 
@@ -75,8 +76,12 @@ public:
     /// question on screen. False, changing nothing, when it does not fit this
     /// set (one state from 0 to 2 per question, `current` within the set).
     bool restore(const QList<int>& states, int current);
-    /// Nothing classified and still on the first question: as opened.
-    bool atOpeningState() const;
+    /// Whether a state or the current question differs from how the session
+    /// opened or was last restored.
+    bool changed() const;
+    /// The questions whose state differs from how the session opened or was
+    /// last restored, with their states now.
+    QMap<int, int> changedStates() const;
 
     /// How many questions are in `state`.
     int count(int state) const;
@@ -102,6 +107,8 @@ private:
     rec_grila m_set;
     int m_current = 0;
     QList<int> m_questionStates;
+    QList<int> m_openingStates;
+    int m_openingCurrent = 0;
     QList<int> m_givenAnswers;
     std::array<int, learningStateCount> m_counts{};
 };

@@ -180,13 +180,12 @@ void TfrmInvatare::restoreProgress() {
 }
 
 void TfrmInvatare::storeProgress() {
-    // A window left as it opened keeps nothing, and after "Nu" replaces what
-    // was kept.
-    if (m_session.atOpeningState())
-        m_history->removeProgress(m_fingerprint);
-    else
-        m_history->saveProgress(m_fingerprint, m_session.set().name,
-                                {m_session.questionStates(), m_session.current()});
+    // Only what this window changed: the rest stays as stored, also after "Nu"
+    // and when another window changed it meanwhile.
+    if (m_session.changed())
+        m_history->saveProgress(
+            m_fingerprint, m_session.set().name,
+            {m_session.questionCount(), m_session.changedStates(), m_session.current()});
 }
 
 void TfrmInvatare::writeStatistics() {

@@ -58,11 +58,13 @@ bool Services::ask(QWidget* parent, const QString& text, const QString& title) {
                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool Services::askWith(QWidget* parent, const QString& text, const QString& yes,
-                       const QString& no) {
+bool Services::askWith(QWidget* parent, const QString& text, const QString& yes, const QString& no,
+                       DefaultAnswer preferred) {
     QMessageBox box(QMessageBox::Question, applicationTitle(), text, QMessageBox::NoButton, parent);
-    const QAbstractButton* yesButton = box.addButton(yes, QMessageBox::YesRole);
-    box.setEscapeButton(box.addButton(no, QMessageBox::NoRole));
+    QPushButton* yesButton = box.addButton(yes, QMessageBox::YesRole);
+    QPushButton* noButton = box.addButton(no, QMessageBox::NoRole);
+    box.setEscapeButton(noButton);
+    box.setDefaultButton(preferred == DefaultAnswer::No ? noButton : yesButton);
     box.exec();
     return box.clickedButton() == yesButton;
 }

@@ -17,6 +17,11 @@ struct FileDialogRequest {
     QString defaultSuffix;
 };
 
+/// Which button of a question box Enter presses. A question whose "yes"
+/// deletes or replaces something takes `No`, so that a second Enter after
+/// the button that asked it loses nothing.
+enum class DefaultAnswer { Yes, No };
+
 /// Everything a window needs from the system: message boxes, file dialogs,
 /// opening a web page, the clock. Every window gets the one object of the
 /// program in its constructor; tests derive from it so that nothing waits on
@@ -34,9 +39,10 @@ public:
     /// A question box with "Yes" and "No"; true for "Yes".
     virtual bool ask(QWidget* parent, const QString& text, const QString& title = {});
     /// A question box whose two buttons carry `yes` and `no` (such as "Da" and
-    /// "Nu"); true for `yes`. Closing the box answers `no`.
+    /// "Nu"); true for `yes`. Closing the box and Esc answer `no`; Enter
+    /// answers `preferred`.
     virtual bool askWith(QWidget* parent, const QString& text, const QString& yes,
-                         const QString& no);
+                         const QString& no, DefaultAnswer preferred = DefaultAnswer::Yes);
     /// A line of text from the user (for instance a name); empty when cancelled.
     virtual QString askText(QWidget* parent, const QString& title, const QString& label,
                             const QString& proposed);

@@ -6,7 +6,10 @@
 #include "numberedset.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +33,48 @@ RunRecord run(const QString& fingerprint, RunKind kind, const QDateTime& at, dou
 }
 
 const QDateTime monday(QDate(2026, 3, 2), QTime(9, 30));
+
+/// A connection of another program to the file at `path`.
+class OtherProgram {
+public:
+    explicit OtherProgram(const QString& path) {
+        static int n = 0;
+        m_name = QStringLiteral("other-%1").arg(++n);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~OtherProgram() {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    /// Runs the statements in order; false at the first that fails.
+    bool exec(const QStringList& statements) {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        for (const QString& statement : statements) {
+            if (!query.exec(statement)) {
+                qWarning("%s: %s", qUtf8Printable(statement),
+                         qUtf8Printable(query.lastError().text()));
+                return false;
+            }
+        }
+        return true;
+    }
+    /// The first column of the first row of `select`.
+    QVariant value(const QString& select) {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        return query.exec(select) && query.next() ? query.value(0) : QVariant();
+    }
+
+private:
+    QString m_name;
+};
+
+using StateMap = QMap<int, int>;
 
 } // namespace
 
@@ -89,19 +134,87 @@ private Q_SLOTS:
         {
             HistoryStore store(path, reporter());
             QVERIFY(!store.progress(QStringLiteral("a"), 4));
-            QVERIFY(
-                store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {{0, 1, 2, 0}, 3}));
-            QVERIFY(store.saveProgress(QStringLiteral("b"), QStringLiteral("B"), {{2, 2}, 1}));
-            QVERIFY(
-                store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {{1, 1, 2, 0}, 2}));
+            QVERIFY(store.saveProgress(QStringLiteral("a"), QStringLiteral("A"),
+                                       {4, {{0, 0}, {1, 1}, {3, 0}}, 3}));
+            QVERIFY(store.saveProgress(QStringLiteral("b"), QStringLiteral("B"), {2, {}, 1}));
+            QVERIFY(store.saveProgress(QStringLiteral("a"), QStringLiteral("A"),
+                                       {4, {{0, 1}, {3, 2}}, 2}));
         }
         HistoryStore store(path, reporter());
-        QCOMPARE(store.progress(QStringLiteral("a"), 4), (StoredProgress{{1, 1, 2, 0}, 2}));
+        QCOMPARE(store.progress(QStringLiteral("a"), 4), (StoredProgress{{1, 1, 2, 2}, 2}));
         QCOMPARE(store.progress(QStringLiteral("b"), 2), (StoredProgress{{2, 2}, 1}));
         // What no longer fits the set is not offered.
         QVERIFY(!store.progress(QStringLiteral("a"), 5));
-        QVERIFY(store.removeProgress(QStringLiteral("a")));
-        QVERIFY(!store.progress(QStringLiteral("a"), 4));
+        QVERIFY(m_reported.isEmpty());
+    }
+
+    // Two windows on one set, in two programs, each closing in turn.
+    void twoStoresOnOneFileKeepBothChanges_data() {
+        QTest::addColumn<StateMap>("first");
+        QTest::addColumn<StateMap>("second");
+        QTest::addColumn<QList<int>>("states");
+        QTest::newRow("different questions")
+            << StateMap{{1, 0}} << StateMap{{2, 1}} << QList<int>{0, 0, 1, 2, 2};
+        QTest::newRow("the same question: the later close")
+            << StateMap{{1, 0}, {3, 0}} << StateMap{{1, 1}} << QList<int>{0, 1, 2, 0, 2};
+        QTest::newRow("one only moved")
+            << StateMap{{4, 1}} << StateMap{} << QList<int>{0, 2, 2, 2, 1};
+    }
+    void twoStoresOnOneFileKeepBothChanges() {
+        QFETCH(StateMap, first);
+        QFETCH(StateMap, second);
+        QFETCH(QList<int>, states);
+        const QString path = freshPath();
+        HistoryStore a(path, reporter());
+        HistoryStore b(path, reporter());
+        // Both opened the set with question 0 assimilated.
+        QVERIFY(a.saveProgress(QStringLiteral("s"), QStringLiteral("S"), {5, {{0, 0}}, 0}));
+        QVERIFY(a.progress(QStringLiteral("s"), 5));
+        QVERIFY(b.progress(QStringLiteral("s"), 5));
+        QVERIFY(a.saveProgress(QStringLiteral("s"), QStringLiteral("S"), {5, first, 3}));
+        QVERIFY(b.saveProgress(QStringLiteral("s"), QStringLiteral("S"), {5, second, 4}));
+        const StoredProgress expected{states, 4};
+        QCOMPARE(a.progress(QStringLiteral("s"), 5), expected);
+        QCOMPARE(HistoryStore(path).progress(QStringLiteral("s"), 5), expected);
+        QVERIFY(m_reported.isEmpty());
+    }
+
+    void progressOfTheFirstVersionIsTakenOver() {
+        const QString path = freshPath();
+        const QString progressTable = QStringLiteral(
+            "CREATE TABLE progress (fingerprint TEXT PRIMARY KEY, set_name TEXT NOT NULL, "
+            "states TEXT NOT NULL, current INTEGER NOT NULL, saved_at INTEGER NOT NULL)");
+        const QString runsTable = QStringLiteral(
+            "CREATE TABLE runs (id INTEGER PRIMARY KEY AUTOINCREMENT, fingerprint TEXT NOT NULL, "
+            "set_name TEXT NOT NULL, kind TEXT NOT NULL, finished_at INTEGER NOT NULL, asked "
+            "INTEGER NOT NULL, right_answers INTEGER NOT NULL, wrong_answers INTEGER NOT NULL, "
+            "score REAL NOT NULL, maximum REAL NOT NULL, duration_ms INTEGER NOT NULL)");
+        const QString firstRun =
+            QStringLiteral("INSERT INTO runs (fingerprint, set_name, kind, finished_at, asked, "
+                           "right_answers, wrong_answers, score, maximum, duration_ms) VALUES "
+                           "('a', 'Numerotat', 'exam', %1, 4, 3, 1, 15, 20, 65400)")
+                .arg(monday.toMSecsSinceEpoch());
+        {
+            OtherProgram first(path);
+            QVERIFY(first.exec({progressTable, runsTable,
+                                "CREATE INDEX runs_by_set ON runs (fingerprint, finished_at)",
+                                "INSERT INTO progress VALUES ('a', 'A', '0120', 3, 1000)",
+                                "INSERT INTO progress VALUES ('b', 'B', '0x', 0, 1000)", firstRun,
+                                "PRAGMA user_version = 1"}));
+        }
+        // A tool that only reads takes the runs of the first version as they are.
+        QCOMPARE(HistoryStore(path, reporter(), true).runs().size(), 1);
+        HistoryStore store(path, reporter());
+        QCOMPARE(store.progress(QStringLiteral("a"), 4), (StoredProgress{{0, 1, 2, 0}, 3}));
+        QVERIFY(!store.progress(QStringLiteral("b"), 2));
+        QCOMPARE(store.runs(),
+                 QList<RunRecord>{run(QStringLiteral("a"), RunKind::Exam, monday, 15, 20)});
+        // A change now replaces only its own question.
+        QVERIFY(store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {4, {{2, 0}}, 1}));
+        QCOMPARE(store.progress(QStringLiteral("a"), 4), (StoredProgress{{0, 1, 0, 0}, 1}));
+        OtherProgram look(path);
+        QCOMPARE(look.value("PRAGMA user_version").toInt(), 2);
+        QCOMPARE(look.value("PRAGMA application_id").toInt(), 0x517a6f72);
         QVERIFY(m_reported.isEmpty());
     }
 
@@ -117,6 +230,16 @@ private Q_SLOTS:
         QCOMPARE(store.runs(), (QList<RunRecord>{newer, otherSet, older}));
         QVERIFY(store.removeRuns(QStringLiteral("a")));
         QCOMPARE(store.runs(), QList<RunRecord>{otherSet});
+    }
+
+    void fileRemovedWhileOpenIsStartedAnew() {
+        const QString path = freshPath();
+        HistoryStore store(path, reporter());
+        QVERIFY(store.addRun(run(QStringLiteral("a"), RunKind::SelfTest, monday, 9, 10)));
+        QVERIFY(QFile::remove(path));
+        const RunRecord later = run(QStringLiteral("a"), RunKind::Exam, monday, 15, 20);
+        QVERIFY(store.addRun(later));
+        QCOMPARE(HistoryStore(path).runs(), QList<RunRecord>{later});
     }
 
     void damagedFileIsSetAside_data() {
@@ -159,13 +282,143 @@ private Q_SLOTS:
         QVERIFY(!store.setAsidePath().isEmpty());
     }
 
+    // Another program's SQLite file where ours should be, as a file or
+    // behind a link: its bytes are never changed.
+    void foreignDatabaseIsNeverWritten_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<bool>("link");
+        const QStringList otherId{"CREATE TABLE notes (text TEXT)",
+                                  "INSERT INTO notes VALUES ('a mea')",
+                                  "PRAGMA application_id = 1234", "PRAGMA user_version = 7"};
+        const QStringList noTableOfOurs{"CREATE TABLE notes (text TEXT)",
+                                        "INSERT INTO notes VALUES ('a mea')"};
+        const QStringList ourNameOtherId{"CREATE TABLE runs (x INTEGER)",
+                                         "PRAGMA application_id = 1234"};
+        QTest::newRow("another application id in place") << otherId << false;
+        QTest::newRow("no table of ours in place") << noTableOfOurs << false;
+        QTest::newRow("a table of our name, another id") << ourNameOtherId << false;
+        QTest::newRow("link to another application id") << otherId << true;
+        QTest::newRow("link to a file without our tables") << noTableOfOurs << true;
+    }
+    void foreignDatabaseIsNeverWritten() {
+        QFETCH(QStringList, statements);
+        QFETCH(bool, link);
+        const QString path = freshPath();
+        const QString foreign =
+            link
+                ? m_dir.filePath(QStringLiteral("altul-%1.db").arg(QFileInfo(path).dir().dirName()))
+                : path;
+        QVERIFY(OtherProgram(foreign).exec(statements));
+        if (link) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QVERIFY(QFile::link(foreign, path));
+        }
+        const QByteArray bytes = readFile(foreign);
+
+        HistoryStore store(path, reporter());
+        const bool kept = store.addRun(run(QStringLiteral("a"), RunKind::Exam, monday, 10, 20));
+        QCOMPARE(kept, !link);
+        QCOMPARE(store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {2, {{0, 0}}, 1}),
+                 !link);
+        QCOMPARE(m_reported.size(), 1);
+        QVERIFY(m_reported.first().contains(QStringLiteral("altui program")));
+        if (link) {
+            QCOMPARE(readFile(foreign), bytes);
+            QVERIFY(QFileInfo(path).isSymLink());
+            QVERIFY(store.pendingFiles().isEmpty());
+        } else {
+            QCOMPARE(readFile(store.setAsidePath()), bytes);
+            QCOMPARE(store.runs().size(), 1);
+        }
+    }
+
+    // Another program holds the file while a run ends: the call comes back
+    // after the short wait, and the run is written once the file is free.
+    void runIsKeptWhileTheFileIsBusy_data() {
+        QTest::addColumn<bool>("openedBefore");
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("store in use, written while running") << true << false;
+        QTest::newRow("first use, written while running") << false << false;
+        QTest::newRow("written at the next start") << true << true;
+    }
+    void runIsKeptWhileTheFileIsBusy() {
+        QFETCH(bool, openedBefore);
+        QFETCH(bool, restart);
+        const QString path = freshPath();
+        const RunRecord finished = run(QStringLiteral("a"), RunKind::Exam, monday, 10, 20);
+        auto store = std::make_unique<HistoryStore>(path, reporter());
+        QVERIFY(store->addRun(run(QStringLiteral("b"), RunKind::Exam, monday, 5, 20)));
+        if (!openedBefore)
+            store = std::make_unique<HistoryStore>(path, reporter());
+        {
+            OtherProgram other(path);
+            QVERIFY(other.exec({"BEGIN EXCLUSIVE", "DELETE FROM runs WHERE 0"}));
+            QElapsedTimer timer;
+            timer.start();
+            QVERIFY(store->addRun(finished));
+            QVERIFY(timer.elapsed() < qint64{4} * HistoryStore::busyWaitMs);
+            QCOMPARE(store->pendingFiles().size(), 1);
+            if (restart)
+                store.reset();
+            QVERIFY(other.exec({"COMMIT"}));
+        }
+        if (restart)
+            store = std::make_unique<HistoryStore>(path, reporter());
+        // Written by the store's own retry, without any call.
+        QTRY_VERIFY_WITH_TIMEOUT(store->pendingFiles().isEmpty(), 5000);
+        QCOMPARE(store->runs(QStringLiteral("a")), QList<RunRecord>{finished});
+        QVERIFY(m_reported.isEmpty());
+    }
+
+    void progressIsKeptWhileTheFileIsBusy() {
+        const QString path = freshPath();
+        HistoryStore store(path, reporter());
+        QVERIFY(store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {3, {{0, 0}}, 0}));
+        {
+            OtherProgram other(path);
+            QVERIFY(other.exec({"BEGIN EXCLUSIVE", "DELETE FROM runs WHERE 0"}));
+            QVERIFY(store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {3, {{2, 1}}, 2}));
+            QVERIFY(other.exec({"COMMIT"}));
+        }
+        // Read after the file is free: what waited comes first.
+        QCOMPARE(store.progress(QStringLiteral("a"), 3), (StoredProgress{{0, 2, 1}, 2}));
+        QVERIFY(store.pendingFiles().isEmpty());
+        QVERIFY(m_reported.isEmpty());
+    }
+
+    void databaseErrorsAreToldInRomanian_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("locked") << "5"
+                                << "fisierul este folosit de alt program";
+        QTest::newRow("locked table") << "262"
+                                      << "fisierul este folosit de alt program";
+        QTest::newRow("read-only") << "8"
+                                   << "fisierul nu poate fi scris (este doar pentru citire)";
+        QTest::newRow("not a database") << "26"
+                                        << "fisierul nu este o baza de date";
+        QTest::newRow("disk full") << "13"
+                                   << "discul este plin";
+        QTest::newRow("input/output") << "522"
+                                      << "eroare de citire sau de scriere pe disc";
+    }
+    void databaseErrorsAreToldInRomanian() {
+        QFETCH(QString, code);
+        QFETCH(QString, cause);
+        const QSqlError error(QStringLiteral("Unable to fetch row"),
+                              QStringLiteral("database is locked"), QSqlError::StatementError,
+                              code);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("database is locked"));
+        QCOMPARE(describeDatabaseError(error), cause);
+    }
+
     void unusableFolderIsToldOnceAndNothingFails() {
         // A file where the database's folder should be.
         const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
         QVERIFY(writeFile(blocker, "x"));
         HistoryStore store(blocker + QStringLiteral("/istoric.sqlite"), reporter());
         QVERIFY(!store.progress(QStringLiteral("a"), 3));
-        QVERIFY(!store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {{2, 2, 2}, 0}));
+        QVERIFY(!store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {3, {{0, 0}}, 0}));
         QVERIFY(!store.addRun(run(QStringLiteral("a"), RunKind::Exam, monday, 10, 20)));
         QVERIFY(store.runs().isEmpty());
         QCOMPARE(m_reported.size(), 1);

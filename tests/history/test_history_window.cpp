@@ -4,6 +4,7 @@
 #include "historystore.h"
 #include "historytable.h"
 #include "htmlview.h"
+#include "modalwindow.h"
 #include "numberedset.h"
 #include "pagebody.h"
 #include "recordingservices.h"
@@ -16,11 +17,15 @@
 #include "unitTestare.h"
 
 #include <QChart>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -131,11 +136,22 @@ private Q_SLOTS:
         QVERIFY(m_services.warnings.isEmpty());
     }
 
-    void nuOpensAsTheFirstTimeAndReplacesTheStoredProgress() {
+    // "Nu" opens the set as the first time; closing then stores only the
+    // questions worked on, and a window that changed nothing stores nothing.
+    void nuKeepsWhatIsNotWorkedOn_data() {
+        QTest::addColumn<bool>("work");
+        QTest::addColumn<QList<int>>("changed"); // the questions set to be reviewed
+        QTest::addColumn<int>("current");
+        QTest::newRow("closed at once") << false << QList<int>{} << 4;
+        QTest::newRow("first question worked") << true << QList<int>{0} << 0;
+    }
+    void nuKeepsWhatIsNotWorkedOn() {
+        QFETCH(bool, work);
+        QFETCH(QList<int>, changed);
+        QFETCH(int, current);
         const QString fingerprint = setFingerprint(numberedSet(setSize));
-        QList<int> states(setSize, stNeasimilata);
-        states[4] = stAsimilata;
-        QVERIFY(m_store->saveProgress(fingerprint, QStringLiteral("Numerotat"), {states, 4}));
+        QVERIFY(m_store->saveProgress(fingerprint, QStringLiteral("Numerotat"),
+                                      {setSize, {{4, stAsimilata}, {0, stAsimilata}}, 4}));
         m_services.answer = false;
         {
             const auto window = openLearning();
@@ -147,24 +163,38 @@ private Q_SLOTS:
             QCOMPARE(window->session().current(), 0);
             QVERIFY(window->but2->isChecked());
             QVERIFY(waitForText(*window->browserQuestion, QStringLiteral("1. Intrebarea 1")));
-            QTest::mouseClick(window->but1, Qt::LeftButton);
+            if (work)
+                QTest::mouseClick(window->but1, Qt::LeftButton);
             window->close();
         }
-        QList<int> replaced(setSize, stNeasimilata);
-        replaced[0] = stDeRevizuit;
-        QCOMPARE(m_store->progress(fingerprint, setSize), (StoredProgress{replaced, 0}));
+        QList<int> states(setSize, stNeasimilata);
+        states[0] = states[4] = stAsimilata;
+        for (const int question : changed)
+            states[question] = stDeRevizuit;
+        QCOMPARE(m_store->progress(fingerprint, setSize), (StoredProgress{states, current}));
+        QVERIFY(m_services.warnings.isEmpty());
+    }
 
-        // Left as it opened, the window keeps nothing: the next opening asks nothing.
-        {
-            const auto window = openLearning();
-            QVERIFY(window);
-            QTest::mouseClick(window->but2, Qt::LeftButton);
-            window->close();
-        }
-        QVERIFY(!m_store->progress(fingerprint, setSize));
-        m_services.questions.clear();
-        QVERIFY(openLearning());
-        QCOMPARE(m_services.questions, QStringList());
+    // Two programs learning one set: each keeps what it changed, and the
+    // question shown last is that of the window closed last.
+    void twoWindowsOnOneSetKeepBothChanges() {
+        HistoryStore other(m_store->path(), toServices());
+        TfrmInvatare first(m_services, m_settings, numberedSet(setSize), m_store.get());
+        TfrmInvatare second(m_services, m_settings, numberedSet(setSize), &other);
+        first.show();
+        second.show();
+        first.but0->click();
+        second.butGoNext->click();
+        second.but1->click();
+        second.butGoNextFast->click();
+        first.close();
+        second.close();
+        QList<int> states(setSize, stNeasimilata);
+        states[0] = stAsimilata;
+        states[1] = stDeRevizuit;
+        QCOMPARE(m_store->progress(setFingerprint(numberedSet(setSize)), setSize),
+                 (StoredProgress{states, 11}));
+        QVERIFY(m_services.warnings.isEmpty());
     }
 
     void damagedDatabaseIsSetAsideAndLearningWorks() {
@@ -211,6 +241,39 @@ private Q_SLOTS:
         QVERIFY(runs.first().durationMs > 0);
         QVERIFY(qAbs(runs.first().finishedAt.secsTo(QDateTime::currentDateTime())) < 60);
         QCOMPARE(runs.first(), recorded(set, RunKind::SelfTest, {2, 1, 1, 5, 10}, runs.first()));
+    }
+
+    // Another program holds the database while the last answer is given: the
+    // window waits no longer than the store's short wait, says nothing, and
+    // the run is in the database once the file is free.
+    void selfTestEndingOnABusyFileIsKept() {
+        const rec_grila set = numberedSet(1);
+        QVERIFY(m_store->runs().isEmpty()); // the file exists
+        TfrmTestare frm(m_settings, set, m_store.get());
+        frm.show();
+        QVERIFY(waitForQuestion(*frm.browserQuestion, QStringLiteral("Intrebarea 1"), 3));
+        clickSlot(*frm.browserQuestion, 0);
+        QTRY_VERIFY(frm.butInainte->isEnabled());
+        const QString locker = QStringLiteral("locker");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), locker);
+            db.setDatabaseName(m_store->path());
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QElapsedTimer timer;
+            timer.start();
+            QTest::mouseClick(frm.butInainte, Qt::LeftButton);
+            QVERIFY(timer.elapsed() < qint64{4} * HistoryStore::busyWaitMs);
+            QVERIFY(frm.butInainte->isHidden());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("COMMIT")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(locker);
+        QTRY_VERIFY_WITH_TIMEOUT(m_store->pendingFiles().isEmpty(), 5000);
+        const QList<RunRecord> runs = m_store->runs();
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs.first(), recorded(set, RunKind::SelfTest, {1, 1, 0, 10, 10}, runs.first()));
+        QVERIFY(m_services.warnings.isEmpty());
     }
 
     void finishedExamIsRecorded() {
@@ -293,16 +356,80 @@ private Q_SLOTS:
         QTest::mouseClick(window.butSalveazaCsv, Qt::LeftButton);
         QCOMPARE(m_services.proposedNames, QStringList{"Numerotat - istoric.csv"});
         QCOMPARE(readFile(csv), historyCsv({exam, test}));
+        QCOMPARE(m_services.questions, QStringList());
 
         m_services.answer = false;
         QTest::mouseClick(window.butSterge, Qt::LeftButton);
         QCOMPARE(m_services.questions.size(), 1);
+        QCOMPARE(m_services.questionButtons.constLast(), (QStringList{"Da", "Nu"}));
+        QCOMPARE(m_services.questionDefaults, QList<DefaultAnswer>{DefaultAnswer::No});
         QCOMPARE(window.grdRezultate->rowCount(), 2);
         m_services.answer = true;
         QTest::mouseClick(window.butSterge, Qt::LeftButton);
         QCOMPARE(window.grdRezultate->rowCount(), 0);
         QVERIFY(!window.butSterge->isEnabled());
         QCOMPARE(m_store->runs(), QList<RunRecord>{otherSet});
+    }
+
+    // "Salveaza CSV" over a file that exists asks first, in Romanian, and
+    // "Nu" (also Enter) leaves the file as it was.
+    void csvAsksBeforeReplacing_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("new file, not asked") << false << true;
+        QTest::newRow("existing file, Da") << true << true;
+        QTest::newRow("existing file, Nu") << true << false;
+    }
+    void csvAsksBeforeReplacing() {
+        QFETCH(bool, exists);
+        QFETCH(bool, replace);
+        const rec_grila set = numberedSet(3);
+        const RunRecord exam = pastRun(setFingerprint(set), RunKind::Exam, 1, 80);
+        QVERIFY(m_store->addRun(exam));
+        const QString csv = m_dir.filePath(QStringLiteral("%1.csv").arg(QTest::currentDataTag()));
+        if (exists)
+            QVERIFY(writeFile(csv, "ale mele"));
+        m_services.fileToSave = csv;
+        m_services.answer = replace;
+        TfrmIstoric window(m_services, set, *m_store);
+        QTest::mouseClick(window.butSalveazaCsv, Qt::LeftButton);
+        if (exists) {
+            QCOMPARE(m_services.questions,
+                     QStringList{QStringLiteral("Fisierul %1 exista deja. Il inlocuiti?")
+                                     .arg(QDir::toNativeSeparators(csv))});
+            QCOMPARE(m_services.questionButtons, (QList<QStringList>{{"Da", "Nu"}}));
+            QCOMPARE(m_services.questionDefaults, QList<DefaultAnswer>{DefaultAnswer::No});
+        } else {
+            QCOMPARE(m_services.questions, QStringList());
+        }
+        QCOMPARE(readFile(csv), replace ? historyCsv({exam}) : QByteArray("ale mele"));
+    }
+
+    // The real question box of "Sterge istoricul": Enter, pressed once more
+    // after the button, and Esc both answer "Nu".
+    void deleteQuestionDefaultsToNu_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+    }
+    void deleteQuestionDefaultsToNu() {
+        QFETCH(int, key);
+        const rec_grila set = numberedSet(3);
+        QVERIFY(m_store->addRun(pastRun(setFingerprint(set), RunKind::Exam, 1, 80)));
+        Services services;
+        TfrmIstoric window(services, set, *m_store);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QString defaultText;
+        whenModal<QMessageBox>(this, [&](QMessageBox* box) {
+            defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        window.butSterge->setFocus();
+        QTest::keyClick(window.butSterge, Qt::Key_Space);
+        QCOMPARE(defaultText, QStringLiteral("Nu"));
+        QCOMPARE(window.grdRezultate->rowCount(), 1);
+        QCOMPARE(m_store->runs().size(), 1);
     }
 };
 

@@ -42,6 +42,8 @@ const QString clickable = QStringLiteral("document.title='qvx");
 
 Q_DECLARE_METATYPE(Command)
 
+using StateMap = QMap<int, int>;
+
 class TestLearning : public QObject {
     Q_OBJECT
 
@@ -215,7 +217,6 @@ private Q_SLOTS:
 
     void restoreTakesBackStoredProgress() {
         LearningSession session(makeSet(4));
-        QVERIFY(session.atOpeningState());
         QVERIFY(session.restore({0, 1, 0, 2}, 3));
         QCOMPARE(session.current(), 3);
         QCOMPARE(session.questionStates(), (QList<int>{0, 1, 0, 2}));
@@ -223,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(session.count(stDeRevizuit), 1);
         QCOMPARE(session.count(stNeasimilata), 1);
         QCOMPARE(session.progressValue(), 2);
-        QVERIFY(!session.atOpeningState());
+        QVERIFY(!session.changed());
         QCOMPARE(resumeQuestion(session.questionStates()),
                  QStringLiteral("Ati mai invatat acest set: 2 intrebari asimilate, 1 de revizuit. "
                                 "Continuati de unde ati ramas?"));
@@ -242,8 +243,43 @@ private Q_SLOTS:
         QFETCH(int, current);
         LearningSession session(makeSet(4));
         QVERIFY(!session.restore(states, current));
-        QVERIFY(session.atOpeningState());
+        QVERIFY(!session.changed());
         QCOMPARE(session.count(stNeasimilata), 4);
+    }
+
+    // What a closing window stores: only what differs from how it opened.
+    void changesAreThoseSinceOpening_data() {
+        QTest::addColumn<bool>("restored");
+        QTest::addColumn<QString>("steps"); // a/r/n: state of the current question; >: next
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<StateMap>("states");
+        QTest::newRow("opened, nothing done") << false << "" << false << StateMap{};
+        QTest::newRow("only moved") << false << ">>" << true << StateMap{};
+        QTest::newRow("state set and set back") << false << "an" << false << StateMap{};
+        QTest::newRow("two states set")
+            << false << "a>r" << true << StateMap{{0, stAsimilata}, {1, stDeRevizuit}};
+        QTest::newRow("restored, nothing done") << true << "" << false << StateMap{};
+        QTest::newRow("restored, one state set back to not assimilated")
+            << true << "n" << true << StateMap{{2, stNeasimilata}};
+    }
+    void changesAreThoseSinceOpening() {
+        QFETCH(bool, restored);
+        QFETCH(QString, steps);
+        QFETCH(bool, changed);
+        QFETCH(StateMap, states);
+        LearningSession session(makeSet(4));
+        if (restored)
+            QVERIFY(session.restore({0, 1, 0, 2}, 2));
+        for (const QChar step : steps) {
+            if (step == u'>')
+                session.goNext();
+            else
+                session.setState(step == u'a'   ? stAsimilata
+                                 : step == u'r' ? stDeRevizuit
+                                                : stNeasimilata);
+        }
+        QCOMPARE(session.changed(), changed);
+        QCOMPARE(session.changedStates(), states);
     }
 
     void exclusiveWordsMarkedOnlyAfterAnswering_data() {

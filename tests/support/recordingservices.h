@@ -23,6 +23,7 @@ public:
     QString fileToSave;        ///< what the save dialog answers
     /// the captions of askWith's two buttons, for each of its boxes
     QList<QStringList> questionButtons;
+    QList<DefaultAnswer> questionDefaults; ///< the button Enter presses, for each of them
     QList<FileDialogRequest> dialogs;
     QStringList proposedNames; ///< the names the save dialogs proposed
     QList<QUrl> browsed;
@@ -42,9 +43,11 @@ public:
         questions << text;
         return answer;
     }
-    bool askWith(QWidget*, const QString& text, const QString& yes, const QString& no) override {
+    bool askWith(QWidget*, const QString& text, const QString& yes, const QString& no,
+                 DefaultAnswer preferred = DefaultAnswer::Yes) override {
         questions << text;
         questionButtons << QStringList{yes, no};
+        questionDefaults << preferred;
         return answer;
     }
     QString askText(QWidget*, const QString&, const QString&, const QString&) override {
