@@ -350,7 +350,7 @@ private Q_SLOTS:
         const Run results =
             runProgram(QStringLiteral(QUIZORA_SERVER_BINARY),
                        {QStringLiteral("results"), QStringLiteral("--db"), database});
-        QVERIFY2(results.out.contains(QStringLiteral("\n1 rezultate")), qPrintable(results.out));
+        QVERIFY2(results.out.contains(QStringLiteral("\n1 rezultat\n")), qPrintable(results.out));
     }
 
     void servePublishesResultsThatResultsLists() {
