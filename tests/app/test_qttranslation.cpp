@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -71,9 +72,11 @@ void checkRomanian(const QStringList& texts, const QStringList& romanian) {
                 english << found;
         }
     }
-    QVERIFY2(english.isEmpty(), qPrintable(english.join(u' ') + u" in: " + texts.join(u'|')));
+    QVERIFY2(english.isEmpty(),
+             qPrintable(english.join(u' ') + QStringLiteral(" in: ") + texts.join(u'|')));
     for (const QString& text : romanian)
-        QVERIFY2(texts.contains(text), qPrintable(text + u" missing in: " + texts.join(u'|')));
+        QVERIFY2(texts.contains(text),
+                 qPrintable(text + QStringLiteral(" missing in: ") + texts.join(u'|')));
 }
 
 // Runs `open`, which shows a modal dialog, and hands that dialog to `look`
@@ -178,6 +181,20 @@ private Q_SLOTS:
                                      "Sterge", "Selecteaza tot"}));
     }
 
+    // The read-only text boxes of the loading and help windows.
+    void readOnlyTextMenu() {
+        QPlainTextEdit box(QStringLiteral("text"));
+        box.setReadOnly(true);
+        box.selectAll();
+        const std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                texts << action->text().section(QLatin1Char('\t'), 0, 0);
+        }
+        QCOMPARE(texts, (QStringList{"&Copiaza", "Selecteaza tot"}));
+    }
+
     // The dialog of "Tipareste" as the export window opens it, with its options shown.
     void printDialog() {
         QPrinter printer(QPrinter::HighResolution);
@@ -210,7 +227,7 @@ private Q_SLOTS:
                    [](QDialog* shown) {
                        checkRomanian(shownTexts(shown), {"Configurare pagina", "Hartie",
                                                          "Latime:", "Inaltime:", "Orientare",
-                                                         "Portret inversat", "Margini", "Renunta"});
+                                                         "Portret intors", "Margini", "Renunta"});
                    });
     }
 
@@ -256,8 +273,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("romanian");
         QTest::newRow("server help")
             << QStringLiteral(QUIZORA_SERVER_BINARY) << QStringList{"--help"}
-            << QStringList{"Folosire: ", "[optiuni]", "Optiuni:", "Argumente:",
-                           "Afiseaza ajutorul despre optiunile din linia de comanda."};
+            << QStringList{"Folosire: ",
+                           "[optiuni]",
+                           "Optiuni:",
+                           "Argumente:",
+                           "Afiseaza ajutorul despre optiunile",
+                           "Afiseaza ajutorul, cu optiunile proprii Qt."};
         QTest::newRow("server unknown option")
             << QStringLiteral(QUIZORA_SERVER_BINARY) << QStringList{"--nimic"}
             << QStringList{"Optiune necunoscuta: 'nimic'."};

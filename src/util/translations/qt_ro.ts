@@ -1142,4 +1142,39 @@ Dezactivati una dintre ele.</translation>
         <translation>Deruleaza la dreapta</translation>
     </message>
 </context>
+<context>
+    <name>QWidgetTextControl</name>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Anuleaza</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Refa</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>&amp;Taie</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copiaza</translation>
+    </message>
+    <message>
+        <source>Copy &amp;Link Location</source>
+        <translation>Copiaza &amp;adresa legaturii</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>&amp;Lipeste</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Sterge</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Selecteaza tot</translation>
+    </message>
+</context>
 </TS>
