@@ -6,10 +6,12 @@ set(CPACK_PACKAGE_NAME quizora)
 set(CPACK_PACKAGE_VENDOR Corvant)
 set(CPACK_PACKAGE_CONTACT "Corvant <quizora@corvant.ro>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Trainer pentru examene cu intrebari grila")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Quizora loads multiple-choice question sets from text files or from its online archive "
-    "and helps to learn them, to self-test and to simulate an exam. The package also holds "
-    "quizora-cli, which checks question sets, and quizora-server, the archive's web server.")
+# The long description as apt shows it: lines already folded, paragraphs
+# apart by an empty line (CPack turns it into " ."). Read whole, as one
+# string, so that no list separator lands in it.
+file(READ ${PROJECT_SOURCE_DIR}/packaging/description.txt CPACK_PACKAGE_DESCRIPTION)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/packaging/description.txt)
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.corvant.ro/quizora/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

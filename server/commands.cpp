@@ -6,6 +6,7 @@
 #include "setimport.h"
 #include "signing.h"
 #include "storage.h"
+#include "text.h"
 #include "webserver.h"
 
 #include <QCommandLineParser>
@@ -140,7 +141,7 @@ int listResults(const QCommandLineParser& parser, Storage& storage) {
               << '\t' << r.result.clientId << '\t' << set << '\t' << r.result.score << '\t'
               << durationText(r.result.durationSeconds) << Qt::endl;
     }
-    out() << results->size() << " rezultate" << Qt::endl;
+    out() << counted(results->size(), u"rezultat", u"rezultate") << Qt::endl;
     return 0;
 }
 
@@ -176,7 +177,8 @@ bool prepareStorage(Storage& storage, const QString& database, const QString& se
             storage, setsFolder, [&log](const QString& file, const ImportOutcome& outcome) {
                 log.append(file + QStringLiteral(": ") + outcome.message);
             });
-        log.append(QStringLiteral("%1 seturi importate din %2.").arg(imported).arg(setsFolder));
+        log.append(QStringLiteral("%1 din %2.")
+                       .arg(counted(imported, u"set importat", u"seturi importate"), setsFolder));
     }
     // Keyed, so two servers starting together on a new database add it once.
     if (*news == 0 &&
@@ -251,10 +253,10 @@ CommandOutcome publishRelease(Storage& storage, const QString& version, const QS
         return {false, QStringLiteral("Versiunea %1 este deja publicata.").arg(version)};
     if (!storage.addRelease(release))
         return {false, storage.lastError()};
-    return {true, QStringLiteral("Versiunea %1 a fost publicata la %2 (%3 octeti, semnatura la "
+    return {true, QStringLiteral("Versiunea %1 a fost publicata la %2 (%3, semnatura la "
                                  "aceeasi adresa cu \".sig\").")
                       .arg(version, WebServer::releasePath(version, release.fileName))
-                      .arg(release.file.size())};
+                      .arg(counted(release.file.size(), u"octet", u"octeti"))};
 }
 
 CommandOutcome removeRelease(Storage& storage, const QString& version) {

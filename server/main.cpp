@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands.h"
+#include "qttranslation.h"
 
 #include <QCoreApplication>
 
@@ -12,5 +13,6 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Corvant"));
     QCoreApplication::setApplicationName(QStringLiteral("quizora-server"));
+    installQtTranslation();
     return runServerCommand(QCoreApplication::arguments());
 }

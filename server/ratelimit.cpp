@@ -1,7 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ratelimit.h"
 
+#include "text.h"
+
 #include <QtDebug>
+
+namespace {
+
+// "(inca o data)", "(inca de 3 ori)", "(inca de 20 de ori)".
+QString repeatedText(qint64 times) {
+    return times == 1 ? QStringLiteral("(inca o data)")
+                      : QStringLiteral("(inca de %1)").arg(counted(times, u"data", u"ori"));
+}
+
+} // namespace
 
 bool RateLimiter::take(const QString& key) {
     auto it = m_windows.find(key);
@@ -48,7 +60,7 @@ bool LogLimiter::warn(const QString& kind, const QString& text) {
         return false;
     }
     if (entry.suppressed > 0)
-        qWarning().noquote() << text << QStringLiteral("(inca de %1 ori)").arg(entry.suppressed);
+        qWarning().noquote() << text << repeatedText(entry.suppressed);
     else
         qWarning().noquote() << text;
     entry.suppressed = 0;

@@ -3,6 +3,7 @@
 
 #include "reader.h"
 #include "storage.h"
+#include "text.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,8 +43,8 @@ QString setNameProblem(const QString& name) {
     if (name != name.trimmed())
         return QStringLiteral("Numele setului nu poate incepe sau se termina cu spatii.");
     if (name.size() > maxNameLength)
-        return QStringLiteral("Numele setului este prea lung (cel mult %1 caractere).")
-            .arg(maxNameLength);
+        return QStringLiteral("Numele setului este prea lung (cel mult %1).")
+            .arg(counted(maxNameLength, u"caracter", u"caractere"));
     if (name.contains(QStringLiteral(".txt")))
         return QStringLiteral("Numele setului nu poate contine textul \".txt\".");
     for (const QChar c : name) {
@@ -87,11 +88,11 @@ ImportOutcome importSetFile(Storage& storage, const QString& path, const QString
     if (!id)
         return {false, 0, storage.lastError()};
     return {true, *id,
-            QStringLiteral("Setul \"%1\" a fost adaugat cu numarul %2 (%3 intrebari, %4 variante).")
+            QStringLiteral("Setul \"%1\" a fost adaugat cu numarul %2 (%3, %4).")
                 .arg(setName)
                 .arg(*id)
-                .arg(check.questionCount)
-                .arg(check.answerCount)};
+                .arg(counted(check.questionCount, u"intrebare", u"intrebari"))
+                .arg(counted(check.answerCount, u"varianta", u"variante"))};
 }
 
 int importSetFolder(Storage& storage, const QString& folder,

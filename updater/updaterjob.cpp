@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "updaterjob.h"
 
+#include "text.h"
 #include "updatefolder.h"
 #include "updatesignature.h"
 #include "updateversion.h"
@@ -107,7 +108,8 @@ ReadFile readFromFolder(const UpdateFolder& folder, const QString& name, qint64 
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         result.problem = QStringLiteral("%1 nu este un fisier obisnuit.").arg(path);
     else if (info.st_size > cap)
-        result.problem = QStringLiteral("%1 depaseste %2 octeti.").arg(path).arg(cap);
+        result.problem =
+            QStringLiteral("%1 depaseste %2.").arg(path, counted(cap, u"octet", u"octeti"));
     else {
         QFile file;
         if (file.open(fd, QIODevice::ReadOnly)) {
@@ -381,9 +383,8 @@ ReplaceResult replaceProgram(const QString& programFile, const QByteArray& bytes
     step(ReplaceStep::BeforeRename);
     if (!folder.renameTo(name))
         return failed(QStringLiteral("Programul nu s-a putut inlocui: %1.").arg(systemError()));
-    return {true, QStringLiteral("Programul %1 a fost inlocuit (%2 octeti).")
-                      .arg(programFile)
-                      .arg(bytes.size())};
+    return {true, QStringLiteral("Programul %1 a fost inlocuit (%2).")
+                      .arg(programFile, counted(bytes.size(), u"octet", u"octeti"))};
 }
 
 void appendLog(const UpdateFolder& folder, const QString& line) {

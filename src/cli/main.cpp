@@ -6,6 +6,7 @@
 #include "convertcommand.h"
 #include "documentcommands.h"
 #include "historycommand.h"
+#include "qttranslation.h"
 #include "questionpagecommand.h"
 #include "setcommands.h"
 
@@ -68,6 +69,7 @@ void printHelp() {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    installQtTranslation();
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usageError(QStringLiteral("lipseste comanda"));

@@ -57,8 +57,8 @@ void missingKey(ParsedBank& bank, const Pending& q) {
 // first line of a question must read as its text.
 QString aikenProblem(const Choices& q, int number) {
     if (q.answers.size() > kLetters) {
-        return QStringLiteral("formatul Aiken are cel mult %1 variante; intrebarea \"%2\" are %3")
-            .arg(kLetters)
+        return QStringLiteral("formatul Aiken are cel mult %1; intrebarea \"%2\" are %3")
+            .arg(counted(kLetters, u"varianta", u"variante"))
             .arg(q.text)
             .arg(q.answers.size());
     }

@@ -6,6 +6,7 @@
 #include "gift.h"
 #include "moodlexml.h"
 #include "standardformat.h"
+#include "text.h"
 
 #include <QRegularExpression>
 #include <array>
@@ -118,10 +119,11 @@ Conversion convertBank(QByteArrayView input, BankFormat from, BankFormat to) {
     conversion.notices = noticesOf(bank);
     const int padded = bank.padAnswers();
     if (padded > 0 && to == BankFormat::Standard) {
-        conversion.notices.append(QStringLiteral("Intrebari completate cu variante goale: %1 "
-                                                 "(fiecare are acum %2 raspunsuri).")
-                                      .arg(padded)
-                                      .arg(bank.set.answer_count));
+        conversion.notices.append(
+            QStringLiteral("Intrebari completate cu variante goale: %1 "
+                           "(fiecare are acum %2).")
+                .arg(padded)
+                .arg(counted(bank.set.answer_count, u"raspuns", u"raspunsuri")));
     }
     if (bank.set.questions.isEmpty()) {
         conversion.error = QStringLiteral("Nicio intrebare cu un singur raspuns corect nu a "

@@ -174,8 +174,7 @@ QString TfrmExport::askSavePath(const QString& fileName, const QString& filter) 
 }
 
 void TfrmExport::SaveDocument(const QStringList& document) {
-    const QString path =
-        askSavePath(proposedFileName(m_name, activeKind()), QStringLiteral("HTML Files (*.html)"));
+    const QString path = askSavePath(proposedFileName(m_name, activeKind()), kHtmlFilesFilter);
     if (path.isEmpty())
         return;
     // The old file is replaced only by a complete new one, never deleted first.
@@ -185,8 +184,8 @@ void TfrmExport::SaveDocument(const QStringList& document) {
 void TfrmExport::savePdf(const QStringList& document) {
     // "Drept penal.INVATARE.html" becomes "Drept penal.INVATARE.pdf".
     const QString htmlName = proposedFileName(m_name, activeKind());
-    const QString path = askSavePath(htmlName.left(htmlName.lastIndexOf(u'.')) + ".pdf",
-                                     QStringLiteral("PDF Files (*.pdf)"));
+    const QString path =
+        askSavePath(htmlName.left(htmlName.lastIndexOf(u'.')) + ".pdf", kPdfFilesFilter);
     if (path.isEmpty())
         return;
     WriteResult written;

@@ -188,7 +188,7 @@ void TfrmIstoric::butStergeClick() {
 void TfrmIstoric::butSalveazaCsvClick() {
     FileDialogRequest request;
     request.fileName = m_setName + QStringLiteral(" - istoric.csv");
-    request.filter = QStringLiteral("CSV files (*.csv)");
+    request.filter = kCsvFilesFilter;
     request.defaultSuffix = QStringLiteral("csv");
     const QString path = m_services.saveFile(this, request);
     if (path.isEmpty())

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "learning.h"
 
+#include "text.h"
+
 #include <algorithm>
 
 namespace {
@@ -35,9 +37,9 @@ QString counterText(int count) {
 }
 
 QString resumeQuestion(const QList<int>& states) {
-    return QStringLiteral("Ati mai invatat acest set: %1 intrebari asimilate, %2 de revizuit. "
+    return QStringLiteral("Ati mai invatat acest set: %1, %2 de revizuit. "
                           "Continuati de unde ati ramas?")
-        .arg(states.count(stAsimilata))
+        .arg(counted(states.count(stAsimilata), u"intrebare asimilata", u"intrebari asimilate"))
         .arg(states.count(stDeRevizuit));
 }
 

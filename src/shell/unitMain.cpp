@@ -427,7 +427,7 @@ void TfrmMain::DownloadSet(const QString& url) {
 void TfrmMain::LoadFromComputer() {
     current_source.clear();
     FileDialogRequest request;
-    request.filter = QStringLiteral("TXT files (*.txt)");
+    request.filter = kTextFilesFilter;
     request.defaultSuffix = QStringLiteral("txt");
     current_source = m_services.openFile(this, request);
     if (current_source.isEmpty())
@@ -476,7 +476,7 @@ void TfrmMain::exportToFile(ExportKind kind) {
     }
     FileDialogRequest request;
     request.fileName = proposedFileName(current_set.name, kind);
-    request.filter = QStringLiteral("HTML Files (*.html)");
+    request.filter = kHtmlFilesFilter;
     request.defaultSuffix = QStringLiteral("html");
     const QString path = m_services.saveFile(this, request);
     if (path.isEmpty())

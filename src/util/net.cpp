@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "net.h"
 
+#include "text.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHttpMultiPart>
@@ -73,7 +75,7 @@ QString tooLargeMessage(qint64 cap) {
     const qint64 mebibyte = qint64{1024} * 1024;
     const QString limit = cap >= mebibyte && cap % mebibyte == 0
                               ? QStringLiteral("%1 MiB").arg(cap / mebibyte)
-                              : QStringLiteral("%1 octeti").arg(cap);
+                              : counted(cap, u"octet", u"octeti");
     return QStringLiteral("Raspunsul serverului depaseste %1 si a fost refuzat.").arg(limit);
 }
 

@@ -48,3 +48,13 @@ QStringList splitBy(const QString& separator, const QString& text) {
         return {text};
     return text.split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
 }
+
+QString counted(qint64 count, QStringView one, QStringView many) {
+    QString text = QString::number(count) + u' ';
+    if (count == 1)
+        return text.append(one);
+    const qint64 lastTwo = (count < 0 ? -count : count) % 100;
+    if (count != 0 && (lastTwo == 0 || lastTwo >= 20))
+        text += QStringLiteral("de ");
+    return text.append(many);
+}

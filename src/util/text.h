@@ -53,3 +53,10 @@ constexpr QChar foldDiacritic(QChar c) {
 /// Splits at every occurrence of the separator; always at least one piece,
 /// empty pieces kept ("a  b" on " " gives "a", "", "b").
 QStringList splitBy(const QString& separator, const QString& text);
+
+/// A count with its noun as Romanian says it: `one` after 1, `many` after 0,
+/// 2 to 19 and every number whose last two digits are 01 to 19, "de" and
+/// `many` after the others ("1 intrebare", "19 intrebari", "20 de intrebari",
+/// "101 intrebari"). `one` and `many` may carry an adjective ("intrebare
+/// asimilata", "intrebari asimilate").
+QString counted(qint64 count, QStringView one, QStringView many);

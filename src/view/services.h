@@ -7,8 +7,14 @@
 
 class QWidget;
 
+/// The file types the program's open and save dialogs offer, named in Romanian.
+inline constexpr QLatin1StringView kTextFilesFilter{"Fisiere text (*.txt)"};
+inline constexpr QLatin1StringView kHtmlFilesFilter{"Fisiere HTML (*.html)"};
+inline constexpr QLatin1StringView kPdfFilesFilter{"Fisiere PDF (*.pdf)"};
+inline constexpr QLatin1StringView kCsvFilesFilter{"Fisiere CSV (*.csv)"};
+
 /// What a file dialog asks for. `fileName` is the proposed name (or path);
-/// `filter` is a Qt name filter such as "TXT files (*.txt)".
+/// `filter` is a Qt name filter such as kTextFilesFilter.
 struct FileDialogRequest {
     QString caption;
     QString folder;

@@ -288,7 +288,7 @@ private Q_SLOTS:
                                          .arg(clientId, set.online_id, frm.run().durationText()),
                                      QRegularExpression::MultilineOption);
         QVERIFY2(row.match(listed).hasMatch(), qPrintable(listed));
-        QVERIFY(listed.contains(QStringLiteral("1 rezultate")));
+        QVERIFY(listed.contains(QStringLiteral("1 rezultat\n")));
 
         // The same run with the server gone ends just as well.
         server.kill();

@@ -152,7 +152,7 @@ private Q_SLOTS:
 
         frm->linkSalvareClick();
         QCOMPARE(log.proposedNames, QStringList{proposed});
-        QCOMPARE(log.dialogs.constFirst().filter, QStringLiteral("HTML Files (*.html)"));
+        QCOMPARE(log.dialogs.constFirst().filter, QStringLiteral("Fisiere HTML (*.html)"));
         QCOMPARE(log.dialogs.constFirst().defaultSuffix, QStringLiteral("html"));
         QVERIFY(QDir(log.dialogs.constFirst().folder).exists());
         QCOMPARE(log.messages, QStringList{"A fost salvat fisierul: \r\n\r\n" + log.fileToSave});
@@ -218,7 +218,7 @@ private Q_SLOTS:
         log.fileToSave = m_dir.filePath("testare.pdf");
         frm->linkSalvarePdfClick();
         QCOMPARE(log.proposedNames, QStringList{"Drept penal.TESTARE.pdf"});
-        QCOMPARE(log.dialogs.constFirst().filter, QStringLiteral("PDF Files (*.pdf)"));
+        QCOMPARE(log.dialogs.constFirst().filter, QStringLiteral("Fisiere PDF (*.pdf)"));
         QCOMPARE(log.dialogs.constFirst().defaultSuffix, QStringLiteral("pdf"));
         QCOMPARE(log.messages, QStringList{"A fost salvat fisierul: \r\n\r\n" + log.fileToSave});
         const QStringList pages = pdfPages(log.fileToSave);

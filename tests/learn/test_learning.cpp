@@ -282,6 +282,24 @@ private Q_SLOTS:
         QCOMPARE(session.changedStates(), states);
     }
 
+    void resumeQuestionCountsInRomanian_data() {
+        QTest::addColumn<int>("assimilated");
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("one") << 1 << "1 intrebare asimilata";
+        QTest::newRow("twenty") << 20 << "20 de intrebari asimilate";
+        QTest::newRow("hundred and five") << 105 << "105 intrebari asimilate";
+    }
+    void resumeQuestionCountsInRomanian() {
+        QFETCH(int, assimilated);
+        QFETCH(QString, counted);
+        QList<int> states(assimilated, stAsimilata);
+        states << stDeRevizuit << stNeasimilata;
+        QCOMPARE(resumeQuestion(states),
+                 QStringLiteral("Ati mai invatat acest set: %1, 1 de revizuit. "
+                                "Continuati de unde ati ramas?")
+                     .arg(counted));
+    }
+
     void exclusiveWordsMarkedOnlyAfterAnswering_data() {
         QTest::addColumn<bool>("markSetting");
         QTest::addColumn<bool>("answered");

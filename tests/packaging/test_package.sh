@@ -21,6 +21,21 @@ deb=$(ls "$root"/out/quizora_*.deb) || fail "no package"
 dpkg-deb --field "$deb" Package | grep -qx quizora || fail "package name"
 dpkg-deb --field "$deb" Depends | grep -q libqt6 || fail "no Qt libraries in Depends"
 
+# The description as apt shows it: the Romanian summary, then the long text
+# in lines of one leading space and at most 80 columns, paragraphs apart by
+# " .", nothing of a joined list (";") and no English left.
+dpkg-deb --field "$deb" Description >"$root/description"
+head -n 1 "$root/description" | grep -qx "Trainer pentru examene cu intrebari grila" ||
+    fail "description summary"
+tail -n +2 "$root/description" >"$root/long"
+[ "$(wc -l <"$root/long")" -ge 5 ] || fail "no long description"
+! grep -vqE '^ [^ ]' "$root/long" || fail "long description line without one leading space"
+! grep -q '.\{81\}' "$root/long" || fail "long description line over 80 columns"
+grep -qx ' \.' "$root/long" || fail "long description without paragraphs"
+! grep -q ';' "$root/description" || fail "list separator in the description"
+grep -q 'intrebare cu intrebare' "$root/long" || fail "long description not in Romanian"
+! grep -qiwE 'the|and|which|loads|package' "$root/long" || fail "English in the long description"
+
 entry=usr/share/applications/ro.corvant.Quizora.desktop
 dpkg-deb --contents "$deb" | grep -q "\./$entry\$" || fail "the package does not list $entry"
 

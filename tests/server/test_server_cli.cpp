@@ -210,7 +210,7 @@ private Q_SLOTS:
         const QString database = path(QStringLiteral("few%1.sqlite").arg(descriptorLimit));
         if (downloading) {
             QVERIFY(QFileInfo::exists(path(QStringLiteral("keys/quizora-update.key"))));
-            QByteArray program(8 * 1024 * 1024, Qt::Uninitialized);
+            QByteArray program(qsizetype{8} * 1024 * 1024, Qt::Uninitialized);
             for (qsizetype i = 0; i < program.size(); ++i)
                 program[i] = char(i * 131);
             QVERIFY(write(QStringLiteral("Mare.exe"), program));
@@ -338,7 +338,7 @@ private Q_SLOTS:
             connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
             QTimer::singleShot(20000, &loop, &QEventLoop::quit);
             loop.exec();
-            const QByteArray body = reply->readAll();
+            QByteArray body = reply->readAll();
             delete reply;
             return body;
         };
@@ -350,7 +350,7 @@ private Q_SLOTS:
         const Run results =
             runProgram(QStringLiteral(QUIZORA_SERVER_BINARY),
                        {QStringLiteral("results"), QStringLiteral("--db"), database});
-        QVERIFY2(results.out.contains(QStringLiteral("\n1 rezultate")), qPrintable(results.out));
+        QVERIFY2(results.out.contains(QStringLiteral("\n1 rezultat\n")), qPrintable(results.out));
     }
 
     void servePublishesResultsThatResultsLists() {

@@ -188,7 +188,7 @@ void TestNet::oversizedBodyIsRefused_data() {
         << "64 MiB";
     QTest::newRow("body without length grows over the cap")
         << QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n") + QByteArray(5000, 'x')
-        << qint64(1000) << "1000 octeti";
+        << qint64(1000) << "1000 de octeti";
 }
 
 void TestNet::oversizedBodyIsRefused() {

@@ -100,6 +100,29 @@ private Q_SLOTS:
         QFETCH(QStringList, pieces);
         QCOMPARE(::splitBy(separator, text), pieces);
     }
+
+    void counted_data() {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << qint64(0) << "0 intrebari asimilate";
+        QTest::newRow("one") << qint64(1) << "1 intrebare asimilata";
+        QTest::newRow("two") << qint64(2) << "2 intrebari asimilate";
+        QTest::newRow("nineteen") << qint64(19) << "19 intrebari asimilate";
+        QTest::newRow("twenty") << qint64(20) << "20 de intrebari asimilate";
+        QTest::newRow("hundred") << qint64(100) << "100 de intrebari asimilate";
+        QTest::newRow("hundred and one") << qint64(101) << "101 intrebari asimilate";
+        QTest::newRow("hundred and nineteen") << qint64(119) << "119 intrebari asimilate";
+        QTest::newRow("hundred and twenty") << qint64(120) << "120 de intrebari asimilate";
+        QTest::newRow("thousand and one") << qint64(1001) << "1001 intrebari asimilate";
+        QTest::newRow("past 32 bits") << qint64(5000000000) << "5000000000 de intrebari asimilate";
+        QTest::newRow("minus one") << qint64(-1) << "-1 intrebari asimilate";
+        QTest::newRow("minus twenty") << qint64(-20) << "-20 de intrebari asimilate";
+    }
+    void counted() {
+        QFETCH(qint64, count);
+        QFETCH(QString, expected);
+        QCOMPARE(::counted(count, u"intrebare asimilata", u"intrebari asimilate"), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestText)
