@@ -2,6 +2,7 @@
 #include "updateinstaller.h"
 
 #include "runprogram.h"
+#include "text.h"
 #include "updatefolder.h"
 #include "updaterresource.h"
 #include "updatesignature.h"
@@ -243,9 +244,9 @@ QString UpdateInstaller::downloadInto(const QString& path, QByteArray& sha256) {
     const HttpResult body = httpGet(m_url, withProgress);
     if (body.tooLarge)
         return cap < m_setup.maxBytes
-                   ? stoppedText(QStringLiteral("Serverul a trimis mai mult decat cei %1 octeti "
-                                                "anuntati.")
-                                     .arg(cap))
+                   ? stoppedText(QStringLiteral("Serverul a trimis mai mult decat marimea "
+                                                "anuntata de %1.")
+                                     .arg(counted(cap, u"octet", u"octeti")))
                    : tooLargeText(m_setup.maxBytes);
     if (!body.ok)
         return body.errorMessage;

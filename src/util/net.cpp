@@ -196,15 +196,15 @@ HttpResult stoppedResult(Abort abort, const RequestOptions& options, const Pace&
     case Abort::Stalled:
         return failure(QStringLiteral("Stalled"),
                        QStringLiteral("Descarcarea a fost oprita: serverul a trimis mai putin de "
-                                      "%1 octeti in %2 s.")
-                           .arg(options.limits.stallMinBytes)
+                                      "%1 in %2 s.")
+                           .arg(counted(options.limits.stallMinBytes, u"octet", u"octeti"))
                            .arg(options.limits.stallWindowMs / 1000.0));
     case Abort::Deadline:
         return failure(QStringLiteral("Deadline"),
                        QStringLiteral("Descarcarea a fost oprita: nu s-a terminat in %1 s, cat "
-                                      "ajunge pentru cei %2 octeti anuntati.")
+                                      "ajunge pentru marimea anuntata de %2.")
                            .arg(pace.deadlineSeconds())
-                           .arg(pace.announced()));
+                           .arg(counted(pace.announced(), u"octet", u"octeti")));
     default:
         return failure(QStringLiteral("WriteFailed"),
                        QStringLiteral("Datele descarcate nu s-au putut scrie pe disc."));

@@ -470,7 +470,8 @@ private Q_SLOTS:
             << "Fisierul de actualizare depaseste 96 MiB. Actualizarea a fost oprita.";
         QTest::newRow("HEAD announces little, then no end")
             << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n") << noLength
-            << "Serverul a trimis mai mult decat cei 100000 octeti anuntati. Actualizarea a fost "
+            << "Serverul a trimis mai mult decat marimea anuntata de 100000 de octeti. "
+               "Actualizarea a fost "
                "oprita.";
         QTest::newRow("80 MiB as announced, unsigned")
             << big << big << QString::fromLatin1(unsignedUpdateText);
@@ -506,11 +507,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("one byte at a time")
             << 20 << QByteArray("x")
-            << "Descarcarea a fost oprita: serverul a trimis mai putin de 1024 octeti in 0.3 s.";
+            << "Descarcarea a fost oprita: serverul a trimis mai putin de 1024 de octeti in 0.3 s.";
         QTest::newRow("steady, but slower than its size allows")
             << 50 << QByteArray(2048, 'x')
-            << "Descarcarea a fost oprita: nu s-a terminat in 1 s, cat ajunge pentru cei "
-               "10485760 octeti anuntati.";
+            << "Descarcarea a fost oprita: nu s-a terminat in 1 s, cat ajunge pentru marimea "
+               "anuntata de 10485760 de octeti.";
     }
     void slowDownloadIsStopped() {
         QFETCH(int, trickleMs);
