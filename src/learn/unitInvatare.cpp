@@ -407,8 +407,9 @@ void TfrmInvatare::connectCommands() {
     connect(lstTipRaspuns, &QComboBox::currentIndexChanged, this,
             [this] { showQuestion(m_session.current()); });
     connect(browserQuestion, &HtmlView::answerClicked, this, &TfrmInvatare::answerClicked);
-    connect(browserQuestion, &HtmlView::webLinkClicked, this,
-            [this](const QUrl& url) { m_services.openUrl(url); });
+    for (HtmlView* shown : {browserQuestion, browserCautare, browserRaport, browserStatistica})
+        connect(shown, &HtmlView::webLinkClicked, this,
+                [this](const QUrl& url) { m_services.openUrl(url); });
     addAnswerKeys(this, browserQuestion, lblInstructaj, m_session.set().answer_count);
 
     connect(butCauta, &QPushButton::clicked, this, [this] { search(txtCauta->text()); });
