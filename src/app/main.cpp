@@ -37,18 +37,18 @@ int main(int argc, char** argv) {
             return std::make_unique<TfrmInvatare>(owner.services(), owner.settings(),
                                                   owner.current_set, &history, &owner);
         });
-    frmMain.setWindowFactory(TfrmMain::Window::SelfTest,
-                             [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
-                                 return std::make_unique<TfrmTestare>(
-                                     owner.settings(), owner.current_set, &history, &owner);
-                             });
+    frmMain.setWindowFactory(
+        TfrmMain::Window::SelfTest, [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
+            return std::make_unique<TfrmTestare>(owner.services(), owner.settings(),
+                                                 owner.current_set, &history, &owner);
+        });
     frmMain.setWindowFactory(
         TfrmMain::Window::Exam, [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
             if (!examCanStart(owner.services(), owner.settings(), &owner))
                 return nullptr;
-            return std::make_unique<TfrmExamen>(owner.settings(), owner.current_set,
-                                                owner.archive_url, &history, TfrmExamen::Clock(),
-                                                &owner);
+            return std::make_unique<TfrmExamen>(owner.services(), owner.settings(),
+                                                owner.current_set, owner.archive_url, &history,
+                                                TfrmExamen::Clock(), &owner);
         });
     frmMain.setWindowFactory(TfrmMain::Window::History,
                              [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {

@@ -62,8 +62,9 @@ void ExamRun::drawNext() {
     m_drawn << q;
 }
 
-QString ExamRun::questionPage() const {
-    return renderQuestionPage(m_set, QuestionPageKind::qpExamChoice, current(), -1);
+QString ExamRun::questionPage(const QString& answerToken) const {
+    return renderQuestionPage(m_set, QuestionPageKind::qpExamChoice, current(), -1, {},
+                              answerToken);
 }
 
 bool ExamRun::AnswerExamQuestion(int a) {

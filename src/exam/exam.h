@@ -53,8 +53,9 @@ public:
     int rightCount() const;
     const rec_grila& set() const { return m_set; }
 
-    /// The page of the question on screen.
-    QString questionPage() const;
+    /// The page of the question on screen; its answers carry `answerToken`
+    /// when given (see renderQuestionPage).
+    QString questionPage(const QString& answerToken = {}) const;
 
     /// Records answer `a` to the question on screen and draws the next one.
     /// False when no question is left (the run is then to be finished).

@@ -40,11 +40,12 @@ bool examCanStart(Services& services, const rec_setari& settings, QWidget* paren
     return error.isEmpty();
 }
 
-TfrmExamen::TfrmExamen(const rec_setari& settings, const rec_grila& set, const QString& archiveUrl,
-                       HistoryStore* history, Clock clock, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_set(CopySet(set)), m_archiveUrl(archiveUrl),
-      m_clock(clock ? std::move(clock) : monotonicClock()), m_publisher(new ResultPublisher(this)),
-      m_history(history) {
+TfrmExamen::TfrmExamen(Services& services, const rec_setari& settings, const rec_grila& set,
+                       const QString& archiveUrl, HistoryStore* history, Clock clock,
+                       QWidget* parent)
+    : QDialog(parent), m_services(services), m_settings(settings), m_set(CopySet(set)),
+      m_archiveUrl(archiveUrl), m_clock(clock ? std::move(clock) : monotonicClock()),
+      m_publisher(new ResultPublisher(this)), m_history(history) {
     setWindowTitle(QStringLiteral("Examen"));
     resize(800, runClientHeight);
 
@@ -58,6 +59,9 @@ TfrmExamen::TfrmExamen(const rec_setari& settings, const rec_grila& set, const Q
     panColor->setPalette(desktop);
     browserQuestion = new HtmlView(HtmlView::Options{}, this);
     connect(browserQuestion, &HtmlView::answerClicked, this, &TfrmExamen::AnswerExamQuestion);
+    connect(browserQuestion, &HtmlView::webLinkClicked, this,
+            [this](const QUrl& url) { m_services.openUrl(url); });
+    lblTasteRaspuns = addAnswerKeys(this, browserQuestion, lblInstructaj, m_set.answer_count);
 
     panButoane = new QFrame(this);
     panButoane->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -84,13 +88,15 @@ void TfrmExamen::StartExam() {
     ShowExamQuestion();
     timp->start();
     lblInstructaj->show();
+    lblTasteRaspuns->show();
     panButoane->hide();
     setClientHeight(runClientHeight);
     placeControls();
 }
 
 void TfrmExamen::ShowExamQuestion() {
-    browserQuestion->writeHtml(m_run->questionPage());
+    browserQuestion->writeAnswerPage(
+        [this](const QString& answerToken) { return m_run->questionPage(answerToken); });
     UpdateExamCaption();
 }
 
@@ -127,6 +133,7 @@ void TfrmExamen::FinishExam(bool timeUp) {
     setWindowTitle(QStringLiteral("Examenul s-a incheiat."));
     browserQuestion->writeHtml(m_run->resultPage());
     lblInstructaj->hide();
+    lblTasteRaspuns->hide();
     const int frameExtra = frameGeometry().height() - height();
     setClientHeight(resultWindowHeight - frameExtra);
     if (const QScreen* screen = this->screen()) {

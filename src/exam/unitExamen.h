@@ -37,14 +37,17 @@ public:
     /// `archiveUrl` is the online archive's address, the base of the results.
     /// Every finished run is recorded in `history` (none: nothing is
     /// recorded). `clock` is for tests; a monotonic clock unless given.
-    TfrmExamen(const rec_setari& settings, const rec_grila& set, const QString& archiveUrl,
-               HistoryStore* history = nullptr, Clock clock = {}, QWidget* parent = nullptr);
+    /// `services` outlives the window.
+    TfrmExamen(Services& services, const rec_setari& settings, const rec_grila& set,
+               const QString& archiveUrl, HistoryStore* history = nullptr, Clock clock = {},
+               QWidget* parent = nullptr);
     ~TfrmExamen() override;
 
     const ExamRun& run() const { return *m_run; }
     const ResultPublisher& publisher() const { return *m_publisher; }
 
     QLabel* lblInstructaj = nullptr;
+    QLabel* lblTasteRaspuns = nullptr; ///< the answer keys' hint, beside the instruction
     QFrame* panColor = nullptr;
     HtmlView* browserQuestion = nullptr;
     QFrame* panButoane = nullptr;
@@ -65,6 +68,7 @@ private:
     void setClientHeight(int height);
     qint64 elapsedMs() const { return m_clock() - m_startMs; }
 
+    Services& m_services;
     const rec_setari& m_settings;
     rec_grila m_set;
     QString m_archiveUrl;

@@ -107,6 +107,8 @@ QWidget* TfrmExport::buildTab(QFrame*& titlePanel, HtmlView*& titleView, QFrame*
     document.textSelection = documentScrollsAndSelects;
     titleView = new HtmlView(still);
     documentView = new HtmlView(document);
+    connect(documentView, &HtmlView::webLinkClicked, this,
+            [this](const QUrl& url) { m_services.openUrl(url); });
     titlePanel = panelAround(titleView);
     titlePanel->setFixedHeight(titleHeight);
     documentPanel = panelAround(documentView);

@@ -147,7 +147,8 @@ QuestionPageChoice LearningSession::pageChoice(RevealPolicy policy) const {
                               m_givenAnswers.at(m_current), m_set.questions.at(m_current).correct);
 }
 
-QString LearningSession::page(RevealPolicy policy, bool markExclusiveWords) const {
+QString LearningSession::page(RevealPolicy policy, bool markExclusiveWords,
+                              const QString& answerToken) const {
     if (m_current >= questionCount())
         return {};
     const QuestionPageChoice choice = pageChoice(policy);
@@ -157,5 +158,5 @@ QString LearningSession::page(RevealPolicy policy, bool markExclusiveWords) cons
         answered && markExclusiveWords
             ? question.exclusive_words.mid(0, std::max(question.exclusive_word_count, 0))
             : QStringList();
-    return renderQuestionPage(m_set, choice.kind, m_current, choice.chosen, words);
+    return renderQuestionPage(m_set, choice.kind, m_current, choice.chosen, words, answerToken);
 }

@@ -98,8 +98,10 @@ public:
     QuestionPageChoice pageChoice(RevealPolicy policy) const;
 
     /// The current question's page under `policy`; its exclusive words are
-    /// marked once it has been answered, when `markExclusiveWords`.
-    QString page(RevealPolicy policy, bool markExclusiveWords) const;
+    /// marked once it has been answered, when `markExclusiveWords`. Its
+    /// answers carry `answerToken` when given (see renderQuestionPage).
+    QString page(RevealPolicy policy, bool markExclusiveWords,
+                 const QString& answerToken = {}) const;
 
 private:
     void moveTo(int index);

@@ -406,6 +406,10 @@ void TfrmInvatare::connectCommands() {
     connect(lstTipRaspuns, &QComboBox::currentIndexChanged, this,
             [this] { showQuestion(m_session.current()); });
     connect(browserQuestion, &HtmlView::answerClicked, this, &TfrmInvatare::answerClicked);
+    for (HtmlView* shown : {browserQuestion, browserCautare, browserRaport, browserStatistica})
+        connect(shown, &HtmlView::webLinkClicked, this,
+                [this](const QUrl& url) { m_services.openUrl(url); });
+    addAnswerKeys(this, browserQuestion, lblInstructaj, m_session.set().answer_count);
 
     connect(butCauta, &QPushButton::clicked, this, [this] { search(txtCauta->text()); });
     connect(txtCauta, &QLineEdit::returnPressed, butCauta, &QPushButton::click);
@@ -469,8 +473,10 @@ void TfrmInvatare::showQuestion(int row) {
         return;
     setState(LearningState(m_session.questionStates().at(row)));
     const bool markWords = m_settings.InvatareEvidentiereCuvinteCorecte == 1;
-    browserQuestion->writeHtml(
-        m_session.page(RevealPolicy(lstTipRaspuns->currentIndex()), markWords));
+    const auto policy = RevealPolicy(lstTipRaspuns->currentIndex());
+    browserQuestion->writeAnswerPage([this, policy, markWords](const QString& answerToken) {
+        return m_session.page(policy, markWords, answerToken);
+    });
 }
 
 void TfrmInvatare::answerClicked(int index) {

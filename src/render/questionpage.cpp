@@ -25,6 +25,7 @@ const QLatin1StringView foundOpen("<span style=\"background-color:yellow; color:
 const QLatin1StringView exclusiveOpen("<span style=\"background-color:pink; color:blue\"><b>");
 
 const QLatin1StringView clickPrefix("qvx");
+const QLatin1StringView answerAttribute("data-answer");
 constexpr int maxClickDigits = 255;
 constexpr int maxClickIndex = 255;
 
@@ -36,9 +37,16 @@ QString clickHandler(int index) {
     return "document.title='" + clickMarker(index) + "';";
 }
 
-void appendClickableAnswer(QString& page, int index, QStringView answer, WordMarker& marker) {
-    page += "<a onmouseover=\"" + underlineOn + "\" onmouseout=\"" + underlineOff +
-            "\" onclick=\"" + clickHandler(index) + "\" style=\"cursor:hand\">";
+// Without a token the answer carries its click handler; with one (a page the
+// view shows), the token and the marker, and no handler at all.
+void appendClickableAnswer(QString& page, int index, QStringView answer, WordMarker& marker,
+                           const QString& answerToken) {
+    if (answerToken.isEmpty())
+        page += "<a onmouseover=\"" + underlineOn + "\" onmouseout=\"" + underlineOff +
+                "\" onclick=\"" + clickHandler(index) + "\" style=\"cursor:hand\">";
+    else
+        page += "<a " + answerAttribute + "=\"" + answerToken + clickMarker(index) +
+                "\" style=\"cursor:pointer\">";
     marker.markInto(page, answer);
     page += linkEnd;
 }
@@ -84,13 +92,13 @@ void appendQuestionPart(QString& page, const rec_intrebare& q, QuestionPageKind 
 
 // The marker marks nothing for the kinds that show answers plainly.
 void appendAnswerPart(QString& page, const rec_intrebare& q, QuestionPageKind kind, int index,
-                      int chosen, WordMarker& marker) {
+                      int chosen, WordMarker& marker, const QString& answerToken) {
     const QString& answer = q.answers.at(index);
     switch (kind) {
     case QuestionPageKind::qpChoice:
     case QuestionPageKind::qpTestChoice:
     case QuestionPageKind::qpExamChoice:
-        appendClickableAnswer(page, index, answer, marker);
+        appendClickableAnswer(page, index, answer, marker, answerToken);
         page += lineBreak + lineBreak;
         return;
     case QuestionPageKind::qpReview:
@@ -140,7 +148,7 @@ qsizetype pageRoom(const rec_intrebare& q, int slots) {
 
 // Appends the question's page to `page`, whose storage may be reused.
 void appendPage(QString& page, const rec_grila& set, QuestionPageKind kind, int question,
-                int chosen, WordMarker& marker) {
+                int chosen, WordMarker& marker, const QString& answerToken = {}) {
     const rec_intrebare& q = set.questions.at(question);
     const int slots = static_cast<int>(qMin<qsizetype>(set.answer_count, q.answers.size()));
     page.reserve(page.size() + pageRoom(q, slots));
@@ -148,7 +156,7 @@ void appendPage(QString& page, const rec_grila& set, QuestionPageKind kind, int 
     appendQuestionPart(page, q, kind, marker);
     for (int index = 0; index < slots; ++index) {
         if (!isBlankAnswer(q.answers.at(index)))
-            appendAnswerPart(page, q, kind, index, chosen, marker);
+            appendAnswerPart(page, q, kind, index, chosen, marker, answerToken);
     }
     page += closingPart(q, kind, chosen);
 }
@@ -156,12 +164,12 @@ void appendPage(QString& page, const rec_grila& set, QuestionPageKind kind, int 
 } // namespace
 
 QString renderQuestionPage(const rec_grila& set, QuestionPageKind kind, int question, int chosen,
-                           const QStringList& words) {
+                           const QStringList& words, const QString& answerToken) {
     if (question < 0 || question >= set.questions.size())
         return {};
     WordMarker marker(marksWords(kind) ? words : QStringList(), markingOf(kind));
     QString page;
-    appendPage(page, set, kind, question, chosen, marker);
+    appendPage(page, set, kind, question, chosen, marker, answerToken);
     return page;
 }
 
@@ -183,15 +191,8 @@ QString markExclusive(const QString& text, const QStringList& words) {
     return WordMarker(words, exclusiveOpen).mark(text);
 }
 
-QStringList answerHoverHandlers() {
-    return {underlineOn, underlineOff};
-}
-
-QStringList answerClickHandlers() {
-    QStringList handlers;
-    for (int index = 0; index <= maxClickIndex; ++index)
-        handlers << clickHandler(index);
-    return handlers;
+QString answerElementAttribute() {
+    return answerAttribute;
 }
 
 QString clickMarker(int index) {

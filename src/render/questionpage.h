@@ -26,8 +26,12 @@ enum class QuestionPageKind {
 /// `chosen` is the user's answer (or -1 where the kind allows none); `words`
 /// are marked by the kinds that mark (empty: nothing marked). A question index
 /// outside the set gives an empty string.
+///
+/// With an `answerToken` (letters and digits only) the clickable answers are
+/// the view's kind: no handlers, and the attribute answerElementAttribute()
+/// holding the token followed by the answer's click marker.
 QString renderQuestionPage(const rec_grila& set, QuestionPageKind kind, int question, int chosen,
-                           const QStringList& words = {});
+                           const QStringList& words = {}, const QString& answerToken = {});
 
 /// Entries of the listed kind for many questions of one set, all marking the
 /// same words: the marking is prepared once and the entry's storage reused.
@@ -55,15 +59,9 @@ QString markFound(const QString& text, const QStringList& words);
 /// Same as markFound with the pink/blue exclusive-word marking.
 QString markExclusive(const QString& text, const QStringList& words);
 
-/// The exact texts of the hover handlers on clickable answers (underline on
-/// and off): the pages' script policy lets these run.
-QStringList answerHoverHandlers();
-
-/// The exact texts of the click handlers on clickable answers, index 0 first,
-/// for every index the click marker can carry. The view never lets a page run
-/// them (a set could copy one onto an element that fires by itself); it puts
-/// up the marker itself when the user really clicks such a link.
-QStringList answerClickHandlers();
+/// The attribute that names a clickable answer on a page the view shows: the
+/// page's token, then the answer's click marker.
+QString answerElementAttribute();
 
 /// The click marker of answer `index`: the title its link's handler writes.
 QString clickMarker(int index);

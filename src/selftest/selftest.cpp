@@ -35,8 +35,9 @@ SelfTest::SelfTest(const rec_grila& set, bool shuffled, RandomGenerator& random)
     m_chosenAnswer.fill(-1, n);
 }
 
-QString SelfTest::questionPage() const {
-    return renderQuestionPage(m_set, QuestionPageKind::qpTestChoice, currentQuestion(), -1);
+QString SelfTest::questionPage(const QString& answerToken) const {
+    return renderQuestionPage(m_set, QuestionPageKind::qpTestChoice, currentQuestion(), -1, {},
+                              answerToken);
 }
 
 QString SelfTest::AnswerQuestion(int a, qint64 responseMs) {

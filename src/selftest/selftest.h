@@ -31,8 +31,9 @@ public:
     bool isAnswered() const { return m_answered; }
     bool isLast() const { return m_position >= questionCount() - 1; }
 
-    /// The page of the question on screen, waiting for its answer.
-    QString questionPage() const;
+    /// The page of the question on screen, waiting for its answer; its answers
+    /// carry `answerToken` when given (see renderQuestionPage).
+    QString questionPage(const QString& answerToken = {}) const;
     /// Records answer `a` given after `responseMs` and returns the page with
     /// the answers revealed. A question already answered keeps its first answer
     /// (the result is then empty).

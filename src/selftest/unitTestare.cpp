@@ -3,6 +3,7 @@
 
 #include "historystore.h"
 #include "htmlview.h"
+#include "services.h"
 #include "settings.h"
 
 #include <QCheckBox>
@@ -46,12 +47,13 @@ QFrame* panel(QWidget* parent, const QRect& geometry, QFrame::Shadow shadow = QF
 
 } // namespace
 
-TfrmTestare::TfrmTestare(const rec_setari& settings, const rec_grila& set, HistoryStore* history,
-                         QWidget* parent)
+TfrmTestare::TfrmTestare(Services& services, const rec_setari& settings, const rec_grila& set,
+                         HistoryStore* history, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_run(set, isOn(settings.TestareOrdineAleatoare), m_random), m_history(history) {
+      m_services(services), m_run(set, isOn(settings.TestareOrdineAleatoare), m_random),
+      m_history(history) {
     setWindowTitle(QStringLiteral("Test"));
     setFixedSize(clientWidth, clientHeight);
     createControls();
@@ -83,6 +85,9 @@ void TfrmTestare::createControls() {
     browserQuestion = new HtmlView(options, panColor);
     browserQuestion->setGeometry(1, 1, 774, 428);
     connect(browserQuestion, &HtmlView::answerClicked, this, &TfrmTestare::AnswerQuestion);
+    connect(browserQuestion, &HtmlView::webLinkClicked, this,
+            [this](const QUrl& url) { m_services.openUrl(url); });
+    addAnswerKeys(this, browserQuestion, lblInstructaj, m_run.set().answer_count);
 
     butInainte = new QPushButton(QStringLiteral("Inainte >>"), this);
     butInainte->setGeometry(608, 462, 180, 40);
@@ -135,7 +140,8 @@ void TfrmTestare::showFigures() {
 }
 
 void TfrmTestare::ShowQuestion() {
-    browserQuestion->writeHtml(m_run.questionPage());
+    browserQuestion->writeAnswerPage(
+        [this](const QString& answerToken) { return m_run.questionPage(answerToken); });
     butInainte->setEnabled(false);
     progresBar->setValue(m_run.position() + 1);
     m_shownAt.start();
@@ -147,6 +153,8 @@ void TfrmTestare::AnswerQuestion(int a) {
     const QString review = m_run.AnswerQuestion(a, m_shownAt.elapsed());
     browserQuestion->writeHtml(review);
     butInainte->setEnabled(true);
+    // Enter or Space goes on: a run can be done with the keyboard alone.
+    butInainte->setFocus();
     showFigures();
 }
 

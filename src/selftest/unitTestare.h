@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class Services;
 struct rec_setari;
 
 /// The self-test window: every question of its copy of the set once, in
@@ -25,8 +26,9 @@ class TfrmTestare : public QDialog {
 public:
     /// Takes the question order from `settings` once, here. The run is
     /// recorded in `history` when its end page is shown (none: not recorded).
-    TfrmTestare(const rec_setari& settings, const rec_grila& set, HistoryStore* history = nullptr,
-                QWidget* parent = nullptr);
+    /// `services` outlives the window.
+    TfrmTestare(Services& services, const rec_setari& settings, const rec_grila& set,
+                HistoryStore* history = nullptr, QWidget* parent = nullptr);
     ~TfrmTestare() override;
 
     const SelfTest& run() const { return m_run; }
@@ -54,6 +56,7 @@ private:
     void ShowSummary();
     void showFigures();
 
+    Services& m_services;
     RandomGenerator m_random;
     SelfTest m_run;
     QElapsedTimer m_shownAt; ///< monotonic: the clock may jump meanwhile

@@ -168,6 +168,8 @@ void TfrmMain::buildLayout() {
     for (HtmlView* view : {browserTitlu, browser, browserFooter}) {
         m_bridge->attach(view);
         connect(view, &HtmlView::scriptError, this, &TfrmMain::showScriptError);
+        connect(view, &HtmlView::webLinkClicked, this,
+                [this](const QUrl& url) { m_services.openUrl(url); });
     }
 
     Label1 = placedLink(client, QStringLiteral("Incarca o grila din calculator"), {8, 435});

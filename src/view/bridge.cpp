@@ -137,6 +137,9 @@ QString PageCommandBridge::scriptSource() const {
 }
 
 void PageCommandBridge::attach(HtmlView* view) {
+    view->allowPageCommands();
+    // The commands' channel takes the place of the answers' one: the views
+    // that offer commands show no answers.
     QWebEnginePage* page = view->page();
     auto* channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("quizoraBridge"), new BridgeEndpoint(this, page));

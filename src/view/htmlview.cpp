@@ -9,13 +9,20 @@
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFontInfo>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QShortcut>
 #include <QUuid>
+#include <QWebChannel>
 #include <QWebEngineHistory>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -31,39 +38,99 @@ bool FilterFunctionKeys(const QKeyEvent* event) {
 
 namespace {
 
-/// The exact handler texts the program writes into its pages. Only these may
-/// run as inline handlers; a set that brings its own handler gets nothing.
-QStringList programHandlers() {
+/// The handler texts of the page commands' links and buttons: only these may
+/// run as inline handlers, and only in a view that offers the commands.
+QStringList pageCommandHandlers() {
     QStringList handlers;
-    // Every page command, as a link and as a handler.
     for (const PageCommandEntry& entry : pageCommands())
         handlers << pageCommandHref(entry.command) << pageCommandCall(entry.command);
-    // Question pages: the answer links' hover; their clicks are the view's own.
-    return handlers + answerHoverHandlers();
+    return handlers;
 }
 
-/// Puts up the click marker of an answer link when the user really clicks it
-/// (a trusted event), from the program's own script world: the link's handler
-/// text names the answer, but the page may not run it.
-QString answerClickScript() {
-    QJsonObject markers;
-    const QStringList handlers = answerClickHandlers();
-    for (int index = 0; index < handlers.size(); ++index)
-        markers.insert(handlers.at(index), clickMarker(index));
-    return QStringLiteral(R"(
+/// The program's own script world sees only the user's real presses (trusted
+/// events) and reports the answer element pressed and its page; the view
+/// checks the element's token. A press on a layer of the set that shows
+/// nothing there (a transparent overlay) reaches what is seen under it; a
+/// press on anything the set shows answers nothing. The page's scripts see
+/// neither this world nor its channel.
+constexpr auto answerScript = R"(
 (function () {
-    var markers = %1;
+    var attribute = %1;
+    var view = null;
+    if (typeof qt !== 'undefined' && qt.webChannelTransport)
+        new QWebChannel(qt.webChannelTransport, function (channel) {
+            view = channel.objects.quizoraAnswers;
+        });
+    function answerOf(node) {
+        return node instanceof Element ? node.closest('a[' + attribute + ']') : null;
+    }
+    function report(link) {
+        if (view && link)
+            view.answer(location.pathname, link.getAttribute(attribute));
+    }
+    var graphics = /^(img|svg|video|canvas|iframe|object|embed|input|textarea|select|button)$/i;
+    var clear = /^(transparent|rgba\(0, 0, 0, 0\))$/;
+    function paints(element) {
+        if (graphics.test(element.tagName))
+            return true;
+        var style = getComputedStyle(element);
+        return style.backgroundImage !== 'none' || !clear.test(style.backgroundColor);
+    }
+    function answerAt(x, y) {
+        var caret = document.caretRangeFromPoint(x, y);
+        var text = caret && caret.startContainer.nodeType === Node.TEXT_NODE
+                       ? caret.startContainer.parentElement : null;
+        var stack = document.elementsFromPoint(x, y);
+        for (var i = 0; i < stack.length; ++i) {
+            var answer = answerOf(stack[i]);
+            if (answer || stack[i] === text || paints(stack[i]))
+                return answer;
+        }
+        return null;
+    }
     document.addEventListener('click', function (event) {
-        if (!event.isTrusted || !(event.target instanceof Element))
-            return;
-        var link = event.target.closest('a[onclick]');
-        var marker = link && markers[link.getAttribute('onclick')];
-        if (typeof marker === 'string')
-            document.title = marker;
+        if (event.isTrusted)
+            report(answerOf(event.target) || answerAt(event.clientX, event.clientY));
     }, true);
+    function underline(event, on) {
+        var link = event.isTrusted ? answerOf(event.target) : null;
+        if (link)
+            link.style.textDecoration = on ? 'underline' : 'none';
+    }
+    document.addEventListener('mouseover', function (event) { underline(event, true); }, true);
+    document.addEventListener('mouseout', function (event) { underline(event, false); }, true);
+    window.quizoraChooseAnswer = function (element) {
+        var links = document.querySelectorAll('a[' + attribute + ']');
+        for (var i = 0; i < links.length; ++i) {
+            if (links[i].getAttribute(attribute) === element)
+                report(links[i]);
+        }
+    };
 })();
-)")
-        .arg(QString::fromUtf8(QJsonDocument(markers).toJson(QJsonDocument::Compact)));
+)";
+
+QString jsonText(const QString& text) {
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.sliced(1, array.size() - 2));
+}
+
+QString answerScriptSource() {
+    QFile channelJs(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    channelJs.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(channelJs.readAll()) + QLatin1Char('\n') +
+           QString::fromLatin1(answerScript).arg(jsonText(answerElementAttribute()));
+}
+
+/// A fresh answer token: 128 random bits, in hexadecimal.
+QString newAnswerToken() {
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex());
+}
+
+bool isWebAddress(const QUrl& url) {
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
 }
 
 QString sha256Source(const QString& text) {
@@ -71,13 +138,17 @@ QString sha256Source(const QString& text) {
     return QStringLiteral("'sha256-%1'").arg(QString::fromLatin1(hash.toBase64()));
 }
 
-QString buildPolicy(const QString& nonce) {
-    QStringList scripts{QStringLiteral("'nonce-%1'").arg(nonce), QStringLiteral("'unsafe-hashes'")};
-    for (const QString& handler : programHandlers())
-        scripts << sha256Source(handler);
+QString buildPolicy(const QString& nonce, bool pageCommands) {
+    QStringList scripts{QStringLiteral("'nonce-%1'").arg(nonce)};
+    if (pageCommands) {
+        scripts << QStringLiteral("'unsafe-hashes'");
+        for (const QString& handler : pageCommandHandlers())
+            scripts << sha256Source(handler);
+    }
+    // Pictures may come from the web; nothing else of a page may.
     return QStringLiteral(
-               "default-src 'none'; script-src %1; style-src 'unsafe-inline' *; "
-               "img-src * data:; font-src * data:; media-src *; "
+               "default-src 'none'; script-src %1; style-src 'unsafe-inline' 'self'; "
+               "img-src 'self' http: https: data:; font-src 'self' data:; media-src 'self'; "
                "base-uri 'none'; form-action 'none'; object-src 'none'; frame-src 'none'")
         .arg(scripts.join(QLatin1Char(' ')));
 }
@@ -129,9 +200,6 @@ QString tahomaOrLookAlike() {
     return QFontInfo(tahoma).family();
 }
 
-/// How long after the user's press a click marker still counts as that press's.
-constexpr qint64 clickAfterInputMs = 1000;
-
 int nextPageNumber() {
     static int number = 0;
     return ++number;
@@ -154,15 +222,43 @@ if (document.documentElement)
 
 } // namespace
 
-HtmlPage::HtmlPage(QObject* parent) : QWebEnginePage(parent) {}
+/// Answers the program's own script world on a view's page.
+class AnswerChannel : public QObject {
+    Q_OBJECT
+public:
+    explicit AnswerChannel(HtmlView* view) : QObject(view), m_view(view) {}
+
+    Q_INVOKABLE void answer(const QString& pageKey, const QString& element) {
+        if (m_view)
+            m_view->takeAnswer(pageKey, element);
+    }
+
+private:
+    QPointer<HtmlView> m_view;
+};
+
+HtmlPage::HtmlPage(QObject* parent) : QWebEnginePage(parent) {
+    // A link that asks for a new window opens nothing in the program either.
+    connect(this, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest& request) {
+                if (HtmlView::isProgramPage(url()) && request.isUserInitiated() &&
+                    isWebAddress(request.requestedUrl()))
+                    Q_EMIT webLinkClicked(request.requestedUrl());
+            });
+}
 
 bool HtmlPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-    // A set's text may carry a <meta http-equiv="refresh">: a program page is
-    // left only by the program or by the user's own click.
-    if (isMainFrame && type == NavigationTypeRedirect && HtmlView::isProgramPage(this->url()) &&
-        !HtmlView::isProgramPage(url))
-        return false;
-    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    // A set's text may carry a refresh, a link to its own page or to another
+    // program page, a form: a program page stays until the program loads the
+    // next one (load() is a typed navigation, which no page can start). A
+    // refused refresh is not tried again, so it cannot loop either.
+    if (!isMainFrame || type == NavigationTypeTyped ||
+        (!HtmlView::isProgramPage(this->url()) && !HtmlView::isProgramPage(url)))
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    if (type == NavigationTypeLinkClicked && isWebAddress(url))
+        Q_EMIT webLinkClicked(url);
+    Q_EMIT navigationRefused(url);
+    return false;
 }
 
 void HtmlPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
@@ -178,21 +274,21 @@ HtmlView::HtmlView(const Options& options, QWidget* parent)
     QWebEngineSettings* settings = m_page->settings();
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, options.scrollBars);
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    // Program pages are local: without this their pictures from the web would
+    // not even be asked for. What they may load is the policy's to say.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     // The pages ask for "Tahoma, Arial"; where neither exists Chromium would fall
     // back to a serif face, so the fallback is the sans-serif face Qt picks for Tahoma.
     settings->setFontFamily(QWebEngineSettings::StandardFont, tahomaOrLookAlike());
     applyTextSelection();
-    installAnswerClicks();
+    installAnswerScript();
+    connect(m_page, &HtmlPage::webLinkClicked, this, &HtmlView::webLinkClicked);
     connect(m_page, &HtmlPage::scriptError, this,
             [this](const QString& message, int line, const QString&) {
                 if (m_options.reportScriptErrors)
                     Q_EMIT scriptError(
                         QStringLiteral("Eroare de script (linia %1): %2").arg(line).arg(message));
             });
-    connect(this, &QWebEngineView::titleChanged, this, [this](const QString& title) {
-        if (const std::optional<int> index = clickedAnswer(title); index && takesClick())
-            Q_EMIT answerClicked(*index);
-    });
 }
 
 HtmlView::~HtmlView() {
@@ -220,28 +316,55 @@ QString HtmlView::scriptNonce() {
     return nonce;
 }
 
-QString HtmlView::contentSecurityPolicy() {
-    static const QString policy = buildPolicy(scriptNonce());
-    return policy;
+QString HtmlView::contentSecurityPolicy(bool pageCommands) {
+    static const QString plain = buildPolicy(scriptNonce(), false);
+    static const QString withCommands = buildPolicy(scriptNonce(), true);
+    return pageCommands ? withCommands : plain;
 }
 
 bool HtmlView::isProgramPage(const QUrl& url) {
     return url.scheme() == QLatin1String(scheme);
 }
 
-QByteArray HtmlView::documentHead() {
+QByteArray HtmlView::documentHead() const {
     // The policy has to come before any text of a set; Qt's scheme handlers
     // cannot send response headers, so it travels in the first element.
     return "<meta charset=\"utf-8\"><meta http-equiv=\"Content-Security-Policy\" content=\"" +
-           contentSecurityPolicy().toUtf8() + "\">";
+           contentSecurityPolicy(m_pageCommands).toUtf8() + "\">";
 }
 
 void HtmlView::writeHtml(const QString& html) {
+    m_answerToken.clear();
     loadDocument(documentHead() + html.toUtf8(), {});
 }
 
 void HtmlView::writeHtml(const ListedPage& list) {
+    m_answerToken.clear();
     loadDocument(documentHead(), list);
+}
+
+void HtmlView::writeAnswerPage(const std::function<QString(const QString&)>& build) {
+    const QString token = newAnswerToken();
+    loadDocument(documentHead() + build(token).toUtf8(), {});
+    m_answerToken = token;
+}
+
+void HtmlView::chooseAnswer(int index) {
+    if (m_answerToken.isEmpty() || !isVisible() || shownPageKey() != m_pageKey)
+        return;
+    m_page->runJavaScript(QStringLiteral("if (window.quizoraChooseAnswer) quizoraChooseAnswer(%1);")
+                              .arg(jsonText(m_answerToken + clickMarker(index))),
+                          QWebEngineScript::ApplicationWorld);
+}
+
+void HtmlView::takeAnswer(const QString& pageKey, const QString& element) {
+    // The page on screen is the one written last, and the element is one the
+    // program wrote into it: it carries that page's token.
+    if (m_answerToken.isEmpty() || pageKey != m_pageKey || shownPageKey() != m_pageKey ||
+        !element.startsWith(m_answerToken))
+        return;
+    if (const std::optional<int> index = clickedAnswer(element.sliced(m_answerToken.size())))
+        Q_EMIT answerClicked(*index);
 }
 
 void HtmlView::loadDocument(const QByteArray& head, const ListedPage& list) {
@@ -266,10 +389,13 @@ void HtmlView::applyTextSelection() {
     m_page->scripts().insert(script);
 }
 
-void HtmlView::installAnswerClicks() {
-    static const QString source = answerClickScript();
+void HtmlView::installAnswerScript() {
+    static const QString source = answerScriptSource();
+    auto* channel = new QWebChannel(m_page);
+    channel->registerObject(QStringLiteral("quizoraAnswers"), new AnswerChannel(this));
+    m_page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
     QWebEngineScript script;
-    script.setName(QStringLiteral("quizora-answer-clicks"));
+    script.setName(QStringLiteral("quizora-answers"));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setSourceCode(source);
@@ -298,28 +424,6 @@ QString HtmlView::shownPageKey() const {
     return isProgramPage(shown) ? shown.path() : QString();
 }
 
-void HtmlView::noteUserInput(bool press) {
-    m_input.start();
-    m_inputPageKey = shownPageKey();
-    // A marker the page put up on its own would swallow the user's click on
-    // that very answer (the title would not change): the press clears it.
-    if (press && clickedAnswer(title()))
-        m_page->runJavaScript(QStringLiteral("document.title = '';"),
-                              QWebEngineScript::ApplicationWorld);
-}
-
-bool HtmlView::takesClick() {
-    // A page's title is the set's to write as well (its own <title>, a copy of
-    // a program handler): only the user's press on the page now shown, which
-    // is the one written last, answers; and each press answers once.
-    const QString shown = shownPageKey();
-    if (shown.isEmpty() || shown != m_pageKey || shown != m_inputPageKey || !m_input.isValid() ||
-        m_input.hasExpired(clickAfterInputMs))
-        return false;
-    m_input.invalidate();
-    return true;
-}
-
 void HtmlView::adoptChild(QWidget* child) {
     child->removeEventFilter(this);
     child->installEventFilter(this);
@@ -346,19 +450,46 @@ bool HtmlView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease:
         if (swallowsKey(static_cast<QKeyEvent*>(event)))
             return true;
-        noteUserInput(event->type() == QEvent::KeyPress);
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::TouchBegin:
-        noteUserInput(true);
-        break;
-    case QEvent::MouseButtonRelease:
-    case QEvent::TouchEnd:
-        noteUserInput(false);
         break;
     default:
         break;
     }
     return QWebEngineView::eventFilter(watched, event);
 }
+
+QString answerKeysHint(int answerCount) {
+    const int letters = qBound(1, answerCount, 26);
+    const int digits = qBound(1, answerCount, 9);
+    return QStringLiteral("Poti raspunde si cu tastele A-%1 sau 1-%2.")
+        .arg(QChar(u'A' + letters - 1))
+        .arg(digits);
+}
+
+QLabel* addAnswerKeys(QWidget* window, HtmlView* view, QLabel* instruction, int answerCount) {
+    const auto answerBy = [window, view](const QKeySequence& keys, int index) {
+        // A window shortcut: a text field keeps its letters and digits.
+        auto* shortcut = new QShortcut(keys, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, view,
+                         [view, index] { view->chooseAnswer(index); });
+    };
+    for (int index = 0; index < qMin(answerCount, 26); ++index)
+        answerBy(QKeySequence(Qt::Key_A + index), index);
+    for (int index = 0; index < qMin(answerCount, 9); ++index) {
+        answerBy(QKeySequence(Qt::Key_1 + index), index);
+        answerBy(QKeySequence(Qt::KeypadModifier | (Qt::Key_1 + index)), index);
+    }
+    auto* hint = new QLabel(answerKeysHint(answerCount), instruction->parentWidget());
+    hint->setObjectName(QStringLiteral("lblTasteRaspuns"));
+    QPalette gray = hint->palette();
+    gray.setColor(QPalette::WindowText, Qt::darkGray);
+    hint->setPalette(gray);
+    constexpr int gap = 12;
+    hint->move(instruction->x() +
+                   instruction->fontMetrics().horizontalAdvance(instruction->text()) + gap,
+               instruction->y());
+    hint->adjustSize();
+    return hint;
+}
+
+#include "htmlview.moc"

@@ -1,20 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <functional>
 
 class ListedPage;
 class QKeyEvent;
+class QLabel;
 
 /// True for the key-downs that no HTML view of the program lets through to its
 /// page: F1 to F12 (no reload, no help, no page handler for them).
 bool FilterFunctionKeys(const QKeyEvent* event);
 
-/// The page of an HtmlView: reports the page's script errors.
+/// The page of an HtmlView: reports the page's script errors, and keeps a
+/// program page where the program put it: only the program loads a page into
+/// it (as load() does); a refresh, a link, a history move or a form of the
+/// page itself goes nowhere, and a web link the user clicks is handed on.
 class HtmlPage : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -22,6 +26,10 @@ public:
 
 Q_SIGNALS:
     void scriptError(const QString& message, int line, const QString& source);
+    /// The user clicked a link to a web page (http or https) on a program page.
+    void webLinkClicked(const QUrl& url);
+    /// A navigation that a program page started on its own, refused.
+    void navigationRefused(const QUrl& url);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -57,6 +65,15 @@ public:
     void writeHtml(const QString& html);
     /// The same for a list of questions, which is made while the view reads it.
     void writeHtml(const ListedPage& list);
+    /// The same for a page with clickable answers: `build` makes it with the
+    /// fresh token the view chose for it (see renderQuestionPage). Only the
+    /// user's own press on one of those answers, on this page while it is on
+    /// screen, gives answerClicked.
+    void writeAnswerPage(const std::function<QString(const QString& answerToken)>& build);
+
+    /// Chooses answer `index` of the page on screen exactly as the user's
+    /// click on it would; nothing when that page offers no such answer.
+    void chooseAnswer(int index);
 
     /// True for the address of a page the program wrote (in any view).
     static bool isProgramPage(const QUrl& url);
@@ -64,37 +81,54 @@ public:
     /// The nonce that lets a <script> element written by the program run.
     static QString scriptNonce();
 
-    /// The policy every program page carries.
-    static QString contentSecurityPolicy();
+    /// The policy every program page carries; with `pageCommands`, the one of
+    /// a view that offers the page commands, whose links and buttons may run.
+    static QString contentSecurityPolicy(bool pageCommands = false);
+
+    /// Lets the pages written from now on run the page commands' own links
+    /// and buttons (the bridge calls it for the views it serves).
+    void allowPageCommands() { m_pageCommands = true; }
 
     HtmlPage* htmlPage() const { return m_page; }
 
 Q_SIGNALS:
     /// A script error of the page, for the views that report them.
     void scriptError(const QString& message);
-    /// The page title carried the click marker of an answer, right after the
-    /// user pressed a mouse button or a key on the page now shown.
+    /// The user chose answer `index` on the answer page on screen: by a click
+    /// on it (mouse, or Enter on the focused answer) or by chooseAnswer.
     void answerClicked(int index);
+    /// The user clicked a link to a web page on a program page; the view does
+    /// not follow it (the window opens it in the browser).
+    void webLinkClicked(const QUrl& url);
 
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static QByteArray documentHead();
+    friend class AnswerChannel;
+
+    QByteArray documentHead() const;
     void loadDocument(const QByteArray& head, const ListedPage& list);
     bool swallowsKey(const QKeyEvent* key) const;
     void applyTextSelection();
-    /// Answer links answer only the user's real click (see answerClickHandlers).
-    void installAnswerClicks();
+    void installAnswerScript();
     void adoptChild(QWidget* child);
     QString shownPageKey() const;
-    void noteUserInput(bool press);
-    bool takesClick();
+    /// An answer element's report from the program's own script world.
+    void takeAnswer(const QString& pageKey, const QString& element);
 
     Options m_options;
     HtmlPage* m_page = nullptr;
-    QString m_pageKey;      ///< the program page this view serves, if any
-    QElapsedTimer m_input;  ///< since the user's last press in the view
-    QString m_inputPageKey; ///< the page shown at that press
+    QString m_pageKey;     ///< the program page this view serves, if any
+    QString m_answerToken; ///< that page's answer token; empty: it has no answers
+    bool m_pageCommands = false;
 };
+
+/// Lets the keys A, B, C... and 1, 2, 3... (as many as `answerCount`) choose
+/// the answers of `view` from anywhere in `window` but a text field, and says
+/// so in a short hint placed right after the text of `instruction`.
+QLabel* addAnswerKeys(QWidget* window, HtmlView* view, QLabel* instruction, int answerCount);
+
+/// The hint that names the answer keys of a set with `answerCount` answers.
+QString answerKeysHint(int answerCount);

@@ -93,10 +93,12 @@ QString unreachableArchive() {
 /// its clock moved by hand.
 struct OfflineExam {
     OfflineExam(const rec_setari& settings, int setSize)
-        : frm(settings, numberedSet(setSize), unreachableArchive(), nullptr, time.clock()),
+        : frm(services, settings, numberedSet(setSize), unreachableArchive(), nullptr,
+              time.clock()),
           pages(frm) {
         frm.show();
     }
+    RecordingServices services;
     ManualClock time;
     TfrmExamen frm;
     Pages pages;
@@ -272,7 +274,8 @@ private Q_SLOTS:
         QVERIFY(set.question_count >= 3);
 
         setExam(3, 5, 0);
-        TfrmExamen frm(m_settings, set, archive);
+        RecordingServices services;
+        TfrmExamen frm(services, m_settings, set, archive);
         frm.show();
         Pages pages(frm);
         QVERIFY(pages.answer(QStringLiteral("rrw")));

@@ -221,11 +221,11 @@ private Q_SLOTS:
         const rec_grila set = numberedSet(2);
         {
             // A run closed halfway leaves no trace.
-            TfrmTestare frm(m_settings, set, m_store.get());
+            TfrmTestare frm(m_services, m_settings, set, m_store.get());
             frm.show();
             frm.close();
         }
-        TfrmTestare frm(m_settings, set, m_store.get());
+        TfrmTestare frm(m_services, m_settings, set, m_store.get());
         frm.show();
         for (const bool right : {true, false}) {
             const int q = frm.run().currentQuestion();
@@ -282,7 +282,7 @@ private Q_SLOTS:
         m_settings.ExamenDurata = 0;
         auto elapsed = std::make_shared<qint64>(0);
         // Nothing listens on the discard port: publishing fails quietly.
-        TfrmExamen frm(m_settings, numberedSet(4),
+        TfrmExamen frm(m_services, m_settings, numberedSet(4),
                        QStringLiteral("http://127.0.0.1:9/app_tests.php?versiune=3&app_clnt=x"),
                        m_store.get(), [elapsed] { return *elapsed; });
         frm.show();

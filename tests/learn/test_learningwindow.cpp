@@ -57,7 +57,7 @@ int answerLinks(HtmlView& view) {
 /// Clicks the answer in slot `slot` of the question page, as the user would.
 void clickAnswer(HtmlView& view, int slot) {
     QVERIFY(clickElement(
-        view, QStringLiteral("document.querySelector(\"a[onclick*=\\\"qvx%1'\\\"]\")").arg(slot)));
+        view, QStringLiteral("document.querySelector('a[data-answer$=\"qvx%1\"]')").arg(slot)));
 }
 
 QStringList counters(const TfrmInvatare& window) {

@@ -23,6 +23,13 @@ QString link(int index, const QString& shown) {
            QStringLiteral("</a>");
 }
 
+/// A clickable answer as the view shows it: the token and the marker, no handler.
+QString viewLink(const QString& token, int index, const QString& shown) {
+    return QStringLiteral("<a data-answer=\"") + token + QStringLiteral("qvx") +
+           QString::number(index) + QStringLiteral("\" style=\"cursor:pointer\">") + shown +
+           QStringLiteral("</a>");
+}
+
 QString found(const QString& word) {
     return yellow + word + "</b></span>";
 }
@@ -60,6 +67,8 @@ private Q_SLOTS:
     void exclusiveMarkingUsesItsOwnColours();
     void clickMarker_data();
     void clickMarker();
+    void answersForTheViewCarryTheToken_data();
+    void answersForTheViewCarryTheToken();
 };
 
 void TestQuestionPage::everyKind_data() {
@@ -294,4 +303,37 @@ void TestQuestionPage::clickMarker() {
 }
 
 QTEST_GUILESS_MAIN(TestQuestionPage)
+
+void TestQuestionPage::answersForTheViewCarryTheToken_data() {
+    QTest::addColumn<QuestionPageKind>("kind");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("expected");
+    const QString token = QStringLiteral("0f1e2d3c");
+    const QString shortHead = font + "<b>" + shortQuestion + "</b><br><br>";
+    const QString clickable = viewLink(token, 0, answerA) + "<br><br>" +
+                              viewLink(token, 2, answerC) + "<br><br>" +
+                              viewLink(token, 3, answerD) + "<br><br>";
+    QTest::newRow("choice, marked")
+        << QuestionPageKind::qpChoice << QStringList{"roma"}
+        << font + "<b>" + question + "</b><br><br>" + viewLink(token, 0, answerA) + "<br><br>" +
+               viewLink(token, 2, "C) " + exclusive("roma") + " & <b>Lazio</b>") + "<br><br>" +
+               viewLink(token, 3, answerD) + "<br><br></span>";
+    QTest::newRow("test choice") << QuestionPageKind::qpTestChoice << QStringList()
+                                 << shortHead + clickable + "</span>";
+    QTest::newRow("exam choice") << QuestionPageKind::qpExamChoice << QStringList()
+                                 << shortHead + clickable + "</span>";
+    QTest::newRow("review has no answers to carry it")
+        << QuestionPageKind::qpTestReview << QStringList()
+        << shortHead + gray + answerA + "</span><br><br>" + green + answerC + "</span><br><br>" +
+               gray + answerD + "</span><br><br></span>";
+}
+
+void TestQuestionPage::answersForTheViewCarryTheToken() {
+    QFETCH(QuestionPageKind, kind);
+    QFETCH(QStringList, words);
+    QFETCH(QString, expected);
+    QCOMPARE(renderQuestionPage(sampleSet(), kind, 0, -1, words, QStringLiteral("0f1e2d3c")),
+             expected);
+}
+
 #include "test_questionpage.moc"

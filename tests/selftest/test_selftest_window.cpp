@@ -2,6 +2,7 @@
 #include "htmlview.h"
 #include "numberedset.h"
 #include "pagebody.h"
+#include "recordingservices.h"
 #include "settings.h"
 #include "testsupport.h"
 #include "unitTestare.h"
@@ -33,6 +34,7 @@ bool clickAnswer(TfrmTestare& frm, int slot) {
 class TestTestareWindow : public QObject {
     Q_OBJECT
 
+    RecordingServices m_services;
     rec_setari m_settings;
 
 private Q_SLOTS:
@@ -40,7 +42,7 @@ private Q_SLOTS:
     void init() { m_settings = {}; }
 
     void aRunThroughThePages() {
-        TfrmTestare frm(m_settings, numberedSet(3));
+        TfrmTestare frm(m_services, m_settings, numberedSet(3));
         frm.show();
         QCOMPARE(frm.windowTitle(), QStringLiteral("Test"));
         QCOMPARE(frm.size(), QSize(801, 560));
@@ -93,7 +95,7 @@ private Q_SLOTS:
     }
 
     void oneQuestionGoesStraightToTheEndPage() {
-        TfrmTestare frm(m_settings, numberedSet(1));
+        TfrmTestare frm(m_services, m_settings, numberedSet(1));
         frm.show();
         QCOMPARE(frm.progresBar->minimum(), 1);
         QCOMPARE(frm.progresBar->maximum(), 1);
@@ -104,7 +106,7 @@ private Q_SLOTS:
     }
 
     void detailsFollowTheCheckBox() {
-        TfrmTestare frm(m_settings, numberedSet(2));
+        TfrmTestare frm(m_services, m_settings, numberedSet(2));
         frm.show();
         QVERIFY(frm.panDetalii->isVisible());
         QTest::mouseClick(frm.chkDetalii, Qt::LeftButton, {}, QPoint(4, 9));
@@ -125,7 +127,7 @@ private Q_SLOTS:
     void clearedSettingAsksInTheSetsOrder() {
         QFETCH(int, stored);
         m_settings.TestareOrdineAleatoare = stored;
-        TfrmTestare frm(m_settings, numberedSet(6));
+        TfrmTestare frm(m_services, m_settings, numberedSet(6));
         QCOMPARE(frm.run().order(), (QList<int>{0, 1, 2, 3, 4, 5}));
     }
 };

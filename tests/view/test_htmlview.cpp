@@ -108,9 +108,9 @@ private Q_SLOTS:
         view.show();
         QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
         QSignalSpy clicked(&view, &HtmlView::answerClicked);
-        const QString fragment =
-            renderQuestionPage(twoAnswerSet(), QuestionPageKind::qpChoice, 0, -1);
-        view.writeHtml(QStringLiteral("<html><body>%1</body></html>").arg(fragment));
+        view.writeAnswerPage([](const QString& token) {
+            return renderQuestionPage(twoAnswerSet(), QuestionPageKind::qpChoice, 0, -1, {}, token);
+        });
         QVERIFY(waitForLoad(loaded));
         QCOMPARE(runScript(view, QStringLiteral("document.getElementsByTagName('i').length")),
                  QVariant(1));
@@ -132,6 +132,9 @@ private Q_SLOTS:
         QTest::newRow("a script's click on an answer")
             << "1. Care?"
             << "document.querySelectorAll('a')[1].click()" << QString();
+        QTest::newRow("the program's answer without its token")
+            << "1. Care?<a id=\"copy\" data-answer=\"qvx1\">B) al doilea</a>" << QString()
+            << QString();
     }
     void aSetNeverAnswersForTheUser() {
         QFETCH(QString, question);
@@ -144,7 +147,9 @@ private Q_SLOTS:
         QSignalSpy clicked(&view, &HtmlView::answerClicked);
         const rec_grila set = oneQuestionSet(
             question, {QStringLiteral("A) primul"), QStringLiteral("B) al doilea")}, 0);
-        view.writeHtml(renderQuestionPage(set, QuestionPageKind::qpChoice, 0, -1));
+        view.writeAnswerPage([&set](const QString& token) {
+            return renderQuestionPage(set, QuestionPageKind::qpChoice, 0, -1, {}, token);
+        });
         QVERIFY(waitForLoad(loaded));
         if (!script.isEmpty())
             runScript(view, script);
@@ -154,8 +159,16 @@ private Q_SLOTS:
         QCOMPARE(clicked.count(), 0);
         if (title.isEmpty())
             QVERIFY(!clickedAnswer(view.title()));
+        // The user's press on the set's copy of an answer answers nothing.
+        if (runScript(view, QStringLiteral("!!document.getElementById('copy')")).toBool()) {
+            QVERIFY(clickElement(view, QStringLiteral("document.getElementById('copy')")));
+            QTest::qWait(300);
+            QCOMPARE(clicked.count(), 0);
+        }
         // The user's own click still counts, on the very answer the page named too.
-        QVERIFY(clickElement(view, QStringLiteral("document.querySelectorAll('a')[1]"), 100));
+        QVERIFY(clickElement(
+            view, QStringLiteral("document.querySelectorAll('a[data-answer]:not(#copy)')[1]"),
+            100));
         QTRY_COMPARE(clicked.count(), 1);
         QCOMPARE(clicked.first().first().toInt(), 1);
     }
@@ -179,7 +192,9 @@ private Q_SLOTS:
                            "</picture>");
         const rec_grila set = oneQuestionSet(
             question, {QStringLiteral("A) primul"), QStringLiteral("B) al doilea")}, 0);
-        view.writeHtml(renderQuestionPage(set, QuestionPageKind::qpChoice, 0, -1));
+        view.writeAnswerPage([&set](const QString& token) {
+            return renderQuestionPage(set, QuestionPageKind::qpChoice, 0, -1, {}, token);
+        });
         QVERIFY(waitForLoad(loaded));
         QVERIFY(clickElement(view, QStringLiteral("document.getElementById('q')")));
         view.resize(800, 300);
@@ -269,6 +284,34 @@ private Q_SLOTS:
         QCOMPARE(errors.count(), reports ? 1 : 0);
         if (reports)
             QVERIFY(errors.first().first().toString().contains(QLatin1String("TypeError")));
+    }
+
+    // The policy lets no inline handler run: a set could copy any of them.
+    // Pictures may come from the web, and the rest stays closed.
+    void policyAllowsNoHandlerASetCanWrite() {
+        HtmlView view;
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.writeAnswerPage([](const QString& token) {
+            return renderQuestionPage(twoAnswerSet(), QuestionPageKind::qpChoice, 0, -1, {}, token);
+        });
+        QVERIFY(waitForLoad(loaded));
+        const QString policy =
+            runScript(view,
+                      QStringLiteral("document.querySelector("
+                                     "'meta[http-equiv=\"Content-Security-Policy\"]').content"))
+                .toString();
+        QCOMPARE(policy, HtmlView::contentSecurityPolicy());
+        const QStringList directives = policy.split(QStringLiteral("; "));
+        QVERIFY(directives.contains(
+            QStringLiteral("script-src 'nonce-%1'").arg(HtmlView::scriptNonce())));
+        QVERIFY(!policy.contains(QLatin1String("unsafe-hashes")));
+        QVERIFY(!policy.contains(QLatin1String("sha256-")));
+        QVERIFY(directives.contains(QStringLiteral("img-src 'self' http: https: data:")));
+        QVERIFY(directives.contains(QStringLiteral("default-src 'none'")));
+        // The answers the view shows carry no handler either.
+        QCOMPARE(runScript(view, QStringLiteral("document.querySelectorAll('[onclick],"
+                                                " [onmouseover], [onmouseout]').length")),
+                 QVariant(0));
     }
 };
 
