@@ -7,6 +7,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+class GrowingList;
 class ListedPage;
 class QKeyEvent;
 
@@ -55,7 +56,8 @@ public:
 
     /// Replaces the view's content with a document written by the program.
     void writeHtml(const QString& html);
-    /// The same for a list of questions, which is made while the view reads it.
+    /// The same for a list of questions: the page starts with its first
+    /// entries and grows while the user scrolls near its end (GrowingList).
     void writeHtml(const ListedPage& list);
 
     /// True for the address of a page the program wrote (in any view).
@@ -82,7 +84,7 @@ protected:
 
 private:
     static QByteArray documentHead();
-    void loadDocument(const QByteArray& head, const ListedPage& list);
+    void loadDocument(const QByteArray& document);
     bool swallowsKey(const QKeyEvent* key) const;
     void applyTextSelection();
     /// Answer links answer only the user's real click (see answerClickHandlers).
@@ -94,6 +96,7 @@ private:
 
     Options m_options;
     HtmlPage* m_page = nullptr;
+    GrowingList* m_growing = nullptr;
     QString m_pageKey;      ///< the program page this view serves, if any
     QElapsedTimer m_input;  ///< since the user's last press in the view
     QString m_inputPageKey; ///< the page shown at that press

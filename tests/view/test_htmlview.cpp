@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "htmlview.h"
+#include "listedpage.h"
+#include "numberedset.h"
+#include "pagebody.h"
 #include "questionpage.h"
 #include "smallsets.h"
 #include "testsupport.h"
 
 #include <QKeyEvent>
+#include <numeric>
 
 namespace {
 
@@ -244,6 +248,49 @@ private Q_SLOTS:
         QVERIFY(waitForLoad(loaded));
         QCOMPARE(runScript(view, QStringLiteral("document.getElementById('last').textContent")),
                  QVariant(QStringLiteral("sfarsit")));
+    }
+
+    // A long list starts with a screenful and grows as the user scrolls, until
+    // it is exactly the page of the whole list; no list grows into a page
+    // written after it.
+    void aLongListGrowsAsTheUserScrolls() {
+        constexpr int count = 1000;
+        const rec_grila set = numberedSet(count);
+        QList<int> all(count);
+        std::iota(all.begin(), all.end(), 0);
+        const ListedPage list(set, all, {QStringLiteral("raspuns 1")});
+        const QString entries =
+            QStringLiteral("document.body.textContent.split('Intrebarea').length - 1");
+
+        HtmlView whole;
+        QSignalSpy wholeLoaded(&whole, &QWebEngineView::loadFinished);
+        whole.writeHtml(list.toString());
+        QVERIFY(waitForLoad(wholeLoaded));
+
+        HtmlView view;
+        view.resize(700, 400);
+        view.show();
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.writeHtml(list);
+        QVERIFY(waitForLoad(loaded));
+        QVERIFY(waitForText(view, QStringLiteral("1. Intrebarea 1<")));
+        const int first = runScript(view, entries).toInt();
+        QVERIFY2(first >= 10 && first < count, qPrintable(QString::number(first)));
+
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                runScript(view, QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
+                return runScript(view, entries).toInt() == count;
+            },
+            30000));
+        QCOMPARE(bodyHtml(view), bodyHtml(whole));
+
+        // A short page written now stays as it is, whatever the list had on its way.
+        view.writeHtml(list);
+        view.writeHtml(QStringLiteral("<p>gol</p>"));
+        QVERIFY(waitForText(view, QStringLiteral("gol")));
+        QTest::qWait(500);
+        QCOMPARE(bodyHtml(view), QStringLiteral("<p>gol</p>"));
     }
 
     void scriptErrorsReachOnlyReportingViews_data() {
