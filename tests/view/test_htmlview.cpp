@@ -293,6 +293,32 @@ private Q_SLOTS:
         QCOMPARE(bodyHtml(view), QStringLiteral("<p>gol</p>"));
     }
 
+    // Entries appended later obey the page's policy as the first ones do: a
+    // set's handler or script in them never runs.
+    void appendedEntriesRunNoScriptOfTheSet() {
+        rec_grila set = numberedSet(300);
+        set.questions[250].text = QStringLiteral(
+            "251. <img src=\"nowhere\" onerror=\"window.owned = 1\">"
+            "<script>window.owned = 2;</script><b onclick=\"window.owned = 3\" id=\"bait\">b</b>");
+        QList<int> all(300);
+        std::iota(all.begin(), all.end(), 0);
+        HtmlView view;
+        view.resize(700, 400);
+        view.show();
+        view.writeHtml(ListedPage(set, all, {}));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                runScript(view, QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
+                return runScript(view, QStringLiteral("!!document.getElementById('bait')"))
+                    .toBool();
+            },
+            30000));
+        QVERIFY(clickElement(view, QStringLiteral("document.getElementById('bait')")));
+        QTest::qWait(500);
+        QCOMPARE(runScript(view, QStringLiteral("typeof window.owned")).toString(),
+                 QStringLiteral("undefined"));
+    }
+
     void scriptErrorsReachOnlyReportingViews_data() {
         QTest::addColumn<bool>("reports");
         QTest::newRow("main or news view") << true;
