@@ -73,9 +73,11 @@ struct ChildRun {
 // until the last child has run.
 ChildRun runChild(const QStringList& command, const QString& outPath) {
     std::vector<QByteArray> encoded;
+    encoded.reserve(size_t(command.size()));
     for (const QString& part : command)
         encoded.push_back(part.toLocal8Bit());
     std::vector<char*> argv;
+    argv.reserve(encoded.size() + 1);
     for (QByteArray& part : encoded)
         argv.push_back(part.data());
     argv.push_back(nullptr);

@@ -45,13 +45,8 @@ QStringList lineByLine(QByteArray bytes) {
 // with CRs inside lines, diacritics and invalid bytes, up to `size` bytes.
 QByteArray longText(qsizetype size, quint32 seed) {
     QRandomGenerator random(seed);
-    static const QByteArrayList words = {"ra",
-                                         "\xc8\x9b"
-                                         "ar\xc4\x83",
-                                         "x\ry",
-                                         "\xff",
-                                         "Lege",
-                                         "(a)"};
+    static const QByteArrayList words = {
+        "ra", QByteArray("\xc8\x9b") + "ar\xc4\x83", "x\ry", "\xff", "Lege", "(a)"};
     const auto sentence = [&] {
         QByteArray text;
         for (int i = random.bounded(1, 40); i > 0; --i)
