@@ -30,12 +30,20 @@ constexpr auto nearEndBody =
     var below = root.scrollHeight - (root.scrollTop + window.innerHeight);
     return below < 2 * window.innerHeight + 200;)";
 
+// How often the view looks while entries are missing.
+constexpr int pollMs = 300;
+
 } // namespace
 
 GrowingList::GrowingList(QWebEngineView* view) : QObject(view), m_view(view) {
     connect(view->page(), &QWebEnginePage::scrollPositionChanged, this, &GrowingList::check);
     connect(view->page(), &QWebEnginePage::contentsSizeChanged, this, &GrowingList::check);
     connect(view, &QWebEngineView::loadFinished, this, &GrowingList::check);
+    m_poll.setInterval(pollMs);
+    connect(&m_poll, &QTimer::timeout, this, [this] {
+        if (m_view->isVisible())
+            check();
+    });
 }
 
 void GrowingList::follow(const ListedPage& list, const QString& pageKey, qsizetype shown) {
@@ -44,10 +52,18 @@ void GrowingList::follow(const ListedPage& list, const QString& pageKey, qsizety
     m_shown = shown;
     m_busy = false;
     ++m_generation;
+    if (m_shown < m_list.size())
+        m_poll.start();
+    else
+        m_poll.stop();
 }
 
 void GrowingList::check() {
-    if (m_busy || m_shown >= m_list.size())
+    if (m_shown >= m_list.size()) {
+        m_poll.stop();
+        return;
+    }
+    if (m_busy)
         return;
     run(onListPage(m_pageKey, QLatin1String(nearEndBody)), &GrowingList::nearEndChecked);
 }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QWebEngineView;
 
@@ -12,6 +13,8 @@ class QWebEngineView;
 /// first entries, and the next ones are appended while the user scrolls near
 /// its end, until all are there. The pieces go in from the program's own
 /// script world, so the pages' script policy stays as strict as ever.
+/// The view's scroll signals come only with the frames it paints, so while
+/// entries are missing it also looks every few tenths of a second.
 class GrowingList : public QObject {
 public:
     /// Entries the page starts with: more than fill a view.
@@ -37,6 +40,7 @@ private:
     void appended(bool appended);
 
     QWebEngineView* m_view;
+    QTimer m_poll;
     ListedPage m_list;
     QString m_pageKey;
     qsizetype m_shown = 0;
