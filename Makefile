@@ -53,6 +53,7 @@ run: build
 
 bench: build
 	build/default/bench/quizora-bench
+	build/default/bench/quizora-bench-ratios --cli=build/default/src/cli/quizora-cli
 
 # The web server under wrk: archive page, set download, result publishing.
 bench-server: build

@@ -4,7 +4,9 @@
 // logic at opening, and the next question.
 // `quizora-bench-learn --open-window=N` instead opens the learning window on
 // a generated set of N questions (offscreen unless QT_QPA_PLATFORM names a
-// platform) and prints how long it took.
+// platform) and prints how long it took; `--search-window=N` searches a
+// common term there and prints when the first hits showed and the memory of
+// the program and its HTML engine.
 #include "htmlview.h"
 #include "learning.h"
 #include "runbenchmarks.h"
@@ -15,9 +17,16 @@
 #include "unitInvatare.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
 #include <QIODevice>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QWebEngineView>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -225,12 +234,88 @@ int measureWindowOpening(int questions, int argc, char** argv) {
     return 0;
 }
 
+/// Resident memory of this process and every process it started (the
+/// HTML engine's), in MiB, from /proc.
+double familyResidentMiB() {
+    struct Process {
+        qint64 parent = 0;
+        double residentKiB = 0;
+    };
+    const auto field = [](const QByteArray& status, const char* name) {
+        for (const QByteArray& line : status.split('\n')) {
+            if (line.startsWith(name))
+                return line.mid(qsizetype(std::strlen(name))).trimmed().split(' ').first();
+        }
+        return QByteArray();
+    };
+    QHash<qint64, Process> processes;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile file(QStringLiteral("/proc/%1/status").arg(entry));
+        if (entry.toLongLong() > 0 && file.open(QIODevice::ReadOnly)) {
+            const QByteArray status = file.readAll();
+            processes.insert(entry.toLongLong(), {field(status, "PPid:").toLongLong(),
+                                                  field(status, "VmRSS:").toDouble()});
+        }
+    }
+    const qint64 self = QCoreApplication::applicationPid();
+    double kib = 0;
+    for (auto it = processes.cbegin(); it != processes.cend(); ++it) {
+        // Up the chain of parents to this process, or to the end of it.
+        qint64 pid = it.key();
+        while (pid != self && processes.contains(pid) && pid > 1)
+            pid = processes.value(pid).parent;
+        if (pid == self)
+            kib += it->residentKiB;
+    }
+    return kib / 1024;
+}
+
+/// Searches a common term in the learning window on a set of N questions and
+/// prints when the first hits showed and the memory of the program and its
+/// HTML engine before the search, then and 20 s later.
+int measureSearchWindow(int questions, int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + QByteArrayLiteral(" --no-sandbox"));
+    QApplication app(argc, argv);
+    Services services;
+    const rec_setari settings;
+    TfrmInvatare window(services, settings, generatedSet(questions));
+    window.show();
+    bool loaded = false;
+    QObject::connect(window.browserQuestion, &QWebEngineView::loadFinished, &window,
+                     [&] { loaded = true; });
+    waitUntil([&] { return loaded; });
+    const double before = familyResidentMiB();
+    QElapsedTimer clock;
+    clock.start();
+    bool shown = false;
+    QObject::connect(window.browserCautare, &QWebEngineView::loadFinished, &window,
+                     [&] { shown = true; });
+    window.txtCauta->setText(QStringLiteral("ra"));
+    window.butCauta->click();
+    waitUntil([&] { return shown; });
+    const qint64 firstHits = clock.elapsed();
+    const double atFirst = familyResidentMiB();
+    QTimer::singleShot(20000, &app, &QCoreApplication::quit);
+    app.exec();
+    std::printf("search \"ra\" on %d questions: %s; first hits loaded after %lld ms; program and "
+                "engine %.0f MiB before, %.0f MiB then (+%.0f), %.0f MiB 20 s later (+%.0f)\n",
+                questions, qPrintable(window.lblCautareNumar->text()),
+                static_cast<long long>(firstHits), before, atFirst, atFirst - before,
+                familyResidentMiB(), familyResidentMiB() - before);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--open-window=", 14) == 0)
             return measureWindowOpening(std::atoi(argv[i] + 14), argc, argv);
+        if (std::strncmp(argv[i], "--search-window=", 16) == 0)
+            return measureSearchWindow(std::atoi(argv[i] + 16), argc, argv);
     }
     return runBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // `quizora-bench --peak-memory=N` instead loads one generated set of N
 // questions (`--load-file=PATH` a given file) and prints the process's peak
 // resident memory.
+#include "generatedfile.h"
 #include "oracle.h"
 #include "reader.h"
 #include "runbenchmarks.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -22,44 +22,6 @@
 
 namespace {
 
-// A vocabulary of Romanian-looking words, some with diacritics.
-QStringList vocabulary(QRandomGenerator& random, int size) {
-    static const char* const syllables[] = {"ra", "ta",        "le",        "gi",
-                                            "po", "lu",        "me",        "ni",
-                                            "co", "de",        "\xc8\x99i", "\xc8\x9b\xc4\x83",
-                                            "st", "\xc3\xa2n", "\xc3\xaer", "pe",
-                                            "na", "tu",        "ro",        "ma"};
-    QStringList words;
-    for (int i = 0; i < size; ++i) {
-        QByteArray word;
-        const int count = random.bounded(1, 5);
-        for (int s = 0; s < count; ++s)
-            word += syllables[random.bounded(int(std::size(syllables)))];
-        words.append(QString::fromUtf8(word));
-    }
-    return words;
-}
-
-QByteArray generatedSet(int questions) {
-    QRandomGenerator random(20261213);
-    const QStringList words = vocabulary(random, 20000);
-    auto sentence = [&](int length) {
-        QStringList picked;
-        for (int i = 0; i < length; ++i)
-            picked.append(words[random.bounded(int(words.size()))]);
-        return picked.join(u' ');
-    };
-    QByteArray text;
-    for (int i = 0; i < questions; ++i) {
-        text += QByteArray::number(i + 1) + ". " + sentence(12).toUtf8() + "?\r\n";
-        for (char letter : {'a', 'b', 'c', 'd'})
-            text +=
-                QByteArray(1, letter) + ". " + sentence(random.bounded(3, 9)).toUtf8() + ";\r\n";
-        text += "\r\nANS: " + QByteArray(1, char('A' + random.bounded(4))) + "\r\n\r\n";
-    }
-    return text;
-}
-
 // Generated files, kept for the whole run.
 const QString& setFile(int questions) {
     static QTemporaryDir dir;
@@ -68,7 +30,7 @@ const QString& setFile(int questions) {
     if (path.isEmpty()) {
         path = dir.filePath(QStringLiteral("set-%1.txt").arg(questions));
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(generatedSet(questions)) < 0)
+        if (!file.open(QIODevice::WriteOnly) || file.write(generatedSetFile(questions)) < 0)
             qFatal("cannot write the generated set");
     }
     return path;

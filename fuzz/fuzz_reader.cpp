@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Arbitrary bytes through the reader of downloaded sets and the file line
-// splitter, the parse and FinishSet.
+// Arbitrary bytes through the reader of downloaded sets, the reader of files
+// and its line splitter, the parse and FinishSet.
 #include "reader.h"
 
 #include <cstddef>
@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     const QString url = QStringLiteral("http://127.0.0.1/grile/Fuzz+set.txt?get=1");
     check(readDownloadedSet(bytes, url, inRange));
+    check(readSetText(bytes, QStringLiteral("Fuzz set.txt")));
     // A file's bytes, split as a file is, served and read again as a download.
     check(readDownloadedSet(fileLines(bytes).join(QStringLiteral("\r\n")).toUtf8(), url, inRange));
     return 0;

@@ -27,25 +27,54 @@ QJsonArray toJson(const vector_string& strings) {
     return QJsonArray::fromStringList(strings);
 }
 
-QJsonObject toJson(const rec_grila& set) {
-    QJsonArray questions;
-    for (const rec_intrebare& q : set.questions) {
-        questions.append(QJsonObject{
-            {QStringLiteral("text"), q.text},
-            {QStringLiteral("answers"), toJson(q.answers)},
-            {QStringLiteral("correct"), q.correct},
-            {QStringLiteral("exclusive_words"), toJson(q.exclusive_words)},
-        });
-    }
+QJsonObject toJson(const rec_intrebare& q) {
     return QJsonObject{
-        {QStringLiteral("source"), set.source},
-        {QStringLiteral("name"), set.name},
-        {QStringLiteral("online_id"), set.online_id},
-        {QStringLiteral("answer_count"), set.answer_count},
-        {QStringLiteral("question_count"), set.question_count},
-        {QStringLiteral("questions"), questions},
-        {QStringLiteral("all_exclusive_words"), toJson(set.all_exclusive_words)},
+        {QStringLiteral("text"), q.text},
+        {QStringLiteral("answers"), toJson(q.answers)},
+        {QStringLiteral("correct"), q.correct},
+        {QStringLiteral("exclusive_words"), toJson(q.exclusive_words)},
     };
+}
+
+// One question as QJsonDocument would indent it inside the set's list. A
+// JSON text never holds a line break inside a string, so every line can move.
+QByteArray indentedQuestion(const rec_intrebare& q) {
+    QByteArray text = QJsonDocument(toJson(q)).toJson(QJsonDocument::Indented);
+    text.chop(1); // its closing line break
+    QByteArray indented;
+    indented.reserve(text.size() + text.count('\n') * 8 + 8);
+    for (const QByteArray& line : text.split('\n'))
+        indented.append("        ").append(line).append('\n');
+    indented.chop(1);
+    return indented;
+}
+
+// The set as QJsonDocument writes it indented, made one question at a time:
+// a set's JSON is many times its size, and the set is in memory already.
+void writeSetJson(const rec_grila& set, QTextStream& stream) {
+    // Everything but the questions, with an empty list where they go.
+    const QByteArray frame =
+        QJsonDocument(QJsonObject{
+                          {QStringLiteral("source"), set.source},
+                          {QStringLiteral("name"), set.name},
+                          {QStringLiteral("online_id"), set.online_id},
+                          {QStringLiteral("answer_count"), set.answer_count},
+                          {QStringLiteral("question_count"), set.question_count},
+                          {QStringLiteral("questions"), QJsonArray()},
+                          {QStringLiteral("all_exclusive_words"), toJson(set.all_exclusive_words)},
+                      })
+            .toJson(QJsonDocument::Indented);
+    // Only a key can stand before a line break like this: in strings quotes
+    // and line breaks are escaped.
+    const QByteArrayView emptyList("\"questions\": [\n    ]");
+    const qsizetype at = frame.indexOf(emptyList);
+    const qsizetype listOpen = at + emptyList.indexOf('\n') + 1;
+    stream << frame.first(listOpen);
+    for (qsizetype i = 0; i < set.questions.size(); ++i) {
+        stream << indentedQuestion(set.questions.at(i));
+        stream << (i + 1 < set.questions.size() ? ",\n" : "\n");
+    }
+    stream << frame.sliced(listOpen);
 }
 
 } // namespace
@@ -90,6 +119,7 @@ int runInspect(const QStringList& args) {
     int exitCode = 0;
     const std::optional<rec_grila> set = loadArgument(args, exitCode);
     if (set)
-        out() << QJsonDocument(toJson(*set)).toJson(QJsonDocument::Indented) << Qt::flush;
+        writeSetJson(*set, out());
+    out() << Qt::flush;
     return exitCode;
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exclusivewords.h"
 
-#include <QHash>
 #include <algorithm>
 #include <vector>
 
@@ -58,15 +57,16 @@ QList<QStringView> answerWords(QStringView text) {
 }
 
 int WordOccurrences::addWord(QStringView word) {
-    if (const auto it = m_ids.constFind(word); it != m_ids.cend())
-        return it.value();
-    const int id = int(m_words.size());
-    m_words.append(word);
-    m_ids.insert(word, id);
-
+    // The word's end node keeps its id: finding a word again is a walk down
+    // the trie, never a hash of the text.
     int node = 0;
     for (QChar c : word)
         node = addChild(node, symbolOf(c));
+    if (const int known = m_nodes[node].word; known >= 0)
+        return known;
+    const int id = int(m_words.size());
+    m_nodes[node].word = id;
+    m_words.append(word);
     m_terminal.append(node);
     return id;
 }
@@ -147,7 +147,6 @@ void WordOccurrences::layOutChildren() {
 }
 
 void WordOccurrences::build() {
-    m_ids.clear(); // only addWord looks words up
     layOutChildren();
     // Failure links, parents before children: the longest proper suffix of a
     // node's string that is also in the trie.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -36,12 +35,14 @@ public:
     bool occurred(int id);
 
     QString word(int id) const { return m_words.at(id).toString(); }
+    qsizetype wordCount() const { return m_words.size(); }
 
 private:
     struct Node {
         int fail = 0;
         int firstChild = -1; // while building: a list through nextSibling
         int nextSibling = -1;
+        int word = -1;           // the id of the word ending here, if any
         std::int8_t symbol = -1; // a number below symbolCount, -1 at the root
     };
     // After build: the children of a node are consecutive from firstChild in
@@ -65,7 +66,6 @@ private:
     void layOutChildren();
 
     QList<QStringView> m_words;
-    QHash<QStringView, int> m_ids;
     QList<int> m_terminal; // node that ends each word
     QList<Node> m_nodes{Node{}};
     QList<Goto> m_goto;

@@ -74,12 +74,18 @@ void FinishSet(rec_grila& set) {
                 occurrences.scan(QStringView(q.answers[j]).sliced(labelLength(q.answers[j])));
         }
     }
+    // Each exclusive word is made once; every list that holds it shares it.
+    QList<QString> texts(occurrences.wordCount());
     for (qsizetype i = 0; i < set.questions.size(); ++i) {
         rec_intrebare& q = set.questions[i];
         q.exclusive_words.clear();
         for (qsizetype w = firstWord[i]; w < firstWord[i + 1]; ++w) {
-            if (!occurrences.occurred(wordIds[w]))
-                q.exclusive_words.append(occurrences.word(wordIds[w]));
+            const int id = wordIds[w];
+            if (occurrences.occurred(id)) // occurred in a wrong answer
+                continue;
+            if (texts[id].isNull())
+                texts[id] = occurrences.word(id);
+            q.exclusive_words.append(texts[id]);
         }
         q.exclusive_word_count = std::int32_t(q.exclusive_words.size());
     }

@@ -5,7 +5,10 @@
 #include "url.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -63,67 +66,200 @@ QString decodeKeepingBom(QByteArrayView bytes) {
     return QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(kBom.size()));
 }
 
-// A file decoded at once, with its lines as views into the text. Every CR
-// goes: the one before LF belongs to the break, any other is dropped. LF is
-// a plain byte the decoder never takes into a sequence, so decoding the whole
-// text equals decoding each line on its own.
-struct DecodedFile {
-    QString text;
-    QList<QStringView> lines;
+// The bytes of a text a piece at a time; rewind() starts it again.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual void rewind() = 0;
+    /// The next piece, empty at the end (or when reading failed).
+    virtual QByteArrayView next() = 0;
+    virtual bool failed() const { return false; }
 };
 
-// Whether every CR stands right before an LF, as in files written on Windows.
-bool crOnlyBeforeLf(QByteArrayView bytes) {
-    for (qsizetype cr = bytes.indexOf('\r'); cr >= 0; cr = bytes.indexOf('\r', cr + 1)) {
-        if (cr + 1 == bytes.size() || bytes[cr + 1] != '\n')
+class MemorySource : public ByteSource {
+public:
+    explicit MemorySource(QByteArrayView bytes) : m_bytes(bytes) {}
+    void rewind() override { m_given = false; }
+    QByteArrayView next() override {
+        if (m_given)
+            return {};
+        m_given = true;
+        return m_bytes;
+    }
+
+private:
+    QByteArrayView m_bytes;
+    bool m_given = false;
+};
+
+// A file read a piece at a time, so that the load never holds all of its bytes.
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(QFile& file) : m_file(file), m_buffer(pieceSize, Qt::Uninitialized) {}
+    void rewind() override { m_failed = m_failed || !m_file.seek(0); }
+    QByteArrayView next() override {
+        if (m_failed)
+            return {};
+        const qint64 read = m_file.read(m_buffer.data(), m_buffer.size());
+        if (read < 0)
+            m_failed = true;
+        return read <= 0 ? QByteArrayView() : QByteArrayView(m_buffer.constData(), read);
+    }
+    bool failed() const override { return m_failed; }
+
+private:
+    static constexpr qsizetype pieceSize = qsizetype{1} << 20;
+    QFile& m_file;
+    QByteArray m_buffer;
+    bool m_failed = false;
+};
+
+// The lines of a text, as raw bytes with their CRs: LF ends a line, a
+// Ctrl+Z byte ends the text, bytes after the last LF are a last line.
+class LineSplitter {
+public:
+    explicit LineSplitter(ByteSource& source) : m_source(source) {}
+
+    /// The next line, valid until the next call; nothing at the end.
+    std::optional<QByteArrayView> next() {
+        if (m_carried) {
+            m_carry.resize(0);
+            m_carried = false;
+        }
+        while (true) {
+            if (m_at < m_piece.size()) {
+                const qsizetype lf = m_piece.indexOf('\n', m_at);
+                if (lf >= 0) {
+                    const QByteArrayView line = m_piece.sliced(m_at, lf - m_at);
+                    m_at = lf + 1;
+                    if (m_carry.isEmpty())
+                        return line;
+                    m_carry.append(line);
+                    m_carried = true;
+                    return QByteArrayView(m_carry);
+                }
+                m_carry.append(m_piece.sliced(m_at));
+                m_at = m_piece.size();
+            }
+            if (!nextPiece()) {
+                if (m_carry.isEmpty())
+                    return std::nullopt;
+                m_carried = true;
+                return QByteArrayView(m_carry);
+            }
+        }
+    }
+
+private:
+    // False at the end; a piece cut at Ctrl+Z is the last.
+    bool nextPiece() {
+        if (m_ended)
             return false;
+        m_piece = m_source.next();
+        m_at = 0;
+        if (m_piece.isEmpty()) {
+            m_ended = true;
+            return false;
+        }
+        if (const qsizetype end = m_piece.indexOf(kCtrlZ); end >= 0) {
+            m_piece.truncate(end);
+            m_ended = true;
+        }
+        return true;
     }
-    return true;
+
+    ByteSource& m_source;
+    QByteArrayView m_piece;
+    qsizetype m_at = 0;
+    QByteArray m_carry; ///< a line that spans pieces
+    bool m_carried = false;
+    bool m_ended = false;
+};
+
+// Bytes up to 32 decode to the same codes and all others to codes above 32,
+// so a line is blank exactly when its bytes are.
+bool isBlankBytes(QByteArrayView line) {
+    return std::all_of(line.begin(), line.end(), [](char c) { return uchar(c) <= 32; });
 }
 
-DecodedFile decodeFile(QByteArrayView bytes) {
-    if (const qsizetype end = bytes.indexOf(kCtrlZ); end >= 0)
-        bytes = bytes.first(end);
-    // Bytes after the last LF are a line even when they are only CRs.
-    const bool unterminatedLast = !bytes.isEmpty() && !bytes.endsWith('\n');
-    // With CRs only before LFs (the usual case) each line just loses its last
-    // CR after decoding; any other CR may sit inside a UTF-8 sequence, so all
-    // of them go before decoding.
-    const bool crLf = crOnlyBeforeLf(bytes);
-    DecodedFile decoded;
-    if (crLf) {
-        decoded.text = decodeKeepingBom(bytes);
-    } else {
-        QByteArray kept(bytes.size(), Qt::Uninitialized);
-        const auto keptEnd = std::remove_copy(bytes.begin(), bytes.end(), kept.begin(), '\r');
-        kept.truncate(keptEnd - kept.begin());
-        decoded.text = decodeKeepingBom(kept);
+// What the parse needs to know before it starts: the number of lines, the
+// answers per question (lines before the first blank line, minus one) and
+// whether the last line is blank.
+struct TextShape {
+    qsizetype lines = 0;
+    int variants = -1;
+    bool lastBlank = true;
+};
+
+TextShape measure(ByteSource& source) {
+    TextShape shape;
+    LineSplitter lines(source);
+    bool blankSeen = false;
+    while (const std::optional<QByteArrayView> line = lines.next()) {
+        const bool blank = isBlankBytes(*line);
+        if (blank && !blankSeen) {
+            blankSeen = true;
+            shape.variants = int(shape.lines) - 1;
+        }
+        shape.lastBlank = blank;
+        ++shape.lines;
     }
-    const QStringView text = decoded.text;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype lf = text.indexOf(u'\n', start);
-        if (lf < 0)
-            lf = text.size();
-        QStringView line = text.sliced(start, lf - start);
-        if (crLf && line.endsWith(u'\r'))
-            line.chop(1);
-        decoded.lines.append(line);
-        start = lf + 1;
-    }
-    if (unterminatedLast && (text.isEmpty() || text.endsWith(u'\n')))
-        decoded.lines.append(QStringView());
-    return decoded;
+    if (!blankSeen)
+        shape.variants = int(shape.lines) - 1;
+    return shape;
 }
 
-QList<QStringView> viewsOf(const QStringList& lines) {
-    return QList<QStringView>(lines.begin(), lines.end());
-}
+// The lines of a text decoded one at a time, each into the same storage: a
+// line's CRs are dropped before decoding (one may sit inside a UTF-8
+// sequence), a byte-order mark at its start stays as U+FEFF.
+class DecodedLines {
+public:
+    explicit DecodedLines(ByteSource& source) : m_lines(source) {}
 
-int countVariants(const QList<QStringView>& lines) {
-    const auto firstBlank = std::find_if(lines.begin(), lines.end(), isBlankLine);
-    return int(firstBlank - lines.begin()) - 1;
-}
+    /// The next line, valid until the next call; empty after the last.
+    QStringView take() {
+        const std::optional<QByteArrayView> next = m_lines.next();
+        return next ? decode(*next) : QStringView();
+    }
+    void skip() { m_lines.next(); }
+
+private:
+    QStringView decode(QByteArrayView line) {
+        if (line.contains('\r')) {
+            m_withoutCr.resize(line.size());
+            const auto end = std::remove_copy(line.begin(), line.end(), m_withoutCr.begin(), '\r');
+            m_withoutCr.truncate(end - m_withoutCr.begin());
+            line = m_withoutCr;
+        }
+        m_text.resize(line.size() + 1);
+        QChar* out = m_text.data();
+        if (line.startsWith(kBom)) {
+            *out++ = QChar(0xFEFF);
+            line = line.sliced(kBom.size());
+        }
+        out = m_decoder.appendToBuffer(out, line);
+        return QStringView(m_text.constData(), out - m_text.constData());
+    }
+
+    LineSplitter m_lines;
+    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    QByteArray m_withoutCr;
+    QString m_text;
+};
+
+// Lines already in memory, read the way DecodedLines reads a text.
+class ListedLines {
+public:
+    explicit ListedLines(const QStringList& lines) : m_lines(lines) {}
+    QStringView take() {
+        return m_at < m_lines.size() ? QStringView(m_lines[m_at++]) : QStringView();
+    }
+    void skip() { ++m_at; }
+
+private:
+    const QStringList& m_lines;
+    qsizetype m_at = 0;
+};
 
 QString questionText(int number, QStringView line) {
     const CleanLine cleaned(line);
@@ -133,8 +269,11 @@ QString questionText(int number, QStringView line) {
         std::find_if(view.begin(), view.end(), [](QChar c) { return c == u'.' || c == u')'; });
     const QStringView rest =
         trimmedView(labelEnd == view.end() ? view : view.sliced(labelEnd - view.begin() + 1));
-    QString text = QString::number(number);
-    text.reserve(text.size() + 2 + rest.size());
+    char digits[16];
+    const auto digitsEnd = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    QString text;
+    text.reserve((digitsEnd - digits) + 2 + rest.size());
+    text.append(QLatin1StringView(digits, digitsEnd));
     text.append(u". ");
     text.append(rest);
     return text;
@@ -159,14 +298,25 @@ QString answerText(int index, QStringView line) {
     return answer;
 }
 
-// The index the key line names, or nothing for a blank key.
+// The index the key line names, or nothing for a blank key. Every "ANS:" is
+// removed (left to right, as a plain replace would) before the first other
+// character counts.
 std::optional<int> keyIndex(QStringView line) {
-    QString key = CleanLine(line).view().toString();
-    key.remove(QStringLiteral("ANS:"), Qt::CaseSensitive);
-    const QStringView trimmed = trimmedView(key);
-    if (trimmed.isEmpty())
+    const CleanLine cleaned(line);
+    const QStringView key = cleaned.view();
+    static constexpr QStringView prefix = u"ANS:";
+    qsizetype at = 0;
+    while (at < key.size()) {
+        if (key.sliced(at).startsWith(prefix))
+            at += prefix.size();
+        else if (key[at].unicode() <= 32)
+            ++at;
+        else
+            break;
+    }
+    if (at == key.size())
         return std::nullopt;
-    const char16_t c = trimmed[0].unicode();
+    const char16_t c = key[at].unicode();
     if (c >= u'a')
         return c - u'a';
     if (c >= u'A')
@@ -196,7 +346,10 @@ LoadOutcome failedAt(LoadOutcome outcome, int question) {
     return outcome;
 }
 
-LoadOutcome parseLines(rec_grila set, const QList<QStringView>& lines,
+// Parses the lines of `shape` into `set`, whose answer_count is the shape's.
+// `lines` hands them out in order (take or skip each).
+template <typename Lines>
+LoadOutcome parseLines(rec_grila set, Lines& lines, const TextShape& shape,
                        const ProgressFn& ShowProgress) {
     LoadOutcome outcome;
     Progress step(outcome, ShowProgress);
@@ -204,10 +357,10 @@ LoadOutcome parseLines(rec_grila set, const QList<QStringView>& lines,
     step(8, LoadStep::Kind::QuestionCount);
     const int variants = set.answer_count;
     const qsizetype blockSize = qsizetype(variants) + 4;
-    const qsizetype count = lines.size() / blockSize;
+    const qsizetype count = shape.lines / blockSize;
     // Only the closing empty line missing: a whole question the load leaves out.
     outcome.lastQuestionDropped =
-        variants > 0 && lines.size() % blockSize == blockSize - 1 && !isBlankLine(lines.last());
+        variants > 0 && shape.lines % blockSize == blockSize - 1 && !shape.lastBlank;
     if (count == 0) {
         outcome.noQuestions = true;
         return failedAt(std::move(outcome), 1);
@@ -220,11 +373,10 @@ LoadOutcome parseLines(rec_grila set, const QList<QStringView>& lines,
     for (qsizetype i = 0; i < count; ++i) {
         const int number = int(i + 1);
         const int position = 10 + roundedRatio(90 * i, count);
-        const qsizetype first = i * blockSize;
         rec_intrebare& q = set.questions[i];
 
         step(position, LoadStep::Kind::Question, number);
-        q.text = questionText(number, lines[first]);
+        q.text = questionText(number, lines.take());
         if (variants < 0)
             return failedAt(std::move(outcome), number);
         q.answers.resize(variants);
@@ -232,13 +384,15 @@ LoadOutcome parseLines(rec_grila set, const QList<QStringView>& lines,
 
         for (int j = 0; j < variants; ++j) {
             step(position, LoadStep::Kind::Answer, number, j + 1);
-            q.answers[j] = answerText(j, lines[first + 1 + j]);
+            q.answers[j] = answerText(j, lines.take());
             if (q.answers[j].isEmpty())
                 return failedAt(std::move(outcome), number);
         }
 
         step(position, LoadStep::Kind::Key, number);
-        const std::optional<int> key = keyIndex(lines[first + variants + 2]);
+        lines.skip();
+        const std::optional<int> key = keyIndex(lines.take());
+        lines.skip();
         // A key outside the answers would make every later reader of the set
         // index past its answers, so the load stops here like for a blank key.
         if (!key || *key < 0 || *key >= variants)
@@ -253,10 +407,35 @@ LoadOutcome parseLines(rec_grila set, const QList<QStringView>& lines,
     return outcome;
 }
 
-LoadOutcome parseFileBytes(rec_grila set, QByteArrayView bytes, const ProgressFn& ShowProgress) {
-    const DecodedFile decoded = decodeFile(bytes);
-    set.answer_count = countVariants(decoded.lines);
-    return parseLines(std::move(set), decoded.lines, ShowProgress);
+// Reads the text twice: once for its shape, once to parse it.
+LoadOutcome parseText(rec_grila set, ByteSource& source, const ProgressFn& ShowProgress,
+                      const std::function<void()>& shapeKnown = {}) {
+    const TextShape shape = measure(source);
+    if (source.failed()) {
+        LoadOutcome outcome;
+        return failedAt(std::move(outcome), 1);
+    }
+    if (shapeKnown)
+        shapeKnown();
+    set.answer_count = shape.variants;
+    source.rewind();
+    DecodedLines lines(source);
+    LoadOutcome outcome = parseLines(std::move(set), lines, shape, ShowProgress);
+    // A file that failed or shrank while it was read again loads nothing.
+    if (outcome.ok && source.failed()) {
+        LoadOutcome failed;
+        failed.lastStep = outcome.lastStep;
+        return failedAt(std::move(failed), outcome.set.question_count);
+    }
+    return outcome;
+}
+
+TextShape shapeOf(const QStringList& lines) {
+    TextShape shape;
+    shape.lines = lines.size();
+    shape.variants = CountVariantsInLines(lines);
+    shape.lastBlank = lines.isEmpty() || isBlankLine(lines.last());
+    return shape;
 }
 
 } // namespace
@@ -296,11 +475,14 @@ QString LoadOutcome::errorText() const {
 }
 
 QStringList fileLines(QByteArrayView bytes) {
-    const DecodedFile decoded = decodeFile(bytes);
+    MemorySource source(bytes);
+    const qsizetype count = measure(source).lines;
+    source.rewind();
+    DecodedLines decoded(source);
     QStringList lines;
-    lines.reserve(decoded.lines.size());
-    for (QStringView line : decoded.lines)
-        lines.append(line.toString());
+    lines.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        lines.append(decoded.take().toString());
     return lines;
 }
 
@@ -322,7 +504,9 @@ QStringList bodyLines(QByteArrayView bytes) {
 }
 
 int CountVariantsInLines(const QStringList& lines) {
-    return countVariants(viewsOf(lines));
+    const auto firstBlank = std::find_if(lines.begin(), lines.end(),
+                                         [](const QString& line) { return isBlankLine(line); });
+    return int(firstBlank - lines.begin()) - 1;
 }
 
 QString setNameFromPath(const QString& path) {
@@ -353,18 +537,21 @@ LoadOutcome LoadFromFile(const QString& path, const ProgressFn& ShowProgress) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failedAt(std::move(outcome), 1);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return failedAt(std::move(outcome), 1);
-    step(6, LoadStep::Kind::ReadFile);
-    return parseFileBytes(std::move(set), bytes, ShowProgress);
+    FileSource source(file);
+    // Counting the answers reads the file once; the parse reads it again.
+    LoadOutcome parsed =
+        parseText(std::move(set), source, ShowProgress, [&] { step(6, LoadStep::Kind::ReadFile); });
+    if (parsed.lastStep.kind == LoadStep::Kind::Initial)
+        parsed.lastStep = outcome.lastStep;
+    return parsed;
 }
 
 LoadOutcome readSetText(QByteArrayView bytes, const QString& path) {
     rec_grila set;
     set.source = path;
     set.name = setNameFromPath(path);
-    return parseFileBytes(std::move(set), bytes, {});
+    MemorySource source(bytes);
+    return parseText(std::move(set), source, {});
 }
 
 LoadOutcome readDownloadedSet(QByteArrayView body, const QString& url,
@@ -377,6 +564,8 @@ LoadOutcome readDownloadedSet(QByteArrayView body, const QString& url,
     set.online_id = QueryParam(url, QStringLiteral("get"));
     const QStringList lines = bodyLines(body);
     step(4, LoadStep::Kind::Variants);
-    set.answer_count = CountVariantsInLines(lines);
-    return parseLines(std::move(set), viewsOf(lines), ShowProgress);
+    const TextShape shape = shapeOf(lines);
+    set.answer_count = shape.variants;
+    ListedLines listed(lines);
+    return parseLines(std::move(set), listed, shape, ShowProgress);
 }

@@ -129,6 +129,15 @@ private:
 ListedPage::ListedPage(const rec_grila& set, QList<int> questions, const QStringList& words)
     : m_set(set), m_questions(std::move(questions)), m_words(words) {}
 
+QString ListedPage::entries(qsizetype first, qsizetype count) const {
+    const qsizetype end = std::min(m_questions.size(), first + std::max<qsizetype>(count, 0));
+    ListedEntries entries(m_set, m_words);
+    QString piece;
+    for (qsizetype at = std::max<qsizetype>(first, 0); at < end; ++at)
+        piece += entries.entry(m_questions.at(at));
+    return piece;
+}
+
 QIODevice* ListedPage::open(const QByteArray& head, QObject* parent) const {
     return new ListedPageReader(m_set, m_questions, m_words, head, parent);
 }

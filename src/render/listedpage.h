@@ -22,6 +22,11 @@ public:
     ListedPage(const rec_grila& set, QList<int> questions, const QStringList& words);
 
     const QList<int>& questions() const { return m_questions; }
+    qsizetype size() const { return m_questions.size(); }
+
+    /// Entries `first` to `first + count - 1` (as many as there are), one
+    /// after the other: a piece of the page, for a view that shows it growing.
+    QString entries(qsizetype first, qsizetype count) const;
 
     /// A sequential reader of `head` and then the page's entries, in UTF-8
     /// (exactly what QString::toUtf8 gives). Every reader starts afresh.

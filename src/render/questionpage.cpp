@@ -108,10 +108,12 @@ void appendAnswerPart(QString& page, const rec_intrebare& q, QuestionPageKind ki
         page += spanEnd + lineBreak + lineBreak;
         return;
     case QuestionPageKind::qpListed:
+        // One append per piece: a list writes this for thousands of entries.
         if (index == q.correct) {
             page += correctColour;
             marker.markInto(page, answer);
-            page += spanEnd + lineBreak;
+            page += spanEnd;
+            page += lineBreak;
             return;
         }
         marker.markInto(page, answer);
@@ -123,16 +125,20 @@ void appendAnswerPart(QString& page, const rec_intrebare& q, QuestionPageKind ki
     }
 }
 
-QString closingPart(const rec_intrebare& q, QuestionPageKind kind, int chosen) {
+void appendClosingPart(QString& page, const rec_intrebare& q, QuestionPageKind kind, int chosen) {
     switch (kind) {
     case QuestionPageKind::qpListed:
-        return lineBreak + spanEnd;
+        page += lineBreak;
+        page += spanEnd;
+        return;
     case QuestionPageKind::qpSummary:
-        return lineBreak + QLatin1StringView("Raspunsul tau: ") + letterOf(chosen) + lineBreak +
-               QLatin1StringView("Raspuns corect: ") + letterOf(q.correct) + lineBreak + lineBreak +
-               spanEnd;
+        page += lineBreak + QLatin1StringView("Raspunsul tau: ") + letterOf(chosen) + lineBreak +
+                QLatin1StringView("Raspuns corect: ") + letterOf(q.correct) + lineBreak +
+                lineBreak + spanEnd;
+        return;
     default:
-        return spanEnd;
+        page += spanEnd;
+        return;
     }
 }
 
@@ -158,7 +164,7 @@ void appendPage(QString& page, const rec_grila& set, QuestionPageKind kind, int 
         if (!isBlankAnswer(q.answers.at(index)))
             appendAnswerPart(page, q, kind, index, chosen, marker, answerToken);
     }
-    page += closingPart(q, kind, chosen);
+    appendClosingPart(page, q, kind, chosen);
 }
 
 } // namespace

@@ -113,7 +113,10 @@ WordMarker::Occurrences WordMarker::occurrences(QStringView folded, qsizetype fi
             found.append({start, start + length, word});
             from = start + length;
         }
-        std::inplace_merge(found.begin(), found.begin() + earlier, found.end(), byStart);
+        // The first word's occurrences are in order already; a merge would
+        // fetch a buffer for nothing.
+        if (earlier > 0 && found.size() > earlier)
+            std::inplace_merge(found.begin(), found.begin() + earlier, found.end(), byStart);
     }
     return found;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "htmlview.h"
 
+#include "growinglist.h"
 #include "listedpage.h"
 #include "pagecommandtable.h"
 #include "questionpage.h"
@@ -165,13 +166,7 @@ public:
         return *pages;
     }
 
-    /// A page is its first bytes, followed by a list made as it is read, if any.
-    struct Document {
-        QByteArray head;
-        ListedPage list;
-    };
-
-    void put(const QString& key, const Document& document) { m_documents.insert(key, document); }
+    void put(const QString& key, const QByteArray& document) { m_documents.insert(key, document); }
     void remove(const QString& key) { m_documents.remove(key); }
 
     void requestStarted(QWebEngineUrlRequestJob* job) override {
@@ -180,18 +175,14 @@ public:
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
-        if (!found->list.questions().isEmpty()) {
-            job->reply("text/html;charset=utf-8", found->list.open(found->head, job));
-            return;
-        }
         auto* body = new QBuffer(job);
-        body->setData(found->head);
+        body->setData(*found);
         body->open(QIODevice::ReadOnly);
         job->reply("text/html;charset=utf-8", body);
     }
 
 private:
-    QHash<QString, Document> m_documents;
+    QHash<QString, QByteArray> m_documents;
 };
 
 QString tahomaOrLookAlike() {
@@ -270,6 +261,7 @@ void HtmlPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, con
 HtmlView::HtmlView(const Options& options, QWidget* parent)
     : QWebEngineView(parent), m_options(options), m_page(new HtmlPage(this)) {
     setPage(m_page);
+    m_growing = new GrowingList(this);
     setContextMenuPolicy(Qt::NoContextMenu);
     QWebEngineSettings* settings = m_page->settings();
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, options.scrollBars);
@@ -335,20 +327,23 @@ QByteArray HtmlView::documentHead() const {
 
 void HtmlView::writeHtml(const QString& html) {
     m_answerToken.clear();
-    loadDocument(documentHead() + html.toUtf8(), {});
+    loadDocument(documentHead() + html.toUtf8());
+    m_growing->stop();
 }
 
 void HtmlView::writeHtml(const ListedPage& list) {
     m_answerToken.clear();
-    loadDocument(documentHead(), list);
+    const qsizetype first = std::min(GrowingList::firstEntries, list.size());
+    loadDocument(documentHead() + list.entries(0, first).toUtf8());
+    m_growing->follow(list, m_pageKey, first);
 }
 
 void HtmlView::writeAnswerPage(const std::function<QString(const QString&)>& build) {
     const QString token = newAnswerToken();
-    loadDocument(documentHead() + build(token).toUtf8(), {});
+    loadDocument(documentHead() + build(token).toUtf8());
+    m_growing->stop();
     m_answerToken = token;
 }
-
 void HtmlView::chooseAnswer(int index) {
     if (m_answerToken.isEmpty() || !isVisible() || shownPageKey() != m_pageKey)
         return;
@@ -367,10 +362,10 @@ void HtmlView::takeAnswer(const QString& pageKey, const QString& element) {
         Q_EMIT answerClicked(*index);
 }
 
-void HtmlView::loadDocument(const QByteArray& head, const ListedPage& list) {
+void HtmlView::loadDocument(const QByteArray& document) {
     ProgramPages& pages = ProgramPages::instance();
     const QString key = QStringLiteral("/page/%1").arg(nextPageNumber());
-    pages.put(key, {head, list});
+    pages.put(key, document);
     if (!m_pageKey.isEmpty())
         pages.remove(m_pageKey);
     m_pageKey = key;

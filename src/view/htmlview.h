@@ -7,6 +7,7 @@
 #include <QWebEngineView>
 #include <functional>
 
+class GrowingList;
 class ListedPage;
 class QKeyEvent;
 class QLabel;
@@ -63,7 +64,8 @@ public:
 
     /// Replaces the view's content with a document written by the program.
     void writeHtml(const QString& html);
-    /// The same for a list of questions, which is made while the view reads it.
+    /// The same for a list of questions: the page starts with its first
+    /// entries and grows while the user scrolls near its end (GrowingList).
     void writeHtml(const ListedPage& list);
     /// The same for a page with clickable answers: `build` makes it with the
     /// fresh token the view chose for it (see renderQuestionPage). Only the
@@ -109,7 +111,7 @@ private:
     friend class AnswerChannel;
 
     QByteArray documentHead() const;
-    void loadDocument(const QByteArray& head, const ListedPage& list);
+    void loadDocument(const QByteArray& document);
     bool swallowsKey(const QKeyEvent* key) const;
     void applyTextSelection();
     void installAnswerScript();
@@ -120,6 +122,7 @@ private:
 
     Options m_options;
     HtmlPage* m_page = nullptr;
+    GrowingList* m_growing = nullptr;
     QString m_pageKey;     ///< the program page this view serves, if any
     QString m_answerToken; ///< that page's answer token; empty: it has no answers
     bool m_pageCommands = false;

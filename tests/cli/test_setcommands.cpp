@@ -84,6 +84,25 @@ private Q_SLOTS:
         QCOMPARE(set.value("all_exclusive_words").toArray(), (QJsonArray{"orice", "persoana"}));
     }
 
+    // The JSON is written a question at a time, yet reads exactly as the
+    // whole document written at once: the same bytes after a round trip.
+    void inspectWritesTheWholeDocumentsBytes() {
+        const QByteArray quirky =
+            "1. Ce \"scrie\" <b>aici</b> \\ si \xc8\x9b"
+            "ara?\r\n"
+            "a. unu/doi \xe2\x82\xac\r\nb. -\r\nc. ceva\r\n\r\nANS: C\r\n\r\n";
+        const QString path =
+            writeFixture(m_dir, QStringLiteral("ciudat.txt"), kBlock.repeated(3) + quirky + kBlock);
+        const Run run = runCli({QStringLiteral("inspect"), path});
+        QCOMPARE(run.exitCode, 0);
+        const QByteArray out = run.out.toUtf8();
+        QJsonParseError error{};
+        const QJsonDocument parsed = QJsonDocument::fromJson(out, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(parsed.object().value("questions").toArray().size(), 5);
+        QCOMPARE(out, parsed.toJson(QJsonDocument::Indented));
+    }
+
     void inspectFailureGoesToStandardError() {
         const Run run =
             runCli({QStringLiteral("inspect"), writeFixture(m_dir, QStringLiteral("gol.txt"), "")});

@@ -249,7 +249,7 @@ private Q_SLOTS:
     void selfTestEndingOnABusyFileIsKept() {
         const rec_grila set = numberedSet(1);
         QVERIFY(m_store->runs().isEmpty()); // the file exists
-        TfrmTestare frm(m_settings, set, m_store.get());
+        TfrmTestare frm(m_services, m_settings, set, m_store.get());
         frm.show();
         QVERIFY(waitForQuestion(*frm.browserQuestion, QStringLiteral("Intrebarea 1"), 3));
         clickSlot(*frm.browserQuestion, 0);

@@ -401,18 +401,29 @@ private Q_SLOTS:
         QVERIFY(!window->butRaportGoleste->isEnabled());
     }
 
-    void longHitListShowsWhole() {
-        // Far more than one piece of the page the view reads.
-        constexpr int count = 3000;
+    void longHitListGrowsToTheWholeList() {
+        constexpr int count = 1000;
         TfrmInvatare window(m_services, m_settings, fixture(count));
         window.show();
         window.txtCauta->setText(QStringLiteral("plus"));
         window.butCauta->click();
-        QVERIFY(waitForText(*window.browserCautare, QStringLiteral("3000. Cat face 3000")));
-        QCOMPARE(runScript(*window.browserCautare,
-                           QStringLiteral("document.body.textContent.split('Cat face').length - 1"))
-                     .toInt(),
-                 count);
+        QCOMPARE(window.lblCautareNumar->text(), QStringLiteral("Au fost gasite 1000 intrebari."));
+        const QString entries =
+            QStringLiteral("document.body.textContent.split('Cat face').length - 1");
+        QVERIFY(waitForText(*window.browserCautare, QStringLiteral(">1. Cat face 1 ")));
+        QVERIFY(runScript(*window.browserCautare, entries).toInt() < count);
+
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                runScript(*window.browserCautare,
+                          QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
+                return runScript(*window.browserCautare, entries).toInt() == count;
+            },
+            30000));
+        const QString text = pageText(*window.browserCautare);
+        QVERIFY(text.indexOf(QStringLiteral("999. Cat face")) <
+                text.indexOf(QStringLiteral("1000. Cat face 1000 plus unu?")));
+        QCOMPARE(window.lblCautareNumar->text(), QStringLiteral("Au fost gasite 1000 intrebari."));
     }
 
     void countersOpenTheirReports() {

@@ -4,6 +4,8 @@
 #include "reader.h"
 #include "sampleblock.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +39,36 @@ QStringList lineByLine(QByteArray bytes) {
                          : QString::fromUtf8(line));
     }
     return lines;
+}
+
+// Blocks of random length (so lines cross every piece a file is read in),
+// with CRs inside lines, diacritics and invalid bytes, up to `size` bytes.
+QByteArray longText(qsizetype size, quint32 seed) {
+    QRandomGenerator random(seed);
+    static const QByteArrayList words = {
+        "ra", QByteArray("\xc8\x9b") + "ar\xc4\x83", "x\ry", "\xff", "Lege", "(a)"};
+    const auto sentence = [&] {
+        QByteArray text;
+        for (int i = random.bounded(1, 40); i > 0; --i)
+            text += words[random.bounded(int(words.size()))] + ' ';
+        return text;
+    };
+    QByteArray text = "\xef\xbb\xbf";
+    for (int n = 1; text.size() < size; ++n)
+        text += block(QByteArray::number(n) + ". " + sentence(),
+                      {"a. " + sentence(), "b) " + sentence(), "c. " + sentence()},
+                      "ANS: " + QByteArray(1, char('a' + random.bounded(3))))
+                    .replace("\n", "\r\n");
+    return text;
+}
+
+// The outcome of reading the lines one by one (lineByLine) and parsing them
+// as a download: what a file's load must give, its name aside.
+LoadOutcome lineByLineLoad(const QByteArray& bytes) {
+    QByteArray joined;
+    for (const QString& line : lineByLine(bytes))
+        joined += line.toUtf8() + '\n';
+    return readDownloadedSet(joined, QStringLiteral("http://x/set.txt"));
 }
 
 } // namespace
@@ -95,6 +127,56 @@ private Q_SLOTS:
             if (::fileLines(bytes) != lineByLine(bytes))
                 qWarning() << bytes.toHex(' ') << ::fileLines(bytes) << lineByLine(bytes);
             QCOMPARE(::fileLines(bytes), lineByLine(bytes));
+        }
+    }
+
+    // A file read in pieces, a line at a time, loads exactly what taking its
+    // lines apart first and parsing them gives: questions, exclusive words,
+    // where it failed and the step it showed last.
+    void fileLoadEqualsLineByLineParse_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("loads");
+        for (const QFileInfo& sample :
+             QDir(QStringLiteral(QUIZORA_SOURCE_DIR "/data/sets")).entryInfoList({"*.txt"})) {
+            QFile file(sample.filePath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QTest::newRow(qPrintable(sample.fileName())) << file.readAll() << true;
+        }
+        const QByteArray text = longText(qsizetype{5} << 19, 3);
+        QTest::newRow("2.5 MiB, lines across pieces") << text << true;
+        QTest::newRow("Ctrl+Z after the first piece")
+            << text.first(1500000) + "\x1a" + text << true;
+        QTest::newRow("last question without its empty line") << text + kBlock.chopped(2) << true;
+        QByteArray broken = text;
+        broken.insert(broken.indexOf("\r\na", 2000000) + 2, "\r\n");
+        QTest::newRow("an empty answer after the first piece") << broken << false;
+    }
+    void fileLoadEqualsLineByLineParse() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, loads);
+        const LoadOutcome file = LoadFromFile(write(bytes));
+        const LoadOutcome reference = lineByLineLoad(bytes);
+        QCOMPARE(file.ok, loads);
+        QCOMPARE(reference.ok, loads);
+        QCOMPARE(file.failedQuestion, reference.failedQuestion);
+        QCOMPARE(file.lastQuestionDropped, reference.lastQuestionDropped);
+        QCOMPARE(file.lastStep.text(), reference.lastStep.text());
+        QCOMPARE(file.lastStep.position, reference.lastStep.position);
+        QCOMPARE(file.set.answer_count, reference.set.answer_count);
+        QCOMPARE(file.set.question_count, reference.set.question_count);
+        for (qsizetype i = 0; i < reference.set.questions.size(); ++i) {
+            const rec_intrebare& got = file.set.questions.at(i);
+            const rec_intrebare& want = reference.set.questions.at(i);
+            QCOMPARE(got.text, want.text);
+            QCOMPARE(got.answers, want.answers);
+            QCOMPARE(got.correct, want.correct);
+            QCOMPARE(got.exclusive_words, want.exclusive_words);
+        }
+        QCOMPARE(file.set.all_exclusive_words, reference.set.all_exclusive_words);
+        if (file.ok) {
+            rec_grila literal = file.set;
+            FinishSetLiteral(literal);
+            QCOMPARE(literal.all_exclusive_words, file.set.all_exclusive_words);
         }
     }
 

@@ -92,6 +92,11 @@ private Q_SLOTS:
             QCOMPARE(device->bytesAvailable(), 0);
         }
         QCOMPARE(page.toUtf8(), expected.mid(head.size()));
+        // A view shows it in pieces, the last one asked beyond the end.
+        QString pieces;
+        for (qsizetype first = 0; first < listed.size(); first += 7)
+            pieces += page.entries(first, 7);
+        QCOMPARE(pieces.toUtf8(), expected.mid(head.size()));
     }
 
     void keepsItsOwnCopyOfTheSet() {

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "htmlview.h"
+#include "listedpage.h"
+#include "numberedset.h"
+#include "pagebody.h"
 #include "questionpage.h"
 #include "smallsets.h"
 #include "testsupport.h"
 
 #include <QKeyEvent>
+#include <numeric>
 
 namespace {
 
@@ -259,6 +263,75 @@ private Q_SLOTS:
         QVERIFY(waitForLoad(loaded));
         QCOMPARE(runScript(view, QStringLiteral("document.getElementById('last').textContent")),
                  QVariant(QStringLiteral("sfarsit")));
+    }
+
+    // A long list starts with a screenful and grows as the user scrolls, until
+    // it is exactly the page of the whole list; no list grows into a page
+    // written after it.
+    void aLongListGrowsAsTheUserScrolls() {
+        constexpr int count = 1000;
+        const rec_grila set = numberedSet(count);
+        QList<int> all(count);
+        std::iota(all.begin(), all.end(), 0);
+        const ListedPage list(set, all, {QStringLiteral("raspuns 1")});
+        const QString entries =
+            QStringLiteral("document.body.textContent.split('Intrebarea').length - 1");
+
+        HtmlView whole;
+        QSignalSpy wholeLoaded(&whole, &QWebEngineView::loadFinished);
+        whole.writeHtml(list.toString());
+        QVERIFY(waitForLoad(wholeLoaded));
+
+        HtmlView view;
+        view.resize(700, 400);
+        view.show();
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        view.writeHtml(list);
+        QVERIFY(waitForLoad(loaded));
+        QVERIFY(waitForText(view, QStringLiteral("1. Intrebarea 1<")));
+        const int first = runScript(view, entries).toInt();
+        QVERIFY2(first >= 10 && first < count, qPrintable(QString::number(first)));
+
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                runScript(view, QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
+                return runScript(view, entries).toInt() == count;
+            },
+            30000));
+        QCOMPARE(bodyHtml(view), bodyHtml(whole));
+
+        // A short page written now stays as it is, whatever the list had on its way.
+        view.writeHtml(list);
+        view.writeHtml(QStringLiteral("<p>gol</p>"));
+        QVERIFY(waitForText(view, QStringLiteral("gol")));
+        QTest::qWait(500);
+        QCOMPARE(bodyHtml(view), QStringLiteral("<p>gol</p>"));
+    }
+
+    // Entries appended later obey the page's policy as the first ones do: a
+    // set's handler or script in them never runs.
+    void appendedEntriesRunNoScriptOfTheSet() {
+        rec_grila set = numberedSet(300);
+        set.questions[250].text = QStringLiteral(
+            "251. <img src=\"nowhere\" onerror=\"window.owned = 1\">"
+            "<script>window.owned = 2;</script><b onclick=\"window.owned = 3\" id=\"bait\">b</b>");
+        QList<int> all(300);
+        std::iota(all.begin(), all.end(), 0);
+        HtmlView view;
+        view.resize(700, 400);
+        view.show();
+        view.writeHtml(ListedPage(set, all, {}));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                runScript(view, QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
+                return runScript(view, QStringLiteral("!!document.getElementById('bait')"))
+                    .toBool();
+            },
+            30000));
+        QVERIFY(clickElement(view, QStringLiteral("document.getElementById('bait')")));
+        QTest::qWait(500);
+        QCOMPARE(runScript(view, QStringLiteral("typeof window.owned")).toString(),
+                 QStringLiteral("undefined"));
     }
 
     void scriptErrorsReachOnlyReportingViews_data() {
