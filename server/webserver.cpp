@@ -45,6 +45,17 @@ QString addressText(const QHostAddress& address) {
     return v4 ? QHostAddress(ip).toString() : address.toString();
 }
 
+// What the limits count a client by: its address, or for IPv6 its /64
+// network, which one subscriber usually gets whole.
+QString limitKey(const QString& address) {
+    const QHostAddress parsed(address);
+    if (parsed.protocol() != QAbstractSocket::IPv6Protocol)
+        return address;
+    Q_IPV6ADDR bytes = parsed.toIPv6Address();
+    std::fill(std::begin(bytes.c) + 8, std::end(bytes.c), quint8(0));
+    return QHostAddress(bytes).toString() + QStringLiteral("/64");
+}
+
 } // namespace
 
 WebServer::WebServer(Storage& storage, QObject* parent)
@@ -180,15 +191,18 @@ void WebServer::publishResult(const QHttpServerRequest& request, QHttpServerResp
         return send(responder, text(400, "0"), false);
     if (m_publisher->pending() >= m_waitLimit)
         return send(responder, busy(textType, "0"), false);
-    // Limited per address, not per client id: ids cost a flood nothing.
-    // A result that is then not stored gives its turn back.
-    const QString address = clientAddress(request);
+    // Limited per address first: ids cost a flood nothing. A result that is
+    // then not stored gives its turn back.
+    const QString address = limitKey(clientAddress(request));
     if (!m_publishLimit.take(address))
         return send(responder, text(429, "0"), false);
+    QList<Storage::Quota> quotas{{QStringLiteral("a ") + address, m_perAddress}};
+    quotas.append({QStringLiteral("c ") + result->clientId, m_perClient});
     const HeldResponder held(std::move(responder));
     m_publisher->run<int>(
         this,
-        [result = *result](DatabaseWorker::Connection& connection) {
+        [result = *result, quotas,
+         windowMs = m_publishWindowMs](DatabaseWorker::Connection& connection) {
             Storage& storage = connection.storage;
             if (result.setId) {
                 const Lookup<StoredSet> set = storage.setById(*result.setId);
@@ -199,8 +213,14 @@ void WebServer::publishResult(const QHttpServerRequest& request, QHttpServerResp
                     return 500;
                 }
             }
-            if (storage.addResult(result))
+            switch (storage.addResult(result, quotas, windowMs)) {
+            case Storage::Storing::Stored:
                 return 200;
+            case Storage::Storing::OverQuota:
+                return 429;
+            case Storage::Storing::Failed:
+                break;
+            }
             connection.warnFailure();
             return 500;
         },

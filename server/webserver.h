@@ -48,11 +48,17 @@ public:
     void setAccelRedirect(const QString& prefix) { m_accelRedirect = prefix; }
     /// Connection limits; set before listen().
     void setConnectionLimits(const BoundedTcpServer::Limits& limits) { m_limits = limits; }
-    /// Results stored per client address within `windowMs`; `maxAddresses`
-    /// bounds the addresses remembered.
-    void setPublishLimit(int count, qint64 windowMs, qsizetype maxAddresses = 100000) {
-        m_publishLimit = RateLimiter(count, windowMs, maxAddresses);
+    /// Results stored per client address (an IPv6 address by its /64
+    /// network) and per client id within each window of `windowMs`, counted
+    /// in the database for all processes on it; `maxAddresses` bounds the
+    /// addresses this process remembers to turn a flood away before it
+    /// reaches the database.
+    void setPublishLimit(int perAddress, qint64 windowMs, qsizetype maxAddresses = 100000) {
+        m_publishLimit = RateLimiter(perAddress, windowMs, maxAddresses);
+        m_perAddress = perAddress;
+        m_publishWindowMs = windowMs;
     }
+    void setClientLimit(int perClient) { m_perClient = perClient; }
     /// Proxies (nginx) whose X-Forwarded-For names the client; from any other
     /// peer that header is the client's own word and is ignored.
     void setTrustedProxies(const QList<QHostAddress>& proxies) { m_trustedProxies = proxies; }
@@ -125,9 +131,15 @@ private:
     quint64 m_archiveChanges = 0;       ///< changes heard of, here or notified
     bool m_archiveChecking = false;
     QList<ArchiveWait> m_archiveWaits;
-    // A person finishing one-question exams as fast as the program lets him
-    // stays well below it.
-    RateLimiter m_publishLimit{60, 60000};
+    // A classroom behind one address stays below the first; a person
+    // finishing one-question exams as fast as the program lets him stays
+    // well below the second.
+    static constexpr int defaultPerAddress = 600;
+    static constexpr int defaultPerClient = 60;
+    RateLimiter m_publishLimit{defaultPerAddress, 60000};
+    int m_perAddress = defaultPerAddress;
+    int m_perClient = defaultPerClient;
+    qint64 m_publishWindowMs = 60000;
     QList<QHostAddress> m_trustedProxies;
     int m_waitLimit = 512;
     // Reads and writes have a connection each, so no read waits behind a
