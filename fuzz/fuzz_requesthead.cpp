@@ -4,6 +4,7 @@
 // stays within what the HTTP layer reads alike.
 #include "requesthead.h"
 
+#include <QList>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
