@@ -233,7 +233,7 @@ void WebServer::publishResult(const QHttpServerRequest& request, QHttpServerResp
         });
 }
 
-WebServer::Route WebServer::setDownload(const QUrl& url) const {
+WebServer::Route WebServer::setDownload(const QUrl& url) {
     // The client reads the set's name from this segment ("+" for a blank)
     // and its online id from "get"; both must name the same set.
     QString segment = url.path(QUrl::FullyDecoded).sliced(setPrefix.size());
@@ -241,12 +241,15 @@ WebServer::Route WebServer::setDownload(const QUrl& url) const {
         return {notFound(), {}};
     segment.chop(4);
     segment.replace(u'+', u' ');
-    const QString id = QUrlQuery(url).queryItemValue(QStringLiteral("get"), QUrl::FullyDecoded);
-    if (!isSetId(id))
+    const QString idText = QUrlQuery(url).queryItemValue(QStringLiteral("get"), QUrl::FullyDecoded);
+    if (!isSetId(idText))
         return {notFound(), {}};
+    const qint64 id = idText.toLongLong();
+    if (const auto kept = m_keptSets.constFind(id); kept != m_keptSets.cend())
+        return {kept->name == segment ? kept->reply : notFound(), {}};
     return {{},
-            [id = id.toLongLong(), segment,
-             accel = m_accelRedirect](DatabaseWorker::Connection& connection) {
+            [this, id, segment,
+             accel = m_accelRedirect](DatabaseWorker::Connection& connection) -> Finish {
                 const Lookup<StoredSet> set = connection.storage.setById(id);
                 if (set.failed)
                     return ready(databaseFailure(connection));
@@ -254,7 +257,7 @@ WebServer::Route WebServer::setDownload(const QUrl& url) const {
                     return ready(notFound());
                 const QByteArray& body = set.row->text;
                 if (accel.isEmpty())
-                    return ready(text(200, body));
+                    return keep(id, segment, text(200, body));
                 // nginx sends it from the files folder, where the first
                 // download of this text leaves it.
                 const std::optional<QString> sha = connection.storage.storeFile(body);
@@ -262,8 +265,32 @@ WebServer::Route WebServer::setDownload(const QUrl& url) const {
                     connection.warnFailure();
                     return ready(text(200, body));
                 }
-                return ready(storedFile(textType, connection.storage.filePath(*sha), *sha, accel));
+                return keep(id, segment,
+                            storedFile(textType, connection.storage.filePath(*sha), *sha, accel));
             }};
+}
+
+WebServer::Finish WebServer::keep(qint64 id, const QString& name, Reply reply) {
+    // Runs on the read worker: only the answer, on the HTTP thread, keeps it.
+    return [this, id, name, reply = std::move(reply)] {
+        keepSet(id, name, reply);
+        return reply;
+    };
+}
+
+void WebServer::keepSet(qint64 id, const QString& name, const Reply& reply) {
+    const qint64 size = reply.body.size();
+    if (size > maxKeptSetBytes / 4)
+        return;
+    // Rarely full: a handful of sets are downloaded again and again.
+    if (m_keptSetBytes + size > maxKeptSetBytes) {
+        m_keptSets.clear();
+        m_keptSetBytes = 0;
+    }
+    if (!m_keptSets.contains(id)) {
+        m_keptSets.insert(id, {name, reply});
+        m_keptSetBytes += size;
+    }
 }
 
 WebServer::Read WebServer::updateCheck() const {

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -113,7 +114,11 @@ private:
     void publishResult(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     /// The address of the client behind the request.
     QString clientAddress(const QHttpServerRequest& request) const;
-    Route setDownload(const QUrl& url) const;
+    Route setDownload(const QUrl& url);
+    /// Keeps a set's answer: a stored set never changes.
+    void keepSet(qint64 id, const QString& name, const Reply& reply);
+    /// `reply`, kept as the set's answer once it is given.
+    Finish keep(qint64 id, const QString& name, Reply reply);
     Read updateCheck() const;
     Route releaseDownload(const QUrl& url) const;
     QString baseUrl() const;
@@ -140,6 +145,15 @@ private:
     int m_perAddress = defaultPerAddress;
     int m_perClient = defaultPerClient;
     qint64 m_publishWindowMs = 60000;
+    /// Answers to set downloads by set id, with the set's name, up to
+    /// `maxKeptSetBytes` of text.
+    struct KeptSet {
+        QString name;
+        Reply reply;
+    };
+    static constexpr qint64 maxKeptSetBytes = qint64{64} * 1024 * 1024;
+    QHash<qint64, KeptSet> m_keptSets;
+    qint64 m_keptSetBytes = 0;
     QList<QHostAddress> m_trustedProxies;
     int m_waitLimit = 512;
     // Reads and writes have a connection each, so no read waits behind a

@@ -1288,13 +1288,16 @@ private Q_SLOTS:
 
     // The database cannot be read at all (another process holds SQLite's
     // reader slots, or every table PostgreSQL has): the routes that read
-    // wait for it, every other one is answered meanwhile, and the waiting
-    // ones are answered once it lets go.
+    // wait for it, every other one is answered meanwhile (a set downloaded
+    // before too: a stored set never changes), and the waiting ones are
+    // answered once it lets go.
     void stuckDatabaseStallsOnlyItsReaders() {
+        const QString set = QStringLiteral("/grile/Drept%2Bpenal.txt?get=%1").arg(m_penalId);
+        const Answer setBefore = get(set);
+        QCOMPARE(setBefore.status, 200);
         const QStringList reads = {
             QStringLiteral("GET ") + archivePath(),
             QStringLiteral("GET /noutati?app_clnt=") + clientId,
-            QStringLiteral("GET /grile/Drept%2Bpenal.txt?get=%1").arg(m_penalId),
             QStringLiteral("GET /orbitdesk/online/descarcare/1.0.0/Quizora.exe"),
             QStringLiteral("POST /orbitdesk/online/update_check.php"),
         };
@@ -1314,6 +1317,7 @@ private Q_SLOTS:
             }
             QCOMPARE(get(QStringLiteral("/forum")).status, 200);
             QCOMPARE(send("POST", QStringLiteral("/noutati")).status, 405);
+            QCOMPARE(get(set).body, setBefore.body);
             for (const auto& socket : waiting)
                 QCOMPARE(socket->bytesAvailable(), 0);
 
