@@ -64,6 +64,12 @@ wait_for "http://127.0.0.1:$first/$archive"
 wait_for "http://127.0.0.1:$second/$archive"
 wait_for "$public/$archive"
 
+# A command on the database the servers made says nothing of the tables
+# that exist already.
+if "$server" results "${options[@]}" 2>&1 | grep -i notice; then
+    fail "a command printed PostgreSQL's notices"
+fi
+
 # The archive through nginx, its links naming the public address.
 page=$(curl -fs "$public/$archive")
 grep -q "xdownload(&quot;$public/grile/" <<<"$page" || fail "archive links do not name $public"
