@@ -147,15 +147,15 @@ void HeadReader::lineEnded() {
         line.chop(1);
     const bool first = m_lineStart == 0;
     m_lineStart = m_head.size();
-    if (line.size() > maxRequestLineBytes) {
+    if (!first && !line.isEmpty())
+        ++m_fields;
+    if (line.size() > maxRequestLineBytes || m_fields > maxRequestHeaderFields) {
         m_refusal = headTooLarge;
     } else if (first) {
         bool http10 = false;
         m_refusal = checkRequestLine(line, http10);
     } else if (line.isEmpty()) {
         m_complete = true;
-    } else if (++m_fields > maxRequestHeaderFields) {
-        m_refusal = headTooLarge;
     }
 }
 

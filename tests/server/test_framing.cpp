@@ -165,7 +165,7 @@ private Q_SLOTS:
         // A small answer each, so the flood's answers stay a few megabytes.
         const QByteArray request =
             "GET /orbitdesk/online/update_check.php HTTP/1.1\r\nHost: a\r\n\r\n";
-        const qsizetype requests = 2 * 1024 * 1024 / request.size();
+        const qsizetype requests = qsizetype{2} * 1024 * 1024 / request.size();
         QTcpSocket flooding;
         flooding.connectToHost(QHostAddress::LocalHost, m_port);
         QVERIFY(flooding.waitForConnected(5000));

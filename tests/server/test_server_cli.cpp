@@ -225,7 +225,7 @@ private Q_SLOTS:
         const QString database = path(QStringLiteral("few%1.sqlite").arg(descriptorLimit));
         if (downloading) {
             QVERIFY(QFileInfo::exists(path(QStringLiteral("keys/quizora-update.key"))));
-            QByteArray program(8 * 1024 * 1024, Qt::Uninitialized);
+            QByteArray program(qsizetype{8} * 1024 * 1024, Qt::Uninitialized);
             for (qsizetype i = 0; i < program.size(); ++i)
                 program[i] = char(i * 131);
             QVERIFY(write(QStringLiteral("Mare.exe"), program));
@@ -283,7 +283,7 @@ private Q_SLOTS:
     // the memory goes back once they leave.
     void stalledReadersHoldNeitherTheServerNorItsMemory() {
         QByteArray set;
-        for (int q = 1; set.size() < 4 * 1024 * 1024; ++q)
+        for (int q = 1; set.size() < qsizetype{4} * 1024 * 1024; ++q)
             set += QByteArray::number(q) + ". Intrebarea " + QByteArray::number(q) +
                    "?\r\na. da\r\nb. nu\r\n\r\nANS: A\r\n\r\n";
         QVERIFY(write(QStringLiteral("Mare.txt"), set));
@@ -357,13 +357,14 @@ private Q_SLOTS:
                  200);
         const int another = get(download).first;
         QVERIFY2(another == 200 || another == 503, qPrintable(QString::number(another)));
-        QVERIFY2(held - idle < 128 * 1024 * 1024,
+        QVERIFY2(held - idle < qint64{128} * 1024 * 1024,
                  qPrintable(QStringLiteral("%1 MB held").arg((held - idle) >> 20)));
 
         for (const int reader : readers)
             ::close(reader);
         readers.clear();
-        QTRY_VERIFY2_WITH_TIMEOUT(residentBytes(server.processId()) - idle < 16 * 1024 * 1024,
+        QTRY_VERIFY2_WITH_TIMEOUT(residentBytes(server.processId()) - idle <
+                                      qint64{16} * 1024 * 1024,
                                   qPrintable(QStringLiteral("%1 MB idle, %2 MB after")
                                                  .arg(idle >> 20)
                                                  .arg(residentBytes(server.processId()) >> 20)),
@@ -448,7 +449,7 @@ private Q_SLOTS:
             connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
             QTimer::singleShot(20000, &loop, &QEventLoop::quit);
             loop.exec();
-            const QByteArray body = reply->readAll();
+            QByteArray body = reply->readAll();
             delete reply;
             return body;
         };
