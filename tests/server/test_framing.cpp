@@ -158,6 +158,31 @@ private Q_SLOTS:
         QVERIFY2(buffer.isEmpty(), buffer.left(200).constData());
     }
 
+    // A request pipelined behind one that waits for the database is either
+    // answered after it, or dropped (when its answer could overtake the
+    // first one's): then the first answer says the connection ends, and it
+    // does. Never is a request dropped without a word.
+    void answerBeforeADroppedRequestSaysTheConnectionCloses() {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /noutati HTTP/1.1\r\nHost: a\r\n\r\n"
+                     "GET /forum HTTP/1.1\r\nHost: a\r\n\r\n");
+        QByteArray buffer;
+        const QByteArray answer = readAnswer(socket, buffer);
+        QVERIFY2(answer.startsWith("HTTP/1.1 200") && answer.contains("<title>Noutati"),
+                 answer.left(400).constData());
+        if (!answer.contains("\r\nConnection: close\r\n")) {
+            const QByteArray next = readAnswer(socket, buffer);
+            QVERIFY2(next.startsWith("HTTP/1.1 200") && next.contains("Forumul"),
+                     next.left(400).constData());
+            return;
+        }
+        QVERIFY(closedByPeer(socket));
+        buffer += socket.readAll();
+        QVERIFY2(buffer.isEmpty(), buffer.left(100).constData());
+    }
+
     // One client pipelining megabytes of small requests without reading
     // its answers: another client is still answered at once, and the
     // flooding one gets its answers in order once it reads them.
