@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <functional>
+#include <malloc.h>
 
 namespace {
 
@@ -102,6 +103,10 @@ int serve(const QCommandLineParser& parser, Storage& storage) {
         }
         proxies.append(proxy);
     }
+    // Long answers (set texts read for a download) go back to the system
+    // when they are freed: glibc would otherwise raise its threshold after
+    // the first one and keep every later one in the heap for good.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     WebServer server(storage);
     server.setPublicUrl(*publicUrl);
     server.setTrustedProxies(proxies);

@@ -5,6 +5,7 @@
 
 #include "boundedtcpserver.h"
 #include "pages.h"
+#include "ratelimit.h"
 
 #include <QFile>
 #include <QHttpServerResponder>
@@ -65,34 +66,41 @@ Reply storedFile(const QByteArray& contentType, const QString& path, const QStri
 
 namespace {
 
-/// Sends a file in chunks as the client takes them: the socket's buffer
-/// holds at most about `highWater` bytes, whatever the file's size.
-class FileStreamer : public QObject {
-public:
-    static constexpr qint64 chunkBytes = qint64{64} * 1024;
-    static constexpr qint64 highWater = qint64{256} * 1024;
+constexpr qint64 chunkBytes = qint64{64} * 1024;
+constexpr qint64 highWater = qint64{256} * 1024;
 
-    FileStreamer(std::unique_ptr<QFile> file, std::unique_ptr<BoundedTcpServer::FileSlot> slot,
-                 QTcpSocket* socket)
-        : QObject(socket), m_file(std::move(file)), m_slot(std::move(slot)), m_socket(socket) {
+/// Sends a file, or a body held in memory, in chunks as the client takes
+/// them: the socket's buffer holds at most about `highWater` bytes,
+/// whatever the answer's size.
+class Streamer : public QObject {
+public:
+    Streamer(std::unique_ptr<QFile> file, QByteArray body,
+             std::unique_ptr<BoundedTcpServer::SendSlot> slot, QTcpSocket* socket)
+        : QObject(socket), m_file(std::move(file)), m_body(std::move(body)),
+          m_slot(std::move(slot)), m_socket(socket) {
         BoundedTcpServer::setStreaming(socket, true);
-        connect(socket, &QTcpSocket::bytesWritten, this, &FileStreamer::fill);
+        connect(socket, &QTcpSocket::bytesWritten, this, &Streamer::fill);
         fill();
     }
 
 private:
+    bool atEnd() const { return m_file ? m_file->atEnd() : m_sent == m_body.size(); }
+
     void fill() {
-        while (m_socket->bytesToWrite() < highWater && !m_file->atEnd()) {
-            const QByteArray chunk = m_file->read(chunkBytes);
+        while (m_socket->bytesToWrite() < highWater && !atEnd()) {
+            const QByteArray chunk =
+                m_file ? m_file->read(chunkBytes)
+                       : m_body.sliced(m_sent, qMin(chunkBytes, m_body.size() - m_sent));
             if (chunk.isEmpty()) {
                 // The client must not take a short file for a whole one.
                 qWarning().noquote() << "Fisierul nu s-a putut citi:" << m_file->fileName();
                 m_socket->abort();
                 return finish();
             }
+            m_sent += chunk.size();
             m_socket->write(chunk);
         }
-        if (m_file->atEnd())
+        if (atEnd())
             finish();
     }
 
@@ -103,37 +111,51 @@ private:
     }
 
     std::unique_ptr<QFile> m_file;
-    std::unique_ptr<BoundedTcpServer::FileSlot> m_slot; ///< the file's descriptor, counted
+    QByteArray m_body;
+    qint64 m_sent = 0;
+    std::unique_ptr<BoundedTcpServer::SendSlot> m_slot; ///< counted while it is sent
     QTcpSocket* m_socket;
 };
 
 } // namespace
 
 void send(QHttpServerResponder& responder, const Reply& reply, bool headOnly) {
-    const bool streamed = !reply.filePath.isEmpty() && !headOnly;
-    auto slot =
-        streamed ? std::make_unique<BoundedTcpServer::FileSlot>(responder.socket()) : nullptr;
-    if (slot && !*slot) // every descriptor for files is in use
+    const bool fromFile = !reply.filePath.isEmpty();
+    // Short answers go to the socket whole; a long one is sent as the
+    // client takes it, counted against the room for long answers, so
+    // readers that take nothing cannot hold the server's memory.
+    const bool streamed = !headOnly && (fromFile || reply.body.size() > highWater);
+    auto slot = streamed ? std::make_unique<BoundedTcpServer::SendSlot>(
+                               responder.socket(), fromFile ? 0 : reply.body.size())
+                         : nullptr;
+    if (slot && !*slot) // no room for another long answer
         return send(responder, busyPage(), headOnly);
-    auto file = std::make_unique<QFile>(reply.filePath);
-    if (!reply.filePath.isEmpty() && !file->open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "Fisierul nu s-a putut deschide:" << reply.filePath;
+    auto file = fromFile ? std::make_unique<QFile>(reply.filePath) : nullptr;
+    if (file && !file->open(QIODevice::ReadOnly)) {
+        // Once a minute with the number of repeats, as a missing release
+        // file would otherwise fill the log with every download.
+        static LogLimiter log;
+        log.warn(QStringLiteral("file"),
+                 QStringLiteral("Fisierul nu s-a putut deschide: ") + reply.filePath);
         return send(responder,
                     page(500, messagePage(QStringLiteral("Eroare interna"),
                                           QStringLiteral("Fisierul nu este disponibil."))),
                     headOnly);
     }
-    const qint64 length = reply.filePath.isEmpty() ? reply.body.size() : file->size();
+    const qint64 length = file ? file->size() : reply.body.size();
     responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
     responder.writeHeader("Content-Type", reply.contentType);
     responder.writeHeader("Content-Length", QByteArray::number(length));
     responder.writeHeader("X-Content-Type-Options", "nosniff");
     for (const auto& [name, value] : reply.headers)
         responder.writeHeader(name, value);
+    if (BoundedTcpServer::closesAfterAnswer(responder.socket()))
+        responder.writeHeader("Connection", "close");
     // A HEAD answer declares the length of the GET answer but carries no body.
-    responder.writeBody(headOnly ? QByteArray() : reply.body);
+    responder.writeBody(headOnly || streamed ? QByteArray() : reply.body);
     if (streamed && length > 0)
-        return void(new FileStreamer(std::move(file), std::move(slot), responder.socket()));
+        return void(new Streamer(std::move(file), fromFile ? QByteArray() : reply.body,
+                                 std::move(slot), responder.socket()));
     // Out now, rather than on the event loop's next turn once the socket
     // reports itself writable.
     responder.socket()->flush();

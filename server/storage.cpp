@@ -18,7 +18,12 @@
 
 namespace {
 
-constexpr int reopenPauseMs = 3000;
+// A failed reconnect is tried again every 50 ms for 10 s, then every
+// second: a restart of the database costs no more than the restart, a
+// server that stays away no busy loop.
+constexpr int shortReopenPauseMs = 50;
+constexpr int longReopenPauseMs = 1000;
+constexpr qint64 shortReopensMs = 10000;
 
 QString newConnectionName() {
     static QAtomicInteger<int> counter;
@@ -68,7 +73,10 @@ bool Storage::open(const QString& database) {
         if (!url.password().isEmpty())
             db.setPassword(url.password(QUrl::FullyDecoded));
         db.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // Without notices: "relation already exists" for what a command
+        // creates only when missing is no news to an operator.
+        db.setConnectOptions(
+            QStringLiteral("connect_timeout=10;options='-c client_min_messages=warning'"));
         if (m_filesFolder.isEmpty())
             m_filesFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
                                 .filePath(QStringLiteral("quizora-files"));
@@ -132,8 +140,17 @@ QSqlDatabase Storage::database() {
     // until quizora-server itself restarts. An unreachable server costs each
     // try the connect time-out while every request waits, so a failed try
     // is not repeated at once.
-    if (db.isValid() && !db.isOpen() && m_reopenAfter.hasExpired() && !connect(db))
-        m_reopenAfter.setRemainingTime(reopenPauseMs);
+    if (db.isValid() && !db.isOpen() && m_reopenAfter.hasExpired()) {
+        if (connect(db)) {
+            m_reopenFailing.invalidate();
+        } else {
+            if (!m_reopenFailing.isValid())
+                m_reopenFailing.start();
+            m_reopenAfter.setRemainingTime(m_reopenFailing.elapsed() < shortReopensMs
+                                               ? shortReopenPauseMs
+                                               : longReopenPauseMs);
+        }
+    }
     return db;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -100,6 +101,18 @@ public:
     Lookup<qint64> setIdByName(const QString& name);
 
     [[nodiscard]] bool addResult(const ExamResult& result);
+    /// At most `limit` results per `key` within one window of the clock
+    /// (`windowMs` long), counted in the database, so every process on it
+    /// shares the one count.
+    struct Quota {
+        QString key;
+        int limit = 0;
+    };
+    enum class Storing { Stored, OverQuota, Failed };
+    /// Stores `result` unless one of the quotas is used up; a result not
+    /// stored takes nothing of any.
+    [[nodiscard]] Storing addResult(const ExamResult& result, const QList<Quota>& quotas,
+                                    qint64 windowMs);
     std::optional<QList<StoredResult>> results(std::optional<qint64> setId = {});
 
     /// Adds a news item; one with a `seedKey` that is already stored is
@@ -201,5 +214,7 @@ private:
     bool m_postgres = false;
     QString m_lastError;
     QString m_lastFailureKind;
-    QDeadlineTimer m_reopenAfter; ///< expired: a closed connection may be opened again
+    quint64 m_quotaWrites = 0;
+    QDeadlineTimer m_reopenAfter;  ///< expired: a closed connection may be opened again
+    QElapsedTimer m_reopenFailing; ///< since the first failed reopen; invalid after a good one
 };

@@ -153,7 +153,39 @@ Lookup<qint64> Storage::setIdByName(const QString& name) {
 }
 
 bool Storage::addResult(const ExamResult& result) {
-    return write(QStringLiteral("Rezultatul nu s-a putut salva"), [&](QSqlQuery& q) {
+    return addResult(result, {}, 0) == Storing::Stored;
+}
+
+Storage::Storing Storage::addResult(const ExamResult& result, const QList<Quota>& quotas,
+                                    qint64 windowMs) {
+    bool overQuota = false;
+    const qint64 window = windowMs > 0 ? now() * 1000 / windowMs : 0;
+    const bool stored = write(QStringLiteral("Rezultatul nu s-a putut salva"), [&](QSqlQuery& q) {
+        // The count and the result commit together; a refusal rolls back
+        // its own count.
+        for (const Quota& quota : quotas) {
+            if (!run(q,
+                     QStringLiteral(
+                         "INSERT INTO publish_windows (key, window_start, used) VALUES (?, ?, 1) "
+                         "ON CONFLICT (key) DO UPDATE SET used = CASE WHEN "
+                         "publish_windows.window_start = excluded.window_start THEN "
+                         "publish_windows.used + 1 ELSE 1 END, window_start = "
+                         "excluded.window_start RETURNING used"),
+                     {quota.key, qlonglong(window)}) ||
+                !q.next())
+                return false;
+            if (q.value(0).toInt() > quota.limit) {
+                overQuota = true;
+                return false;
+            }
+            q.finish();
+        }
+        // Windows long gone, now and then, so the table holds about the
+        // keys of the last window.
+        if (!quotas.isEmpty() && ++m_quotaWrites % 1000 == 0 &&
+            !run(q, QStringLiteral("DELETE FROM publish_windows WHERE window_start < ?"),
+                 {qlonglong(window - 1)}))
+            return false;
         if (!run(q,
                  QStringLiteral("INSERT INTO results (client_id, set_id, score, duration_seconds, "
                                 "received) VALUES (?, ?, ?, ?, ?)"),
@@ -169,6 +201,9 @@ bool Storage::addResult(const ExamResult& result) {
                                   "excluded.score_sum"),
                    {qlonglong(*result.setId), qlonglong(result.score)});
     });
+    if (stored)
+        return Storing::Stored;
+    return overQuota ? Storing::OverQuota : Storing::Failed;
 }
 
 std::optional<QList<StoredResult>> Storage::results(std::optional<qint64> setId) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int schemaVersion = 3;
+constexpr int schemaVersion = 4;
 
 // The two dialects differ only in how a table gets its generated key and
 // how it names a byte column; the rest of every statement is shared.
@@ -57,6 +57,13 @@ const char* const schemaV3[] = {
     "ALTER TABLE releases ADD COLUMN file_sha256 TEXT",
 };
 
+// Results stored per client address and per client id in the current
+// window, shared by every process on the database.
+const char* const schemaV4[] = {
+    "CREATE TABLE publish_windows (key TEXT PRIMARY KEY, window_start BIGINT NOT NULL, "
+    "used INTEGER NOT NULL)",
+};
+
 } // namespace
 
 bool Storage::migrate() {
@@ -94,6 +101,8 @@ bool Storage::migrate() {
         steps += QList<const char*>(std::begin(schemaV2), std::end(schemaV2));
     if (current < 3)
         steps += QList<const char*>(std::begin(schemaV3), std::end(schemaV3));
+    if (current < 4)
+        steps += QList<const char*>(std::begin(schemaV4), std::end(schemaV4));
     for (const char* ddl : std::as_const(steps)) {
         if (!q.exec(dialect(QString::fromLatin1(ddl), m_postgres))) {
             const QSqlError error = q.lastError();

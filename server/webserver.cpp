@@ -45,6 +45,17 @@ QString addressText(const QHostAddress& address) {
     return v4 ? QHostAddress(ip).toString() : address.toString();
 }
 
+// What the limits count a client by: its address, or for IPv6 its /64
+// network, which one subscriber usually gets whole.
+QString limitKey(const QString& address) {
+    const QHostAddress parsed(address);
+    if (parsed.protocol() != QAbstractSocket::IPv6Protocol)
+        return address;
+    Q_IPV6ADDR bytes = parsed.toIPv6Address();
+    std::fill(std::begin(bytes.c) + 8, std::end(bytes.c), quint8(0));
+    return QHostAddress(bytes).toString() + QStringLiteral("/64");
+}
+
 } // namespace
 
 WebServer::WebServer(Storage& storage, QObject* parent)
@@ -180,15 +191,18 @@ void WebServer::publishResult(const QHttpServerRequest& request, QHttpServerResp
         return send(responder, text(400, "0"), false);
     if (m_publisher->pending() >= m_waitLimit)
         return send(responder, busy(textType, "0"), false);
-    // Limited per address, not per client id: ids cost a flood nothing.
-    // A result that is then not stored gives its turn back.
-    const QString address = clientAddress(request);
+    // Limited per address first: ids cost a flood nothing. A result that is
+    // then not stored gives its turn back.
+    const QString address = limitKey(clientAddress(request));
     if (!m_publishLimit.take(address))
         return send(responder, text(429, "0"), false);
+    QList<Storage::Quota> quotas{{QStringLiteral("a ") + address, m_perAddress}};
+    quotas.append({QStringLiteral("c ") + result->clientId, m_perClient});
     const HeldResponder held(std::move(responder));
     m_publisher->run<int>(
         this,
-        [result = *result](DatabaseWorker::Connection& connection) {
+        [result = *result, quotas,
+         windowMs = m_publishWindowMs](DatabaseWorker::Connection& connection) {
             Storage& storage = connection.storage;
             if (result.setId) {
                 const Lookup<StoredSet> set = storage.setById(*result.setId);
@@ -199,8 +213,14 @@ void WebServer::publishResult(const QHttpServerRequest& request, QHttpServerResp
                     return 500;
                 }
             }
-            if (storage.addResult(result))
+            switch (storage.addResult(result, quotas, windowMs)) {
+            case Storage::Storing::Stored:
                 return 200;
+            case Storage::Storing::OverQuota:
+                return 429;
+            case Storage::Storing::Failed:
+                break;
+            }
             connection.warnFailure();
             return 500;
         },
@@ -213,7 +233,7 @@ void WebServer::publishResult(const QHttpServerRequest& request, QHttpServerResp
         });
 }
 
-WebServer::Route WebServer::setDownload(const QUrl& url) const {
+WebServer::Route WebServer::setDownload(const QUrl& url) {
     // The client reads the set's name from this segment ("+" for a blank)
     // and its online id from "get"; both must name the same set.
     QString segment = url.path(QUrl::FullyDecoded).sliced(setPrefix.size());
@@ -221,12 +241,15 @@ WebServer::Route WebServer::setDownload(const QUrl& url) const {
         return {notFound(), {}};
     segment.chop(4);
     segment.replace(u'+', u' ');
-    const QString id = QUrlQuery(url).queryItemValue(QStringLiteral("get"), QUrl::FullyDecoded);
-    if (!isSetId(id))
+    const QString idText = QUrlQuery(url).queryItemValue(QStringLiteral("get"), QUrl::FullyDecoded);
+    if (!isSetId(idText))
         return {notFound(), {}};
+    const qint64 id = idText.toLongLong();
+    if (const auto kept = m_keptSets.constFind(id); kept != m_keptSets.cend())
+        return {kept->name == segment ? kept->reply : notFound(), {}};
     return {{},
-            [id = id.toLongLong(), segment,
-             accel = m_accelRedirect](DatabaseWorker::Connection& connection) {
+            [this, id, segment,
+             accel = m_accelRedirect](DatabaseWorker::Connection& connection) -> Finish {
                 const Lookup<StoredSet> set = connection.storage.setById(id);
                 if (set.failed)
                     return ready(databaseFailure(connection));
@@ -234,7 +257,7 @@ WebServer::Route WebServer::setDownload(const QUrl& url) const {
                     return ready(notFound());
                 const QByteArray& body = set.row->text;
                 if (accel.isEmpty())
-                    return ready(text(200, body));
+                    return keep(id, segment, text(200, body));
                 // nginx sends it from the files folder, where the first
                 // download of this text leaves it.
                 const std::optional<QString> sha = connection.storage.storeFile(body);
@@ -242,8 +265,32 @@ WebServer::Route WebServer::setDownload(const QUrl& url) const {
                     connection.warnFailure();
                     return ready(text(200, body));
                 }
-                return ready(storedFile(textType, connection.storage.filePath(*sha), *sha, accel));
+                return keep(id, segment,
+                            storedFile(textType, connection.storage.filePath(*sha), *sha, accel));
             }};
+}
+
+WebServer::Finish WebServer::keep(qint64 id, const QString& name, Reply reply) {
+    // Runs on the read worker: only the answer, on the HTTP thread, keeps it.
+    return [this, id, name, reply = std::move(reply)] {
+        keepSet(id, name, reply);
+        return reply;
+    };
+}
+
+void WebServer::keepSet(qint64 id, const QString& name, const Reply& reply) {
+    const qint64 size = reply.body.size();
+    if (size > maxKeptSetBytes / 4)
+        return;
+    // Rarely full: a handful of sets are downloaded again and again.
+    if (m_keptSetBytes + size > maxKeptSetBytes) {
+        m_keptSets.clear();
+        m_keptSetBytes = 0;
+    }
+    if (!m_keptSets.contains(id)) {
+        m_keptSets.insert(id, {name, reply});
+        m_keptSetBytes += size;
+    }
 }
 
 WebServer::Read WebServer::updateCheck() const {

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -48,11 +49,17 @@ public:
     void setAccelRedirect(const QString& prefix) { m_accelRedirect = prefix; }
     /// Connection limits; set before listen().
     void setConnectionLimits(const BoundedTcpServer::Limits& limits) { m_limits = limits; }
-    /// Results stored per client address within `windowMs`; `maxAddresses`
-    /// bounds the addresses remembered.
-    void setPublishLimit(int count, qint64 windowMs, qsizetype maxAddresses = 100000) {
-        m_publishLimit = RateLimiter(count, windowMs, maxAddresses);
+    /// Results stored per client address (an IPv6 address by its /64
+    /// network) and per client id within each window of `windowMs`, counted
+    /// in the database for all processes on it; `maxAddresses` bounds the
+    /// addresses this process remembers to turn a flood away before it
+    /// reaches the database.
+    void setPublishLimit(int perAddress, qint64 windowMs, qsizetype maxAddresses = 100000) {
+        m_publishLimit = RateLimiter(perAddress, windowMs, maxAddresses);
+        m_perAddress = perAddress;
+        m_publishWindowMs = windowMs;
     }
+    void setClientLimit(int perClient) { m_perClient = perClient; }
     /// Proxies (nginx) whose X-Forwarded-For names the client; from any other
     /// peer that header is the client's own word and is ignored.
     void setTrustedProxies(const QList<QHostAddress>& proxies) { m_trustedProxies = proxies; }
@@ -107,7 +114,11 @@ private:
     void publishResult(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     /// The address of the client behind the request.
     QString clientAddress(const QHttpServerRequest& request) const;
-    Route setDownload(const QUrl& url) const;
+    Route setDownload(const QUrl& url);
+    /// Keeps a set's answer: a stored set never changes.
+    void keepSet(qint64 id, const QString& name, const Reply& reply);
+    /// `reply`, kept as the set's answer once it is given.
+    Finish keep(qint64 id, const QString& name, Reply reply);
     Read updateCheck() const;
     Route releaseDownload(const QUrl& url) const;
     QString baseUrl() const;
@@ -125,9 +136,24 @@ private:
     quint64 m_archiveChanges = 0;       ///< changes heard of, here or notified
     bool m_archiveChecking = false;
     QList<ArchiveWait> m_archiveWaits;
-    // A person finishing one-question exams as fast as the program lets him
-    // stays well below it.
-    RateLimiter m_publishLimit{60, 60000};
+    // A classroom behind one address stays below the first; a person
+    // finishing one-question exams as fast as the program lets him stays
+    // well below the second.
+    static constexpr int defaultPerAddress = 600;
+    static constexpr int defaultPerClient = 60;
+    RateLimiter m_publishLimit{defaultPerAddress, 60000};
+    int m_perAddress = defaultPerAddress;
+    int m_perClient = defaultPerClient;
+    qint64 m_publishWindowMs = 60000;
+    /// Answers to set downloads by set id, with the set's name, up to
+    /// `maxKeptSetBytes` of text.
+    struct KeptSet {
+        QString name;
+        Reply reply;
+    };
+    static constexpr qint64 maxKeptSetBytes = qint64{64} * 1024 * 1024;
+    QHash<qint64, KeptSet> m_keptSets;
+    qint64 m_keptSetBytes = 0;
     QList<QHostAddress> m_trustedProxies;
     int m_waitLimit = 512;
     // Reads and writes have a connection each, so no read waits behind a

@@ -27,7 +27,7 @@ fail() {
     exit 1
 }
 
-psql -q "$QUIZORA_TEST_PG" -c "DROP TABLE IF EXISTS results, set_stats, generation, releases, \
+psql -q "$QUIZORA_TEST_PG" -c "DROP TABLE IF EXISTS results, set_stats, generation, publish_windows, releases, \
 news, sets, schema_version CASCADE" >/dev/null 2>&1 || fail "cannot reach $QUIZORA_TEST_PG"
 
 front=$(free_port)
@@ -63,6 +63,12 @@ archive="app_tests.php?versiune=3&app_clnt=$client"
 wait_for "http://127.0.0.1:$first/$archive"
 wait_for "http://127.0.0.1:$second/$archive"
 wait_for "$public/$archive"
+
+# A command on the database the servers made says nothing of the tables
+# that exist already.
+if "$server" results "${options[@]}" 2>&1 | grep -i notice; then
+    fail "a command printed PostgreSQL's notices"
+fi
 
 # The archive through nginx, its links naming the public address.
 page=$(curl -fs "$public/$archive")
@@ -101,6 +107,44 @@ curl -fs -o "$work/download.exe" "${check##*|-|}" || fail "release download thro
 cmp -s "$work/download.exe" "$work/Quizora.exe" || fail "release download differs"
 sig=$(curl -fs "${check##*|-|}.sig") || fail "release signature download"
 [ "${sig%%$'\n'*}" = "version: 10.0.20" ] || fail "release signature"
+
+# Heads with many fields or an over-long line, each hiding a request in its
+# body: one answer each, and the hidden request is never answered to anyone,
+# on this connection or to the next client of the same upstream connection.
+answers_to() {
+    python3 - "$front" "$1" "$2" <<'PY'
+import socket, sys
+port, fields, long_line = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+hidden = b"GET /hidden HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+head = b"POST /forum HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n" % len(hidden)
+if long_line:
+    head += b"X-Long: " + b"a" * long_line + b"\r\n"
+for i in range(2, fields):
+    head += b"X-Field-%d: %d\r\n" % (i, i)
+s = socket.create_connection(("127.0.0.1", port))
+s.sendall(head + b"\r\n" + hidden)
+s.settimeout(1.5)
+data = b""
+try:
+    while True:
+        chunk = s.recv(65536)
+        if not chunk:
+            break
+        data += chunk
+except socket.timeout:
+    pass
+print(data.count(b"HTTP/1.1 "), data[9:12].decode())
+PY
+}
+for shape in "99 0" "100 0" "101 0" "500 0" "3 20000"; do
+    read -r count status < <(answers_to $shape)
+    [ "$count" = 1 ] || fail "head of $shape (fields, long line): $count answers"
+    for _ in 1 2 3 4; do
+        curl -s -o /dev/null -w '%{http_code}' "$public/forum" | grep -q 200 ||
+            fail "a client after the head of $shape got another answer"
+    done
+    echo "head of $shape (fields, long line): one answer, $status"
+done
 
 # A slow client: one header line, then nothing. nginx cuts it at its header
 # time-out while the others are answered at once.

@@ -3,7 +3,8 @@
 # Starts a throwaway PostgreSQL server for the server tests, on a private
 # loopback port and socket folder, apart from any cluster the package runs.
 # Prints the line to evaluate:  eval "$(tests/server/start-postgres.sh)"
-# which exports QUIZORA_TEST_PG. "--stop" stops the server and removes it.
+# which exports QUIZORA_TEST_PG. "--stop" stops the server and removes it,
+# "--restart" restarts it.
 # Settings: QUIZORA_PG_PORT (54329), QUIZORA_PG_DIR (/tmp/quizora-test-pg).
 set -euo pipefail
 
@@ -32,6 +33,13 @@ if [ "${1:-}" = "--stop" ]; then
         as_owner "$bin/pg_ctl" -D "$data" -m fast -w stop >/dev/null 2>&1 || true
     fi
     rm -rf "$root"
+    exit 0
+fi
+
+# "--restart": a fast restart of the running server, as an operator's
+# upgrade would do it under load.
+if [ "${1:-}" = "--restart" ]; then
+    as_owner "$bin/pg_ctl" -D "$data" -m fast -w restart >/dev/null
     exit 0
 fi
 

@@ -19,17 +19,26 @@ struct Outcome {
 // What the server makes of a request's bytes received at once.
 Outcome judge(const QByteArray& bytes) {
     Outcome outcome;
-    const HeadScan scan = scanHead(bytes);
-    if (scan.refusal) {
-        outcome.status = scan.refusal->status;
+    HeadReader reader;
+    const qsizetype taken = reader.take(bytes);
+    if (reader.refusal()) {
+        outcome.status = reader.refusal()->status;
         return outcome;
     }
-    if (scan.end < 0)
+    if (!reader.isComplete())
         return outcome;
-    outcome.end = scan.end;
-    const auto refusal = readHead(bytes.first(scan.end), outcome.head);
+    outcome.end = taken;
+    const auto refusal = readHead(reader.head(), outcome.head);
     outcome.status = refusal ? refusal->status : accepted;
     return outcome;
+}
+
+// `count` header fields, Host among them.
+QByteArray fields(int count) {
+    QByteArray headers = "Host: a\r\n";
+    for (int i = 1; i < count; ++i)
+        headers += "X-Field-" + QByteArray::number(i) + ": " + QByteArray::number(i) + "\r\n";
+    return headers;
 }
 
 QByteArray get(const QByteArray& headers) {
@@ -100,11 +109,29 @@ private Q_SLOTS:
         // Judged by its line alone: no head follows it.
         QTest::newRow("HTTP/0.9 request line")
             << QByteArray("GET /\r\n") << 400 << qint64(0) << true;
-        QTest::newRow("overlong head")
-            << get("Host: a\r\nX-Long: " + QByteArray(maxRequestHeadBytes, 'a') + "\r\n") << 431
+        QTest::newRow("99 fields") << get(fields(99)) << accepted << qint64(0) << true;
+        QTest::newRow("100 fields") << get(fields(100)) << accepted << qint64(0) << true;
+        QTest::newRow("101 fields") << get(fields(101)) << 431 << qint64(0) << true;
+        QTest::newRow("500 fields") << get(fields(500)) << 431 << qint64(0) << true;
+        QTest::newRow("line at the limit")
+            << get("Host: a\r\nX-Long: " + QByteArray(maxRequestLineBytes - 8, 'a') + "\r\n")
+            << accepted << qint64(0) << true;
+        QTest::newRow("line over the limit")
+            << get("Host: a\r\nX-Long: " + QByteArray(maxRequestLineBytes - 7, 'a') + "\r\n") << 431
             << qint64(0) << true;
+        QTest::newRow("request line over the limit")
+            << "GET /" + QByteArray(maxRequestLineBytes, 'a') + " HTTP/1.1\r\nHost: a\r\n\r\n"
+            << 431 << qint64(0) << true;
+        QTest::newRow("overlong line not yet ended")
+            << QByteArray("GET / HTTP/1.1\r\nX-Long: " + QByteArray(maxRequestLineBytes, 'a'))
+            << 431 << qint64(0) << true;
+        QTest::newRow("overlong head")
+            << get(fields(40) + QByteArray("X-Long: " + QByteArray(8000, 'a') + "\r\n")
+                                    .repeated(maxRequestHeadBytes / 8000 + 1))
+            << 431 << qint64(0) << true;
         QTest::newRow("overlong head not yet ended")
-            << QByteArray("GET / HTTP/1.1\r\nX-Long: " + QByteArray(maxRequestHeadBytes, 'a'))
+            << "GET / HTTP/1.1\r\n" + QByteArray("X-Long: " + QByteArray(8000, 'a') + "\r\n")
+                                          .repeated(maxRequestHeadBytes / 8000 + 1)
             << 431 << qint64(0) << true;
     }
     void heads() {
@@ -126,19 +153,18 @@ private Q_SLOTS:
     void headArrivingInPieces() {
         const QByteArray head = get("Host: a\r\nContent-Length: 4\r\nExpect: 100-continue\r\n");
         const QByteArray bytes = head + "\r\n\r\n";
-        QByteArray buffered;
-        HeadScan scan;
+        HeadReader reader;
+        qsizetype taken = 0;
         for (const char byte : bytes) {
-            const qsizetype searchFrom = qMax<qsizetype>(0, buffered.size() - 2);
-            buffered += byte;
-            scan = scanHead(buffered, searchFrom);
-            QVERIFY(!scan.refusal);
-            if (scan.end >= 0)
+            taken += reader.take(QByteArrayView(&byte, 1));
+            QVERIFY(!reader.refusal());
+            if (reader.isComplete())
                 break;
         }
-        QCOMPARE(scan.end, head.size());
+        QCOMPARE(taken, head.size());
+        QCOMPARE(reader.take("more"), 0);
         Head parsed;
-        QVERIFY(!readHead(buffered.first(scan.end), parsed));
+        QVERIFY(!readHead(reader.head(), parsed));
         QVERIFY(parsed.expectContinue);
         QCOMPARE(parsed.bodyLength, 4);
     }

@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "pages.h"
 #include "ratelimit.h"
+#include "rawhttp.h"
 #include "reader.h"
 #include "setimport.h"
 #include "signing.h"
@@ -15,6 +16,7 @@
 #include "webserver.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QHttpMultiPart>
@@ -22,6 +24,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -80,47 +83,6 @@ QString htmlUnescape(QString text) {
     text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
     text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     return text;
-}
-
-// Reads from `socket` until one whole answer (head and the body its
-// Content-Length declares) has come, the peer closed, or 5 s passed.
-QByteArray readAnswer(QTcpSocket& socket, QByteArray& buffer) {
-    QEventLoop loop;
-    QObject::connect(&socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
-    QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-    const QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired()) {
-        buffer += socket.readAll();
-        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-        if (headEnd >= 0) {
-            static const QRegularExpression length(
-                QStringLiteral("(?i)\r\ncontent-length: *(\\d+)"));
-            const QRegularExpressionMatch match =
-                length.match(QString::fromLatin1(buffer.first(headEnd)));
-            const qsizetype total =
-                headEnd + 4 + (match.hasMatch() ? match.captured(1).toLongLong() : 0);
-            if (buffer.size() >= total) {
-                QByteArray answer = buffer.first(total);
-                buffer.remove(0, total);
-                return answer;
-            }
-        }
-        if (socket.state() != QAbstractSocket::ConnectedState)
-            break;
-        QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return std::exchange(buffer, {});
-}
-
-// True once the peer has closed `socket` (within 5 s).
-bool closedByPeer(QTcpSocket& socket) {
-    QEventLoop loop;
-    QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    if (socket.state() == QAbstractSocket::ConnectedState)
-        loop.exec();
-    return socket.state() != QAbstractSocket::ConnectedState;
 }
 
 // The resident memory of this process, from /proc.
@@ -319,7 +281,8 @@ private Q_SLOTS:
                       "tests/server/start-postgres.sh)");
             // Each run starts from an empty database.
             QVERIFY(sideSql(QStringLiteral("DROP TABLE IF EXISTS results, set_stats, generation, "
-                                           "releases, news, sets, schema_version CASCADE")));
+                                           "publish_windows, releases, news, sets, "
+                                           "schema_version CASCADE")));
         } else {
             m_database = m_dir.filePath(QStringLiteral("server.sqlite"));
         }
@@ -352,6 +315,7 @@ private Q_SLOTS:
         // Every test publishes from this one address; the limit has tests
         // of its own.
         m_server->setPublishLimit(100000, 60000);
+        m_server->setClientLimit(100000);
         const quint16 port = m_server->listen(QHostAddress::LocalHost, 0);
         QVERIFY2(port != 0, qPrintable(m_server->errorString()));
         m_port = port;
@@ -878,6 +842,8 @@ private Q_SLOTS:
         WebServer server(*m_storage);
         const quint16 port = server.listen(QHostAddress::LocalHost, 0);
         QVERIFY(port != 0);
+        // The other tests' results of this client are forgotten first.
+        QVERIFY(sideSql(QStringLiteral("DELETE FROM publish_windows")));
         const qint64 before = resultCount();
         for (int i = 0; i < 12; ++i) {
             const Answer answer = wait(m_net.get(QNetworkRequest(QUrl(
@@ -923,7 +889,9 @@ private Q_SLOTS:
         // What a client writes itself before the proxy's entry is not believed.
         QCOMPARE(publish("10.0.0.2, 10.0.0.1", penal).status, 429);
         QCOMPARE(publish("10.0.0.2", penal).body, QByteArray("1"));
-        // A peer that is no trusted proxy cannot name another address.
+        // A peer that is no trusted proxy cannot name another address. The
+        // other tests' results from this very address are forgotten first.
+        QVERIFY(sideSql(QStringLiteral("DELETE FROM publish_windows")));
         server.setTrustedProxies({});
         for (int i = 0; i < 3; ++i)
             QCOMPARE(publish("10.0.0." + QByteArray::number(10 + i), penal).body, QByteArray("1"));
@@ -1320,13 +1288,16 @@ private Q_SLOTS:
 
     // The database cannot be read at all (another process holds SQLite's
     // reader slots, or every table PostgreSQL has): the routes that read
-    // wait for it, every other one is answered meanwhile, and the waiting
-    // ones are answered once it lets go.
+    // wait for it, every other one is answered meanwhile (a set downloaded
+    // before too: a stored set never changes), and the waiting ones are
+    // answered once it lets go.
     void stuckDatabaseStallsOnlyItsReaders() {
+        const QString set = QStringLiteral("/grile/Drept%2Bpenal.txt?get=%1").arg(m_penalId);
+        const Answer setBefore = get(set);
+        QCOMPARE(setBefore.status, 200);
         const QStringList reads = {
             QStringLiteral("GET ") + archivePath(),
             QStringLiteral("GET /noutati?app_clnt=") + clientId,
-            QStringLiteral("GET /grile/Drept%2Bpenal.txt?get=%1").arg(m_penalId),
             QStringLiteral("GET /orbitdesk/online/descarcare/1.0.0/Quizora.exe"),
             QStringLiteral("POST /orbitdesk/online/update_check.php"),
         };
@@ -1346,6 +1317,7 @@ private Q_SLOTS:
             }
             QCOMPARE(get(QStringLiteral("/forum")).status, 200);
             QCOMPARE(send("POST", QStringLiteral("/noutati")).status, 405);
+            QCOMPARE(get(set).body, setBefore.body);
             for (const auto& socket : waiting)
                 QCOMPARE(socket->bytesAvailable(), 0);
 
@@ -1562,6 +1534,43 @@ private Q_SLOTS:
         QVERIFY2(firstPublish == 200 || firstPublish == 500,
                  qPrintable(QString::number(firstPublish)));
         QCOMPARE(get(publish).body, QByteArray("1"));
+    }
+
+    // A fast restart of the PostgreSQL server under load: pages and
+    // publishing fail while it is away, and for no longer than that.
+    void databaseRestartCostsNoMoreThanTheRestart() {
+        if (!m_postgres)
+            QSKIP("A SQLite file has no server to restart");
+        QProcess restart;
+        restart.setProcessChannelMode(QProcess::ForwardedChannels);
+        QElapsedTimer clock;
+        qint64 restarted = -1;
+        connect(&restart, &QProcess::finished, this, [&] { restarted = clock.elapsed(); });
+        clock.start();
+        restart.start(QStringLiteral(QUIZORA_SOURCE_DIR "/tests/server/start-postgres.sh"),
+                      {QStringLiteral("--restart")});
+        const QString publish = archivePath(
+            QStringLiteral("&set_rezultat_simulator_examen=1&id_test=&punctaj=4&durata=01m00s"));
+        qint64 failingSince = -1;
+        qint64 longestFailing = 0;
+        for (int i = 0; restarted < 0 || clock.elapsed() < restarted + 2000; ++i) {
+            const int status = get(i % 2 ? publish : QStringLiteral("/noutati")).status;
+            if (status != 500) {
+                QCOMPARE(status, 200);
+                failingSince = -1;
+                continue;
+            }
+            if (failingSince < 0)
+                failingSince = clock.elapsed();
+            longestFailing = qMax(longestFailing, clock.elapsed() - failingSince);
+            QVERIFY2(clock.elapsed() < 60000, "the database did not come back");
+        }
+        if (restart.exitCode() != 0)
+            QSKIP("this PostgreSQL server is not the one start-postgres.sh runs");
+        QVERIFY2(longestFailing <= restarted + 100,
+                 qPrintable(QStringLiteral("500 for %1 ms, the restart took %2 ms")
+                                .arg(longestFailing)
+                                .arg(restarted)));
     }
 
     // Last: it breaks the database under the running server.

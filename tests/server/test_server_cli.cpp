@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpSocket>
@@ -19,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -66,6 +69,18 @@ private:
         while (!banner.contains(QStringLiteral("asculta pe")) && server.waitForReadyRead(30000))
             banner += QString::fromUtf8(server.readAllStandardOutput());
         return banner;
+    }
+
+    // The resident memory of process `pid`.
+    static qint64 residentBytes(qint64 pid) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+        }
+        return -1;
     }
 
     // The processor time process `pid` has used, in clock ticks.
@@ -260,6 +275,102 @@ private Q_SLOTS:
         QVERIFY2(waited < 1000, qPrintable(QString::number(waited)));
         // Two seconds of waiting clients cost next to no processor time.
         QVERIFY2(busy < 50, qPrintable(QString::number(busy)));
+    }
+
+    // Readers of a long set that take nothing fill the server's connections
+    // at a low descriptor limit: the set's text counts against the memory
+    // for answers (the ones beyond get 503), every route still answers, and
+    // the memory goes back once they leave.
+    void stalledReadersHoldNeitherTheServerNorItsMemory() {
+        QByteArray set;
+        for (int q = 1; set.size() < qsizetype{4} * 1024 * 1024; ++q)
+            set += QByteArray::number(q) + ". Intrebarea " + QByteArray::number(q) +
+                   "?\r\na. da\r\nb. nu\r\n\r\nANS: A\r\n\r\n";
+        QVERIFY(write(QStringLiteral("Mare.txt"), set));
+        const QString database = path(QStringLiteral("readers.sqlite"));
+        QCOMPARE(runProgram(QStringLiteral(QUIZORA_SERVER_BINARY),
+                            {QStringLiteral("import"), path(QStringLiteral("Mare.txt")),
+                             QStringLiteral("--db"), database})
+                     .exitCode,
+                 0);
+        QProcess server;
+        static const QRegularExpression listening(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/"));
+        const quint16 port =
+            quint16(listening.match(startServer(server, database, 128)).captured(1).toUInt());
+        QVERIFY(port != 0);
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        QNetworkAccessManager net;
+        const auto get = [&net](const QString& url, const QByteArray& post = {}) {
+            QNetworkRequest request{QUrl(url)};
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QStringLiteral("application/x-www-form-urlencoded"));
+            QNetworkReply* reply = post.isEmpty() ? net.get(request) : net.post(request, post);
+            QEventLoop loop;
+            connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            loop.exec();
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const QByteArray body = reply->readAll();
+            delete reply;
+            return std::pair{status, body};
+        };
+        const QString archive = base + QStringLiteral("/app_tests.php?versiune=3&app_clnt="
+                                                      "3f2504e0-4f89-11d3-9a0c-0305e82c3301");
+        static const QRegularExpression setId(QStringLiteral("get=(\\d+)"));
+        const QString id = setId.match(QString::fromUtf8(get(archive).second)).captured(1);
+        QVERIFY(!id.isEmpty());
+        const QString download = base + QStringLiteral("/grile/Mare.txt?get=") + id;
+        QCOMPARE(get(download).second.size(), set.size());
+        const qint64 idle = residentBytes(server.processId());
+
+        // Readers with a tiny receive window that never read.
+        std::vector<int> readers;
+        const auto closeReaders = qScopeGuard([&readers] {
+            for (const int reader : readers)
+                ::close(reader);
+        });
+        const QByteArray request =
+            "GET /grile/Mare.txt?get=" + id.toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        for (int i = 0; i < 64; ++i) {
+            const int reader = ::socket(AF_INET, SOCK_STREAM, 0);
+            QVERIFY(reader >= 0);
+            readers.push_back(reader);
+            const int window = 4096;
+            ::setsockopt(reader, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            QCOMPARE(::connect(reader, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            QCOMPARE(::write(reader, request.constData(), size_t(request.size())),
+                     ssize_t(request.size()));
+        }
+        QTest::qWait(1000);
+        const qint64 held = residentBytes(server.processId());
+
+        QCOMPARE(get(archive).first, 200);
+        QCOMPARE(get(base + QStringLiteral("/forum")).first, 200);
+        QCOMPARE(get(base + QStringLiteral("/noutati")).first, 200);
+        QCOMPARE(get(base + QStringLiteral("/orbitdesk/online/update_check.php"),
+                     "app_clnt=3f2504e0-4f89-11d3-9a0c-0305e82c3301")
+                     .first,
+                 200);
+        const int another = get(download).first;
+        QVERIFY2(another == 200 || another == 503, qPrintable(QString::number(another)));
+        QVERIFY2(held - idle < qint64{128} * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 MB held").arg((held - idle) >> 20)));
+
+        for (const int reader : readers)
+            ::close(reader);
+        readers.clear();
+        QTRY_VERIFY2_WITH_TIMEOUT(residentBytes(server.processId()) - idle <
+                                      qint64{16} * 1024 * 1024,
+                                  qPrintable(QStringLiteral("%1 MB idle, %2 MB after")
+                                                 .arg(idle >> 20)
+                                                 .arg(residentBytes(server.processId()) >> 20)),
+                                  10000);
+        server.kill();
+        server.waitForFinished();
     }
 
     // A database the server may not write: it must refuse to start and say
