@@ -387,6 +387,12 @@ private Q_SLOTS:
     void aSetsNameRunsNoCommand() {
         QFETCH(QString, name);
         TfrmMain& frm = hostileMain();
+        // Each row answers for itself, even after an earlier one failed.
+        m_opened.clear();
+        m_hostileLog.messages.clear();
+        m_hostileLog.warnings.clear();
+        m_hostileLog.dialogs.clear();
+        m_hostileLog.browsed.clear();
         rec_grila set = oneQuestionSet(QStringLiteral("1. ") + name,
                                        {QStringLiteral("A) ") + name, QStringLiteral("B) b")}, 1);
         set.name = name;
