@@ -24,7 +24,12 @@ QStringList startPageLines() {
     };
 }
 
-QStringList loadedSetPageLines(const rec_grila& set, int examQuestions, int answerPoints) {
+QStringList loadedSetPageLines(const rec_grila& set, int examQuestions, int answerPoints,
+                               const QString& commandToken) {
+    const auto marker = [&commandToken](PageCommand command) {
+        return QStringLiteral("%1=\"%2\"")
+            .arg(QLatin1String(pageCommandAttribute), pageCommandMarker(commandToken, command));
+    };
     QStringList lines{
         QStringLiteral("<html>"),
         QStringLiteral("<head>"),
@@ -46,9 +51,9 @@ QStringList loadedSetPageLines(const rec_grila& set, int examQuestions, int answ
         QStringLiteral("<body>"),
         QStringLiteral("<table width=100%>"),
         QStringLiteral("<tr><td><span class=\"incarcat\">Setul grila a fost incarcat fara "
-                       "erori.</span></td><td align=\"right\"><a href=\"%1\"><b>Intoarcere la "
+                       "erori.</span></td><td align=\"right\"><a href=\"#\" %1><b>Intoarcere la "
                        "baza de date de grile rezolvate</b></a></td></tr>")
-            .arg(pageCommandHref(PageCommand::Online)),
+            .arg(marker(PageCommand::Online)),
         QStringLiteral("</table>"),
         QStringLiteral("<hr><span style=\"font-size:14px\"><b>") + set.name.toHtmlEscaped() +
             QStringLiteral("</b></span>"),
@@ -60,16 +65,16 @@ QStringList loadedSetPageLines(const rec_grila& set, int examQuestions, int answ
     using C = PageCommand;
     for (const auto& [caption, command] :
          {std::pair{"Invata", C::Invatare}, {"Testeaza-te", C::Testare}, {"Examen", C::Examen}}) {
-        lines << QStringLiteral("<td><input type=\"button\" value=\"%1\" onClick=\"%2\"/></td>")
-                     .arg(QLatin1String(caption), pageCommandHref(command));
+        lines << QStringLiteral("<td><input type=\"button\" value=\"%1\" %2/></td>")
+                     .arg(QLatin1String(caption), marker(command));
     }
     lines << QStringLiteral("</tr>") << QStringLiteral("<tr>");
     for (const auto& [command, caption] :
          {std::pair{C::OptiuniInvatare, "Schimba optiuni invatare"},
           {C::OptiuniTestare, "Schimba optiuni testare"},
           {C::OptiuniExamen, "Schimba optiuni examen"}}) {
-        lines << QStringLiteral("<td align=\"center\"><a href=\"%1\">%2</a></td>")
-                     .arg(pageCommandHref(command), QLatin1String(caption));
+        lines << QStringLiteral("<td align=\"center\"><a href=\"#\" %1>%2</a></td>")
+                     .arg(marker(command), QLatin1String(caption));
     }
     lines << QStringLiteral("<td>&nbsp;</td>") << QStringLiteral("<td>&nbsp;</td>")
           << QStringLiteral("</tr>") << QStringLiteral("</table>") << QStringLiteral("</body>")

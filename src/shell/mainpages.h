@@ -19,8 +19,11 @@ QStringList startPageLines();
 /// The loaded-set page of the main view, line by line: the set's name (HTML-
 /// escaped, so a name like "a<b" shows as it is), its statistics without the
 /// exclusive words for an exam of the given size, and the buttons and links
-/// that start the activities and open the options.
-QStringList loadedSetPageLines(const rec_grila& set, int examQuestions, int answerPoints);
+/// that start the activities and open the options. They carry no handler:
+/// each is marked with its command and `commandToken`, the page's token
+/// (see HtmlView::writeCommandPage).
+QStringList loadedSetPageLines(const rec_grila& set, int examQuestions, int answerPoints,
+                               const QString& commandToken);
 
 /// A page's lines as the view gets them: joined by CR LF.
 QString joinPageLines(const QStringList& lines);

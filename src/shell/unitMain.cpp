@@ -455,8 +455,10 @@ void TfrmMain::publishSet(const rec_grila& set) {
 }
 
 void TfrmMain::ShowLoadedSetPage(const rec_grila& set) {
-    browser->writeHtml(joinPageLines(
-        loadedSetPageLines(set, m_settings.ExamenNumarIntrebari, m_settings.ExamenValoareRaspuns)));
+    browser->writeCommandPage([this, &set](const QString& commandToken) {
+        return joinPageLines(loadedSetPageLines(set, m_settings.ExamenNumarIntrebari,
+                                                m_settings.ExamenValoareRaspuns, commandToken));
+    });
 }
 
 void TfrmMain::mnFisiereExportInvatareClick() {

@@ -3,7 +3,6 @@
 
 #include "htmlview.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -18,30 +17,23 @@ namespace {
 /// window.external: a Proxy that offers exactly the command names (in any
 /// case), and only to program pages and pages of the server's origin; any
 /// other name or page gets undefined, so calling it is a TypeError for the
-/// page. Calls made before the channel is up wait for it.
+/// page. A call travels as a DOM event to the program's own script world,
+/// which alone holds the channel (the view's command and answer presses use
+/// it too).
 constexpr auto externalScript = R"(
 (function () {
-    if (typeof qt === 'undefined' || !qt.webChannelTransport)
-        return;
     var commands = %1;
     var serverOrigin = %2;
     function trusted() {
         return location.protocol === '%3:' ||
                (serverOrigin !== '' && location.origin === serverOrigin);
     }
-    var bridge = null;
-    var waiting = [];
+    var dispatchEvent = EventTarget.prototype.dispatchEvent;
     function send(name, args) {
-        if (bridge)
-            bridge.call(name, args);
-        else
-            waiting.push([name, args]);
+        dispatchEvent.call(document, new CustomEvent('%4', {
+            detail: JSON.stringify([name, args])
+        }));
     }
-    new QWebChannel(qt.webChannelTransport, function (channel) {
-        bridge = channel.objects.quizoraBridge;
-        waiting.forEach(function (call) { bridge.call(call[0], call[1]); });
-        waiting = [];
-    });
     var external = new Proxy({}, {
         get: function (target, name) {
             if (typeof name !== 'string')
@@ -65,6 +57,26 @@ constexpr auto externalScript = R"(
     Object.defineProperty(window, 'external', { value: external, configurable: true });
 })();
 )";
+
+/// Hands the calls of window.external on to the bridge; calls made before
+/// the channel is up wait for it.
+constexpr auto forwardScript = R"(
+document.addEventListener('%1', function (event) {
+    var call;
+    try {
+        call = JSON.parse(event.detail);
+    } catch (error) {
+        return;
+    }
+    if (!Array.isArray(call) || typeof call[0] !== 'string' || !Array.isArray(call[1]))
+        return;
+    window.quizoraWithChannel(function (objects) {
+        objects.quizoraBridge.call(call[0], call[1].map(String));
+    });
+}, true);
+)";
+
+constexpr auto callEvent = "quizora-external";
 
 QString jsonText(const QJsonValue& value) {
     const QJsonDocument document(QJsonArray{value});
@@ -125,33 +137,38 @@ void PageCommandBridge::setHandler(PageCommand command, const Handler& handler) 
 }
 
 QString PageCommandBridge::scriptSource() const {
-    QFile channelJs(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    channelJs.open(QIODevice::ReadOnly);
     QJsonArray names;
     for (const PageCommandEntry& entry : pageCommands())
         names.append(QLatin1String(entry.name));
-    return QString::fromUtf8(channelJs.readAll()) + QLatin1Char('\n') +
-           QString::fromLatin1(externalScript)
-               .arg(QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact)),
-                    jsonText(originOf(m_server)), QLatin1String(HtmlView::scheme));
+    return QString::fromLatin1(externalScript)
+        .arg(QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact)),
+             jsonText(originOf(m_server)), QLatin1String(HtmlView::scheme),
+             QLatin1String(callEvent));
 }
 
 void PageCommandBridge::attach(HtmlView* view) {
-    view->allowPageCommands();
-    // The commands' channel takes the place of the answers' one: the views
-    // that offer commands show no answers.
+    // The bridge joins the channel of the view's own script world, which the
+    // pages' scripts cannot reach: window.external hands calls to it, and the
+    // presses on the program's command links and buttons come from it.
     QWebEnginePage* page = view->page();
-    auto* channel = new QWebChannel(page);
-    channel->registerObject(QStringLiteral("quizoraBridge"), new BridgeEndpoint(this, page));
-    page->setWebChannel(channel, QWebEngineScript::MainWorld);
+    page->webChannel()->registerObject(QStringLiteral("quizoraBridge"),
+                                       new BridgeEndpoint(this, page));
+    connect(view, &HtmlView::commandClicked, this,
+            [this, page](const QString& name) { dispatch(page, name, {}); });
 
-    QWebEngineScript script;
-    script.setName(QStringLiteral("quizora-external"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(scriptSource());
-    page->scripts().insert(script);
+    const auto insert = [page](const char* name, QWebEngineScript::ScriptWorldId world,
+                               const QString& source) {
+        QWebEngineScript script;
+        script.setName(QLatin1String(name));
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(world);
+        script.setRunsOnSubFrames(false);
+        script.setSourceCode(source);
+        page->scripts().insert(script);
+    };
+    insert("quizora-external", QWebEngineScript::MainWorld, scriptSource());
+    insert("quizora-external-forward", QWebEngineScript::ApplicationWorld,
+           QString::fromLatin1(forwardScript).arg(QLatin1String(callEvent)));
 }
 
 bool PageCommandBridge::trusts(const QUrl& pageUrl) const {

@@ -15,11 +15,12 @@ class HtmlView;
 class QWebEnginePage;
 
 /// The page command bridge of the main window's views: every view it is
-/// attached to gets window.external with the command table, and all calls
-/// reach the one handler table here. Calls are answered only for pages the
-/// program wrote and pages of the product web server's origin; any other page
-/// sees no commands, so calling one is a script error for it, as calling an
-/// unknown name is.
+/// attached to gets window.external with the command table, and all calls,
+/// like the user's presses on the command links and buttons of its command
+/// pages (HtmlView::commandClicked), reach the one handler table here. Calls
+/// are answered only for pages the program wrote and pages of the product web
+/// server's origin; any other page sees no commands, so calling one is a
+/// script error for it, as calling an unknown name is.
 class PageCommandBridge : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +31,7 @@ public:
 
     void setHandler(PageCommand command, const Handler& handler);
 
-    /// Gives the view's pages window.external.
+    /// Gives the view's pages window.external and runs its command presses.
     void attach(HtmlView* view);
 
     /// True when a page at this address may run commands.

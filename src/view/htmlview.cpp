@@ -9,7 +9,6 @@
 #include <QBuffer>
 #include <QChildEvent>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFontInfo>
 #include <QHash>
@@ -39,36 +38,54 @@ bool FilterFunctionKeys(const QKeyEvent* event) {
 
 namespace {
 
-/// The handler texts of the page commands' links and buttons: only these may
-/// run as inline handlers, and only in a view that offers the commands.
-QStringList pageCommandHandlers() {
-    QStringList handlers;
-    for (const PageCommandEntry& entry : pageCommands())
-        handlers << pageCommandHref(entry.command) << pageCommandCall(entry.command);
-    return handlers;
-}
-
 /// The program's own script world sees only the user's real presses (trusted
-/// events) and reports the answer element pressed and its page; the view
-/// checks the element's token. A press on a layer of the set that shows
-/// nothing there (a transparent overlay) reaches what is seen under it; a
-/// press on anything the set shows answers nothing. The page's scripts see
-/// neither this world nor its channel.
+/// events) and reports the answer or command element pressed and its page;
+/// the view checks the element's token. A press on a layer of the set that
+/// shows nothing there (a transparent overlay) reaches what is seen under it;
+/// a press on anything the set shows answers nothing. The page's scripts see
+/// neither this world nor its channel; other scripts of this world reach the
+/// channel through quizoraWithChannel.
 constexpr auto answerScript = R"(
 (function () {
     var attribute = %1;
-    var view = null;
+    var commandAttribute = %2;
+    var channelObjects = null;
+    var waiting = [];
+    window.quizoraWithChannel = function (use) {
+        if (channelObjects)
+            use(channelObjects);
+        else
+            waiting.push(use);
+    };
     if (typeof qt !== 'undefined' && qt.webChannelTransport)
         new QWebChannel(qt.webChannelTransport, function (channel) {
-            view = channel.objects.quizoraAnswers;
+            channelObjects = channel.objects;
+            waiting.forEach(function (use) { use(channelObjects); });
+            waiting = [];
         });
+    var view = null;
+    quizoraWithChannel(function (objects) { view = objects.quizoraAnswers; });
     function answerOf(node) {
         return node instanceof Element ? node.closest('a[' + attribute + ']') : null;
+    }
+    function commandOf(node) {
+        return node instanceof Element
+            ? node.closest('a[' + commandAttribute + '], input[' + commandAttribute + ']') : null;
     }
     function report(link) {
         if (view && link)
             view.answer(location.pathname, link.getAttribute(attribute));
     }
+    // A press on a command link or button (a click, or Enter or Space on the
+    // focused one, which the browser turns into a trusted click).
+    document.addEventListener('click', function (event) {
+        var command = commandOf(event.target);
+        if (!command)
+            return;
+        event.preventDefault();
+        if (event.isTrusted && view)
+            view.command(location.pathname, command.getAttribute(commandAttribute));
+    }, true);
     var graphics = /^(img|svg|video|canvas|iframe|object|embed|input|textarea|select|button)$/i;
     var clear = /^(transparent|rgba\(0, 0, 0, 0\))$/;
     function paints(element) {
@@ -119,7 +136,9 @@ QString answerScriptSource() {
     QFile channelJs(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     channelJs.open(QIODevice::ReadOnly);
     return QString::fromUtf8(channelJs.readAll()) + QLatin1Char('\n') +
-           QString::fromLatin1(answerScript).arg(jsonText(answerElementAttribute()));
+           QString::fromLatin1(answerScript)
+               .arg(jsonText(answerElementAttribute()),
+                    jsonText(QLatin1String(pageCommandAttribute)));
 }
 
 /// A fresh answer token: 128 random bits, in hexadecimal.
@@ -134,24 +153,13 @@ bool isWebAddress(const QUrl& url) {
     return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
 }
 
-QString sha256Source(const QString& text) {
-    const QByteArray hash = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
-    return QStringLiteral("'sha256-%1'").arg(QString::fromLatin1(hash.toBase64()));
-}
-
-QString buildPolicy(const QString& nonce, bool pageCommands) {
-    QStringList scripts{QStringLiteral("'nonce-%1'").arg(nonce)};
-    if (pageCommands) {
-        scripts << QStringLiteral("'unsafe-hashes'");
-        for (const QString& handler : pageCommandHandlers())
-            scripts << sha256Source(handler);
-    }
+QString buildPolicy(const QString& nonce) {
     // Pictures may come from the web; nothing else of a page may.
     return QStringLiteral(
-               "default-src 'none'; script-src %1; style-src 'unsafe-inline' 'self'; "
+               "default-src 'none'; script-src 'nonce-%1'; style-src 'unsafe-inline' 'self'; "
                "img-src 'self' http: https: data:; font-src 'self' data:; media-src 'self'; "
                "base-uri 'none'; form-action 'none'; object-src 'none'; frame-src 'none'")
-        .arg(scripts.join(QLatin1Char(' ')));
+        .arg(nonce);
 }
 
 /// Serves the pages the program wrote, by their key (the URL's path).
@@ -222,6 +230,11 @@ public:
     Q_INVOKABLE void answer(const QString& pageKey, const QString& element) {
         if (m_view)
             m_view->takeAnswer(pageKey, element);
+    }
+
+    Q_INVOKABLE void command(const QString& pageKey, const QString& element) {
+        if (m_view)
+            m_view->takeCommand(pageKey, element);
     }
 
 private:
@@ -308,10 +321,9 @@ QString HtmlView::scriptNonce() {
     return nonce;
 }
 
-QString HtmlView::contentSecurityPolicy(bool pageCommands) {
-    static const QString plain = buildPolicy(scriptNonce(), false);
-    static const QString withCommands = buildPolicy(scriptNonce(), true);
-    return pageCommands ? withCommands : plain;
+QString HtmlView::contentSecurityPolicy() {
+    static const QString policy = buildPolicy(scriptNonce());
+    return policy;
 }
 
 bool HtmlView::isProgramPage(const QUrl& url) {
@@ -322,17 +334,19 @@ QByteArray HtmlView::documentHead() const {
     // The policy has to come before any text of a set; Qt's scheme handlers
     // cannot send response headers, so it travels in the first element.
     return "<meta charset=\"utf-8\"><meta http-equiv=\"Content-Security-Policy\" content=\"" +
-           contentSecurityPolicy(m_pageCommands).toUtf8() + "\">";
+           contentSecurityPolicy().toUtf8() + "\">";
 }
 
 void HtmlView::writeHtml(const QString& html) {
     m_answerToken.clear();
+    m_commandToken.clear();
     loadDocument(documentHead() + html.toUtf8());
     m_growing->stop();
 }
 
 void HtmlView::writeHtml(const ListedPage& list) {
     m_answerToken.clear();
+    m_commandToken.clear();
     const qsizetype first = std::min(GrowingList::firstEntries, list.size());
     loadDocument(documentHead() + list.entries(0, first).toUtf8());
     m_growing->follow(list, m_pageKey, first);
@@ -343,7 +357,17 @@ void HtmlView::writeAnswerPage(const std::function<QString(const QString&)>& bui
     loadDocument(documentHead() + build(token).toUtf8());
     m_growing->stop();
     m_answerToken = token;
+    m_commandToken.clear();
 }
+
+void HtmlView::writeCommandPage(const std::function<QString(const QString&)>& build) {
+    const QString token = newAnswerToken();
+    loadDocument(documentHead() + build(token).toUtf8());
+    m_growing->stop();
+    m_answerToken.clear();
+    m_commandToken = token;
+}
+
 void HtmlView::chooseAnswer(int index) {
     if (m_answerToken.isEmpty() || !isVisible() || shownPageKey() != m_pageKey)
         return;
@@ -360,6 +384,14 @@ void HtmlView::takeAnswer(const QString& pageKey, const QString& element) {
         return;
     if (const std::optional<int> index = clickedAnswer(element.sliced(m_answerToken.size())))
         Q_EMIT answerClicked(*index);
+}
+
+void HtmlView::takeCommand(const QString& pageKey, const QString& element) {
+    const QString prefix = m_commandToken + QLatin1Char(':');
+    if (m_commandToken.isEmpty() || pageKey != m_pageKey || shownPageKey() != m_pageKey ||
+        !element.startsWith(prefix))
+        return;
+    Q_EMIT commandClicked(element.sliced(prefix.size()));
 }
 
 void HtmlView::loadDocument(const QByteArray& document) {

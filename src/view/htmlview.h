@@ -40,8 +40,9 @@ protected:
 
 /// The one HTML view class of the program. Pages the program writes are served
 /// from memory under the scheme "quizora" (any size, unlike setHtml) and carry
-/// a Content-Security-Policy under which only the program's own handlers run:
-/// markup inside question texts shows, a script inside a set never runs.
+/// a Content-Security-Policy under which only the program's own scripts run:
+/// markup inside question texts shows, a script or handler inside a set never
+/// runs. Answers and commands come from the user's presses, checked by the view.
 class HtmlView : public QWebEngineView {
     Q_OBJECT
 public:
@@ -73,6 +74,12 @@ public:
     /// screen, gives answerClicked.
     void writeAnswerPage(const std::function<QString(const QString& answerToken)>& build);
 
+    /// The same for a page with command links and buttons: `build` makes it
+    /// with the fresh token the view chose for it, which marks each of them
+    /// (see pageCommandMarker). Only the user's own press on one of those,
+    /// on this page while it is on screen, gives commandClicked.
+    void writeCommandPage(const std::function<QString(const QString& commandToken)>& build);
+
     /// Chooses answer `index` of the page on screen exactly as the user's
     /// click on it would; nothing when that page offers no such answer.
     void chooseAnswer(int index);
@@ -83,13 +90,9 @@ public:
     /// The nonce that lets a <script> element written by the program run.
     static QString scriptNonce();
 
-    /// The policy every program page carries; with `pageCommands`, the one of
-    /// a view that offers the page commands, whose links and buttons may run.
-    static QString contentSecurityPolicy(bool pageCommands = false);
-
-    /// Lets the pages written from now on run the page commands' own links
-    /// and buttons (the bridge calls it for the views it serves).
-    void allowPageCommands() { m_pageCommands = true; }
+    /// The policy every program page carries: only the program's own <script>
+    /// elements run; no handler or script link of any text does.
+    static QString contentSecurityPolicy();
 
     HtmlPage* htmlPage() const { return m_page; }
 
@@ -99,6 +102,9 @@ Q_SIGNALS:
     /// The user chose answer `index` on the answer page on screen: by a click
     /// on it (mouse, or Enter on the focused answer) or by chooseAnswer.
     void answerClicked(int index);
+    /// The user pressed the link or button of command `name` (e.g. "xload")
+    /// on the command page on screen.
+    void commandClicked(const QString& name);
     /// The user clicked a link to a web page on a program page; the view does
     /// not follow it (the window opens it in the browser).
     void webLinkClicked(const QUrl& url);
@@ -119,13 +125,15 @@ private:
     QString shownPageKey() const;
     /// An answer element's report from the program's own script world.
     void takeAnswer(const QString& pageKey, const QString& element);
+    /// The same for a command element.
+    void takeCommand(const QString& pageKey, const QString& element);
 
     Options m_options;
     HtmlPage* m_page = nullptr;
     GrowingList* m_growing = nullptr;
-    QString m_pageKey;     ///< the program page this view serves, if any
-    QString m_answerToken; ///< that page's answer token; empty: it has no answers
-    bool m_pageCommands = false;
+    QString m_pageKey;      ///< the program page this view serves, if any
+    QString m_answerToken;  ///< that page's answer token; empty: it has no answers
+    QString m_commandToken; ///< that page's command token; empty: it has no commands
 };
 
 /// Lets the keys A, B, C... and 1, 2, 3... (as many as `answerCount`) choose

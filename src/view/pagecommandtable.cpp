@@ -50,3 +50,7 @@ QString pageCommandCall(PageCommand command) {
 QString pageCommandHref(PageCommand command) {
     return QStringLiteral("javascript:") + pageCommandCall(command);
 }
+
+QString pageCommandMarker(const QString& token, PageCommand command) {
+    return token + QLatin1Char(':') + pageCommandName(command);
+}

@@ -32,7 +32,7 @@ struct PageCommandEntry {
 };
 
 /// The thirteen commands, in the order of their numbers: the one table that
-/// the bridge, the pages' script policy, the pages and the main window use.
+/// the bridge, the pages and the main window use.
 const std::array<PageCommandEntry, 13>& pageCommands();
 
 /// The command of a name, compared in lower case; nothing for another name.
@@ -44,9 +44,17 @@ const PageCommandEntry& pageCommandEntry(PageCommand command);
 /// The command's name, e.g. "xload".
 QString pageCommandName(PageCommand command);
 
-/// The handler text a page carries for a command without arguments:
+/// The call a page's script makes for a command without arguments:
 /// "window.external.xload()".
 QString pageCommandCall(PageCommand command);
 
 /// The same as a link target: "javascript:window.external.xload()".
 QString pageCommandHref(PageCommand command);
+
+/// The attribute that marks the program's own command links and buttons on
+/// its pages; only the user's press on such an element runs its command.
+inline constexpr auto pageCommandAttribute = "data-quizora-command";
+
+/// The attribute's value for a command on the page written with `token`:
+/// "<token>:xload".
+QString pageCommandMarker(const QString& token, PageCommand command);

@@ -23,18 +23,19 @@ private Q_SLOTS:
                                        {QStringLiteral("A) x"), QStringLiteral("B) yy")}, 1);
         set.name = QStringLiteral("Drept <b>penal</b> & co");
 
-        const QStringList lines = loadedSetPageLines(set, 30, 5);
+        const QStringList lines = loadedSetPageLines(set, 30, 5, QStringLiteral("t0k"));
         QCOMPARE(lines.size(), 37);
         QCOMPARE(lines.at(18), QStringLiteral("<hr><span style=\"font-size:14px\"><b>Drept "
                                               "&lt;b&gt;penal&lt;/b&gt; &amp; co</b></span>"));
         QCOMPARE(lines.at(19), statisticsPage(set, false, 30, 5));
+        // The buttons and links carry no handler, only their command and the page's token.
         QCOMPARE(lines.at(23), QStringLiteral("<td><input type=\"button\" value=\"Invata\" "
-                                              "onClick=\"javascript:window.external.xinvatare()\"/>"
-                                              "</td>"));
-        QCOMPARE(lines.at(30),
-                 QStringLiteral("<td align=\"center\"><a "
-                                "href=\"javascript:window.external.xoptiuniexamen()\">"
-                                "Schimba optiuni examen</a></td>"));
+                                              "data-quizora-command=\"t0k:xinvatare\"/></td>"));
+        QCOMPARE(lines.at(30), QStringLiteral("<td align=\"center\"><a href=\"#\" "
+                                              "data-quizora-command=\"t0k:xoptiuniexamen\">"
+                                              "Schimba optiuni examen</a></td>"));
+        QVERIFY(!joinPageLines(lines).contains(QLatin1String("javascript:")));
+        QVERIFY(!joinPageLines(lines).contains(QLatin1String("onClick"), Qt::CaseInsensitive));
         QCOMPARE(lines.at(36), QStringLiteral("</html>"));
     }
 

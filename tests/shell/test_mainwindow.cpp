@@ -4,10 +4,12 @@
 #include "htmlview.h"
 #include "mainpages.h"
 #include "modalwindow.h"
+#include "pagecommandtable.h"
 #include "productserver.h"
 #include "recordingservices.h"
 #include "settings.h"
 #include "settingsfixture.h"
+#include "smallsets.h"
 #include "test_net_server.h"
 #include "testsupport.h"
 #include "unitHelpExemple.h"
@@ -51,6 +53,27 @@ class TestMainWindow : public QObject {
     ProductServer m_server;
     QString m_serverUrl;
     FakeSecretStore m_secrets;
+    // One main window for the hostile set names, and what it opened.
+    SystemLog m_hostileLog;
+    std::unique_ptr<TfrmMain> m_hostileMain;
+    QList<TfrmMain::Window> m_opened;
+
+    TfrmMain& hostileMain() {
+        if (!m_hostileMain) {
+            m_hostileMain = makeMain(m_hostileLog);
+            using W = TfrmMain::Window;
+            for (W window :
+                 {W::Learning, W::SelfTest, W::Exam, W::Export, W::Game, W::Update, W::History}) {
+                m_hostileMain->setWindowFactory(window, [this, window](TfrmMain& owner) {
+                    m_opened << window;
+                    auto dialog = std::make_unique<QDialog>(&owner);
+                    QTimer::singleShot(0, dialog.get(), &QDialog::reject);
+                    return dialog;
+                });
+            }
+        }
+        return *m_hostileMain;
+    }
 
     std::unique_ptr<TfrmMain> makeMain(SystemLog& log, bool online = true) {
         log.online = online;
@@ -340,6 +363,70 @@ private Q_SLOTS:
         QCOMPARE(runScript(*frm->browser, "window.keys.join(',')"), QVariant("z"));
     }
 
+    // A set's name carries the program's former handler texts and markers of
+    // its own: while its page shows, no command runs for the user.
+    void aSetsNameRunsNoCommand_data() {
+        QTest::addColumn<QString>("name");
+        for (const PageCommandEntry& entry : pageCommands()) {
+            if (entry.arguments > 0)
+                continue;
+            QTest::addRow("image error calls %s", entry.name)
+                << QStringLiteral("<img src=x onerror=\"%1\">").arg(pageCommandCall(entry.command));
+            QTest::addRow("image error link %s", entry.name)
+                << QStringLiteral("<img src=x onerror=\"%1\">").arg(pageCommandHref(entry.command));
+        }
+        QTest::newRow("overlay link")
+            << QStringLiteral("<a href=\"#\" %1=\"0:xinvatare\" style=\"position:fixed;"
+                              "left:0;top:0;width:100%;height:100%\">x</a>")
+                   .arg(QLatin1String(pageCommandAttribute));
+        QTest::newRow("refresh")
+            << "<meta http-equiv=\"refresh\" content=\"0;url=javascript:window.external."
+               "xinvatare()\">";
+        QTest::newRow("title") << "<title>xinvatare</title>";
+    }
+    void aSetsNameRunsNoCommand() {
+        QFETCH(QString, name);
+        TfrmMain& frm = hostileMain();
+        // Each row answers for itself, even after an earlier one failed.
+        m_opened.clear();
+        m_hostileLog.messages.clear();
+        m_hostileLog.warnings.clear();
+        m_hostileLog.dialogs.clear();
+        m_hostileLog.browsed.clear();
+        rec_grila set = oneQuestionSet(QStringLiteral("1. ") + name,
+                                       {QStringLiteral("A) ") + name, QStringLiteral("B) b")}, 1);
+        set.name = name;
+        QSignalSpy loaded(frm.browser, &QWebEngineView::loadFinished);
+        frm.publishSet(set);
+        QVERIFY(waitForLoad(loaded));
+        const QUrl page = frm.browser->url();
+        QTest::qWait(300);
+        QCOMPARE(frm.browser->url(), page);
+        QCOMPARE(m_opened, QList<TfrmMain::Window>{});
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(m_hostileLog.messages + m_hostileLog.warnings, QStringList{});
+        QVERIFY(m_hostileLog.dialogs.isEmpty());
+        QVERIFY(m_hostileLog.browsed.isEmpty());
+    }
+
+    // The user's own press on the page's button still runs its command.
+    void theUsersPressRunsTheLoadedSetsCommand() {
+        TfrmMain& frm = hostileMain();
+        QVERIFY(waitForMainPage(frm, QStringLiteral("Schimba optiuni examen")));
+        // Its policy lets no handler text run, not even the program's former ones.
+        const QString policy =
+            runScript(*frm.browser, "document.querySelector("
+                                    "'meta[http-equiv=\"Content-Security-Policy\"]').content")
+                .toString();
+        QCOMPARE(policy, HtmlView::contentSecurityPolicy());
+        QVERIFY(!policy.contains(QLatin1String("unsafe-hashes")));
+        QVERIFY(!policy.contains(QLatin1String("sha256-")));
+        QVERIFY(clickElement(*frm.browser, QStringLiteral("document.querySelector("
+                                                          "'input[value=Invata]')")));
+        QTRY_COMPARE(m_opened, QList<TfrmMain::Window>{TfrmMain::Window::Learning});
+        m_hostileMain.reset();
+    }
+
     void optionsRoundTrip() {
         SystemLog log;
         const auto frm = makeMain(log);
@@ -365,7 +452,8 @@ private Q_SLOTS:
             options->txtExamenNumarIntrebari->setText(QStringLiteral("40"));
             options->butRenunta->click();
         });
-        startScript(*frm->browser, "document.querySelector('a[href*=xoptiuniexamen]').click()");
+        QVERIFY(clickElement(*frm->browser,
+                             "document.querySelector('a[data-quizora-command$=xoptiuniexamen]')"));
         QTRY_COMPARE(tab, int(TfrmOptiuni::tabExamen));
         QCOMPARE(frm->settings().ExamenNumarIntrebari, 30);
     }

@@ -28,12 +28,17 @@ public:
     std::vector<Call> calls;
 };
 
-const QString programPage =
-    QStringLiteral("<html><body>"
-                   "<a id=\"online\" href=\"javascript:window.external.xonline()\">arhiva</a>"
-                   "<input id=\"learn\" type=\"button\" value=\"Invata\" "
-                   "onClick=\"javascript:window.external.xinvatare()\"/>"
-                   "</body></html>");
+const QString programPage = QStringLiteral("<html><body>arhiva</body></html>");
+
+/// A command page with a link and a button marked with the page's token.
+QString commandPage(const QString& token) {
+    return QStringLiteral("<html><body>"
+                          "<a id=\"online\" href=\"#\" %1=\"%2\">arhiva</a><br>"
+                          "<input id=\"learn\" type=\"button\" value=\"Invata\" %1=\"%3\"/>"
+                          "</body></html>")
+        .arg(QLatin1String(pageCommandAttribute), pageCommandMarker(token, PageCommand::Online),
+             pageCommandMarker(token, PageCommand::Invatare));
+}
 
 } // namespace
 
@@ -55,10 +60,6 @@ private Q_SLOTS:
         QTest::newRow("xdownload, none")
             << "window.external.xdownload()" << PageCommand::Download << QStringList{"", ""};
         QTest::newRow("XLoad") << "window.external.XLoad()" << PageCommand::Load << QStringList{};
-        QTest::newRow("link of the page")
-            << "document.getElementById('online').click()" << PageCommand::Online << QStringList{};
-        QTest::newRow("button of the page")
-            << "document.getElementById('learn').click()" << PageCommand::Invatare << QStringList{};
     }
 
     void programPagesReachTheCommands() {
@@ -77,33 +78,62 @@ private Q_SLOTS:
         QCOMPARE(recorder.calls[0].args, args);
     }
 
-    // The handlers the program writes for every command, as a link and as a
-    // button, get past the pages' script policy and reach their command.
-    void everyCommandsHandlersPassThePolicy() {
+    // The program's command links and buttons run only from the user's own
+    // press: a script's click, or a set's copy of a link with another token
+    // or of any former handler text, runs nothing.
+    void commandElementsRunOnlyFromTheUsersPress() {
         RecordingBridge recorder(QUrl(QStringLiteral("http://127.0.0.1:1")));
         HtmlView view;
+        view.resize(400, 300);
+        view.show();
         recorder.bridge.attach(&view);
-        QString page = QStringLiteral("<html><body>");
-        for (const PageCommandEntry& entry : pageCommands()) {
-            page += QStringLiteral("<a id=\"a%1\" href=\"%2\">x</a>"
-                                   "<input id=\"b%1\" type=\"button\" onClick=\"%2\"/>"
-                                   "<input id=\"c%1\" type=\"button\" onClick=\"%3\"/>")
-                        .arg(int(entry.command))
-                        .arg(pageCommandHref(entry.command), pageCommandCall(entry.command));
-        }
         QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
-        view.writeHtml(page + QStringLiteral("</body></html>"));
-        QVERIFY(waitForLoad(loaded));
-        for (const PageCommandEntry& entry : pageCommands()) {
-            for (const char* kind : {"a", "b", "c"}) {
-                const size_t before = recorder.calls.size();
-                runScript(view, QStringLiteral("document.getElementById('%1%2').click()")
-                                    .arg(QLatin1String(kind))
-                                    .arg(int(entry.command)));
-                QTRY_COMPARE(recorder.calls.size(), before + 1);
-                QCOMPARE(recorder.calls.back().command, entry.command);
+        view.writeCommandPage([](const QString& token) {
+            QString copies;
+            for (const PageCommandEntry& entry : pageCommands()) {
+                copies += QStringLiteral("<a id=\"a%1\" href=\"%2\">x</a>"
+                                         "<input id=\"b%1\" type=\"button\" onClick=\"%3\"/>"
+                                         "<img src=\"nowhere:x\" onerror=\"%3\">")
+                              .arg(int(entry.command))
+                              .arg(pageCommandHref(entry.command), pageCommandCall(entry.command));
             }
+            return commandPage(token).replace(
+                QStringLiteral("</body>"),
+                copies + QStringLiteral("<a id=\"forged\" href=\"#\" %1=\"0:xload\">f</a></body>")
+                             .arg(QLatin1String(pageCommandAttribute)));
+        });
+        QVERIFY(waitForLoad(loaded));
+        runScript(view, QStringLiteral("document.getElementById('online').click();"
+                                       "document.getElementById('learn').click()"));
+        for (const PageCommandEntry& entry : pageCommands()) {
+            for (const char* kind : {"a", "b"})
+                QVERIFY(clickElement(view, QStringLiteral("document.getElementById('%1%2')")
+                                               .arg(QLatin1String(kind))
+                                               .arg(int(entry.command))));
         }
+        QVERIFY(clickElement(view, QStringLiteral("document.getElementById('forged')")));
+        QTest::qWait(300);
+        QCOMPARE(recorder.calls.size(), size_t(0));
+
+        QVERIFY(clickElement(view, QStringLiteral("document.getElementById('online')")));
+        QTRY_COMPARE(recorder.calls.size(), size_t(1));
+        QCOMPARE(recorder.calls[0].command, PageCommand::Online);
+        QVERIFY(clickElement(view, QStringLiteral("document.getElementById('learn')")));
+        QTRY_COMPARE(recorder.calls.size(), size_t(2));
+        QCOMPARE(recorder.calls[1].command, PageCommand::Invatare);
+        QCOMPARE(view.url().fragment(), QString());
+
+        // The keyboard presses them too: Enter on the focused link, Space on the button.
+        view.activateWindow();
+        view.focusProxy()->setFocus();
+        runScript(view, QStringLiteral("document.getElementById('online').focus()"));
+        QTest::keyClick(view.focusProxy(), Qt::Key_Return);
+        QTRY_COMPARE(recorder.calls.size(), size_t(3));
+        QCOMPARE(recorder.calls[2].command, PageCommand::Online);
+        runScript(view, QStringLiteral("document.getElementById('learn').focus()"));
+        QTest::keyClick(view.focusProxy(), Qt::Key_Space);
+        QTRY_COMPARE(recorder.calls.size(), size_t(4));
+        QCOMPARE(recorder.calls[3].command, PageCommand::Invatare);
     }
 
     void unknownCommandIsAScriptError() {
