@@ -363,12 +363,16 @@ private Q_SLOTS:
         for (const int reader : readers)
             ::close(reader);
         readers.clear();
+#ifndef __SANITIZE_ADDRESS__
+        // The sanitizer's allocator keeps freed blocks in its quarantine instead
+        // of giving them back, so only the plain build can show the return.
         QTRY_VERIFY2_WITH_TIMEOUT(residentBytes(server.processId()) - idle <
                                       qint64{16} * 1024 * 1024,
                                   qPrintable(QStringLiteral("%1 MB idle, %2 MB after")
                                                  .arg(idle >> 20)
                                                  .arg(residentBytes(server.processId()) >> 20)),
                                   10000);
+#endif
         server.kill();
         server.waitForFinished();
     }
