@@ -221,10 +221,17 @@ private Q_SLOTS:
             QTest::qWait(10);
         }
         QCOMPARE(answers, requests);
-        QVERIFY2(slowest < 100, qPrintable(QStringLiteral("%1 ms, %2 asked in %3 ms")
-                                               .arg(slowest)
-                                               .arg(asked)
-                                               .arg(flood.elapsed())));
+        // A framer that rescans or copies what is waiting froze the others for
+        // seconds; the sanitizer build, several times slower, gets more room.
+#ifdef __SANITIZE_ADDRESS__
+        const qint64 bound = 400;
+#else
+        const qint64 bound = 100;
+#endif
+        QVERIFY2(slowest < bound, qPrintable(QStringLiteral("%1 ms, %2 asked in %3 ms")
+                                                 .arg(slowest)
+                                                 .arg(asked)
+                                                 .arg(flood.elapsed())));
     }
 
     // A classroom asks at once, one request per connection, far beyond the
