@@ -3,13 +3,13 @@
 #include "qttranslation.h"
 #include "services.h"
 #include "unitExamen.h"
-#include "unitExport.h"
+#include "exportwindow.h"
 #include "unitInvatare.h"
 #include "unitIstoric.h"
 #include "unitMain.h"
 #include "unitRegisterUpdate.h"
 #include "unitTestare.h"
-#include "unitTetris.h"
+#include "gamewindow.h"
 
 #include <QApplication>
 

@@ -9,10 +9,10 @@
 #include "net.h"
 #include "pagecommandtable.h"
 #include "settings.h"
-#include "unitHelpExemple.h"
+#include "formathelpwindow.h"
 #include "unitLoading.h"
 #include "unitOptiuni.h"
-#include "unitSetariDespre.h"
+#include "aboutwindow.h"
 #include "updatefolder.h"
 #include "widgets.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "testsupport.h"
-#include "unitExport.h"
+#include "exportwindow.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 #include "files.h"
 #include "recordingservices.h"
 #include "testsupport.h"
-#include "unitBestScores.h"
+#include "bestscoresdialog.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "settingsfixture.h"
 #include "testsupport.h"
 #include "unitMain.h"
-#include "unitTetris.h"
+#include "gamewindow.h"
 
 #include <QAction>
 #include <QTemporaryDir>

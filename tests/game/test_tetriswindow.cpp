@@ -5,8 +5,8 @@
 #include "recordingservices.h"
 #include "scriptedrandom.h"
 #include "testsupport.h"
-#include "unitBestScores.h"
-#include "unitTetris.h"
+#include "bestscoresdialog.h"
+#include "gamewindow.h"
 
 #include <QAction>
 #include <QFile>

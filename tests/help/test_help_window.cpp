@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recordingservices.h"
-#include "unitHelpExemple.h"
-#include "unitSetariDespre.h"
+#include "formathelpwindow.h"
+#include "aboutwindow.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

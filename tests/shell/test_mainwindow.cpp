@@ -12,11 +12,11 @@
 #include "smallsets.h"
 #include "test_net_server.h"
 #include "testsupport.h"
-#include "unitHelpExemple.h"
+#include "formathelpwindow.h"
 #include "unitLoading.h"
 #include "unitMain.h"
 #include "unitOptiuni.h"
-#include "unitSetariDespre.h"
+#include "aboutwindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitSetariDespre.h"
+#include "aboutwindow.h"
 
 #include "helptexts.h"
 #include "services.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitBestScores.h"
+#include "bestscoresdialog.h"
 
 #include "services.h"
 

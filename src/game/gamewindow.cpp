@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitTetris.h"
+#include "gamewindow.h"
 
 #include "gamepictures.h"
-#include "unitBestScores.h"
+#include "bestscoresdialog.h"
 #include "widgets.h"
 
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitExport.h"
+#include "exportwindow.h"
 
 #include "ansitext.h"
 #include "exportdocuments.h"
