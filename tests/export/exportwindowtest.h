@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "testsupport.h"
 #include "exportwindow.h"
+#include "testsupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
