@@ -109,35 +109,35 @@ TfrmTetris::TfrmTetris(Services& services, Clock& clock, GameRandom random, QStr
 
 void TfrmTetris::buildMenu() {
     auto* menuBar = new QMenuBar(this);
-    QMenu* joc = menuBar->addMenu(QStringLiteral("&Joc"));
-    Nouveau1 = joc->addAction(QStringLiteral("Joc &nou"), this, &TfrmTetris::Nouveau1Click);
+    QMenu* gameMenu = menuBar->addMenu(QStringLiteral("&Joc"));
+    Nouveau1 = gameMenu->addAction(QStringLiteral("Joc &nou"), this, &TfrmTetris::Nouveau1Click);
     Nouveau1->setShortcut(QKeySequence(Qt::Key_F2));
-    Pause1 = joc->addAction(QStringLiteral("&Pauza"), this, &TfrmTetris::Pause1Click);
+    Pause1 = gameMenu->addAction(QStringLiteral("&Pauza"), this, &TfrmTetris::Pause1Click);
     Pause1->setShortcut(QKeySequence(Qt::Key_F3));
     Pause1->setCheckable(true);
-    joc->addSeparator();
+    gameMenu->addSeparator();
     MeilleursScores1 =
-        joc->addAction(QStringLiteral("&Scoruri"), this, &TfrmTetris::MeilleursScores1Click);
-    joc->addSeparator();
-    Quitter1 = joc->addAction(QStringLiteral("&Inchide"), this, &QWidget::close);
+        gameMenu->addAction(QStringLiteral("&Scoruri"), this, &TfrmTetris::MeilleursScores1Click);
+    gameMenu->addSeparator();
+    Quitter1 = gameMenu->addAction(QStringLiteral("&Inchide"), this, &QWidget::close);
 
-    QMenu* optiuni = menuBar->addMenu(QStringLiteral("&Optiuni"));
-    QMenu* nivel = optiuni->addMenu(QStringLiteral("Nivel"));
+    QMenu* optionsMenu = menuBar->addMenu(QStringLiteral("&Optiuni"));
+    QMenu* levelMenu = optionsMenu->addMenu(QStringLiteral("Nivel"));
     for (int level = 1; level <= 9; ++level) {
-        QAction* item = nivel->addAction(QStringLiteral("&%1").arg(level), this, [this, level] {
+        QAction* item = levelMenu->addAction(QStringLiteral("&%1").arg(level), this, [this, level] {
             m_game.startLevel = level;
             CheckedRefresh();
         });
         item->setCheckable(true);
         levelItems[level - 1] = item;
     }
-    QMenu* dificultate = optiuni->addMenu(QStringLiteral("Dificultate"));
+    QMenu* difficultyMenu = optionsMenu->addMenu(QStringLiteral("Dificultate"));
     for (int difficulty = 0; difficulty <= 9; ++difficulty) {
-        QAction* item =
-            dificultate->addAction(QStringLiteral("&%1").arg(difficulty), this, [this, difficulty] {
-                m_game.difficulty = difficulty;
-                CheckedRefresh();
-            });
+        QAction* item = difficultyMenu->addAction(QStringLiteral("&%1").arg(difficulty), this,
+                                                  [this, difficulty] {
+                                                      m_game.difficulty = difficulty;
+                                                      CheckedRefresh();
+                                                  });
         item->setCheckable(true);
         difficultyItems[difficulty] = item;
     }
