@@ -81,14 +81,14 @@ void expectSame(const Choices& expected, const Choices& read, BankFormat format)
 }
 
 void checkRoundTrip(const rec_grila& set, BankFormat format) {
-    QString error;
-    const QByteArray written = writeBank(set, format, error);
-    if (!error.isEmpty()) {
+    const Result<QByteArray> written = writeBank(set, format);
+    if (!written) {
         expect(format != BankFormat::Standard, "the standard format takes any set", format);
         return;
     }
-    const ParsedBank back = readBank(written, format);
-    expect(back.ok(), "own output reads back", format);
+    const Result<ParsedBank> read = readBank(*written, format);
+    expect(read.ok(), "own output reads back", format);
+    const ParsedBank& back = *read;
     expect(back.skipped.isEmpty() && back.dropped.isEmpty() && back.replacedFiles.isEmpty(),
            "nothing skipped, dropped or replaced", format);
     expect(back.set.questions.size() == set.questions.size(), "same question count", format);
@@ -99,10 +99,13 @@ void checkRoundTrip(const rec_grila& set, BankFormat format) {
 }
 
 void convert(QByteArrayView input, BankFormat format) {
-    ParsedBank bank = readBank(input, format);
+    Result<ParsedBank> parsed = readBank(input, format);
+    if (!parsed)
+        return;
+    ParsedBank& bank = *parsed;
     for (const rec_intrebare& q : bank.set.questions)
         expect(q.correct >= 0 && q.correct < q.answers.size(), "key among the answers", format);
-    if (!bank.ok() || bank.set.questions.isEmpty())
+    if (bank.set.questions.isEmpty())
         return;
     bank.padAnswers();
     checkValid(bank.set, format);

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "clock.h"
+#include "exportwindow.h"
+#include "gamewindow.h"
 #include "historystore.h"
 #include "qttranslation.h"
 #include "services.h"
 #include "unitExamen.h"
-#include "unitExport.h"
 #include "unitInvatare.h"
 #include "unitIstoric.h"
 #include "unitMain.h"
 #include "unitRegisterUpdate.h"
 #include "unitTestare.h"
-#include "unitTetris.h"
 
 #include <QApplication>
 
@@ -27,11 +28,11 @@ int main(int argc, char** argv) {
         services.warning(QApplication::activeWindow(), text);
     });
     TfrmMain frmMain(services);
-    frmMain.setWindowFactory(TfrmMain::Window::Export,
-                             [](TfrmMain& owner) -> std::unique_ptr<QDialog> {
-                                 return std::make_unique<TfrmExport>(
-                                     owner.services(), owner.settings(), owner.current_set, &owner);
-                             });
+    frmMain.setWindowFactory(
+        TfrmMain::Window::Export, [](TfrmMain& owner) -> std::unique_ptr<QDialog> {
+            return std::make_unique<TfrmExport>(owner.services(), SystemClock::instance(),
+                                                owner.settings(), owner.current_set, &owner);
+        });
     frmMain.setWindowFactory(
         TfrmMain::Window::Learning, [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
             return std::make_unique<TfrmInvatare>(owner.services(), owner.settings(),
@@ -64,8 +65,8 @@ int main(int argc, char** argv) {
         });
     frmMain.setWindowFactory(
         TfrmMain::Window::Game, [](TfrmMain& owner) -> std::unique_ptr<QDialog> {
-            return std::make_unique<TfrmTetris>(owner.services(), clockSeededRandom(),
-                                                bestScoresPath(), &owner);
+            return std::make_unique<TfrmTetris>(owner.services(), SystemClock::instance(),
+                                                clockSeededRandom(), bestScoresPath(), &owner);
         });
     frmMain.show();
     return app.exec();

@@ -1,24 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "arguments.h"
 
-#include "setcommands.h"
-
 CommandLine::CommandLine(const QString& command, const QList<ValueOption>& options)
     : m_command(command) {
     for (const ValueOption& option : options)
         m_parser.addOption({option.name, QString(), option.valueName});
 }
 
-bool CommandLine::read(const QStringList& args, qsizetype count, const QString& countError) {
-    if (!m_parser.parse(QStringList{m_command} + args)) {
-        usageError(m_parser.errorText());
-        return false;
-    }
-    if (m_parser.positionalArguments().size() != count) {
-        usageError(countError);
-        return false;
-    }
-    return true;
+Result<void> CommandLine::read(const QStringList& args, qsizetype count,
+                               const QString& countError) {
+    if (!m_parser.parse(QStringList{m_command} + args))
+        return fail(m_parser.errorText());
+    if (m_parser.positionalArguments().size() != count)
+        return fail(countError);
+    return {};
 }
 
 std::optional<QString> CommandLine::value(const QString& option) const {

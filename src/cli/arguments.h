@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "result.h"
+
 #include <QCommandLineParser>
 #include <QList>
 #include <QString>
@@ -19,10 +21,9 @@ class CommandLine {
 public:
     CommandLine(const QString& command, const QList<ValueOption>& options);
 
-    /// Reads `args`. On a wrong option, or when there are not exactly `count`
-    /// positional arguments (`countError`), prints the usage error and returns
-    /// false.
-    bool read(const QStringList& args, qsizetype count, const QString& countError);
+    /// Reads `args`; fails on a wrong option, or with `countError` when there
+    /// are not exactly `count` positional arguments.
+    Result<void> read(const QStringList& args, qsizetype count, const QString& countError);
 
     QStringList positional() const { return m_parser.positionalArguments(); }
     /// The value given to `option`, or nothing when it was not given.

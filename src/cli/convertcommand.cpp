@@ -13,17 +13,21 @@ namespace {
 const QString fromOption = QStringLiteral("from");
 const QString toOption = QStringLiteral("to");
 
-QByteArray readInput(const QString& path, bool& ok) {
+Result<QByteArray> readInput(const QString& path) {
     QFile file(path);
-    ok = file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = ok ? file.readAll() : QByteArray();
-    ok = ok && file.error() == QFileDevice::NoError;
-    return bytes;
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            return bytes;
+    }
+    return fail(QStringLiteral("Fisierul %1 nu poate fi citit.").arg(path));
 }
 
-bool writeOutput(const QString& path, const QByteArray& bytes) {
+Result<void> writeOutput(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return {};
+    return fail(QStringLiteral("Fisierul %1 nu poate fi scris.").arg(path));
 }
 
 } // namespace
@@ -31,8 +35,11 @@ bool writeOutput(const QString& path, const QByteArray& bytes) {
 int runConvert(const QStringList& args) {
     CommandLine line(QStringLiteral("convert"), {{fromOption, QStringLiteral("FORMAT")},
                                                  {toOption, QStringLiteral("FORMAT")}});
-    if (!line.read(args, 2, QStringLiteral("se asteapta fisierul IN si fisierul OUT")))
-        return usageExitCode;
+    if (const Result<void> read = line.read(args, 2,
+                                            QStringLiteral("se asteapta fisierul IN si "
+                                                           "fisierul OUT"));
+        !read)
+        return usageError(read.message());
     const QStringList files = line.positional();
     const std::optional<QString> toName = line.value(toOption);
     const std::optional<QString> fromName = line.value(fromOption);
@@ -46,12 +53,10 @@ int runConvert(const QStringList& args) {
         return usageError(QStringLiteral("formatele cunoscute sunt standard, aiken, gift si "
                                          "moodle-xml"));
 
-    bool read = false;
-    const QByteArray input = readInput(files[0], read);
-    if (!read) {
-        err() << "Fisierul " << files[0] << " nu poate fi citit.\n" << Qt::flush;
-        return 1;
-    }
+    const Result<QByteArray> read = readInput(files[0]);
+    if (!read)
+        return reportFailure(read.failure());
+    const QByteArray& input = *read;
     if (!from) {
         from = guessFormat(input);
         if (!from) {
@@ -67,16 +72,14 @@ int runConvert(const QStringList& args) {
     const Conversion conversion = convertBank(input, *from, *to);
     for (const QString& notice : conversion.notices)
         err() << notice << '\n';
-    if (!conversion.ok()) {
-        err() << conversion.error << "\nFisierul " << files[1] << " nu a fost scris.\n"
+    if (!conversion.written) {
+        err() << conversion.written.message() << "\nFisierul " << files[1] << " nu a fost scris.\n"
               << Qt::flush;
         return 1;
     }
-    if (!writeOutput(files[1], conversion.output)) {
-        err() << "Fisierul " << files[1] << " nu poate fi scris.\n" << Qt::flush;
-        return 1;
-    }
+    if (const Result<void> saved = writeOutput(files[1], conversion.written->output); !saved)
+        return reportFailure(saved.failure());
     err() << Qt::flush;
-    out() << "Intrebari convertite: " << conversion.converted << '\n' << Qt::flush;
+    out() << "Intrebari convertite: " << conversion.written->converted << '\n' << Qt::flush;
     return 0;
 }

@@ -45,13 +45,14 @@ ExamSettings storedExamSettings() {
     return {s.ExamenNumarIntrebari, s.ExamenValoareRaspuns};
 }
 
-bool readCount(const std::optional<QString>& text, int& value) {
+// The count an option gives, or `unset` when it is not given.
+Result<int> readCount(const std::optional<QString>& text, int unset, const QString& badText) {
     if (!text)
-        return true;
+        return unset;
     const std::optional<int> number = numberIn(*text, 0, std::numeric_limits<int>::max());
-    if (number)
-        value = *number;
-    return number.has_value();
+    if (!number)
+        return fail(badText);
+    return *number;
 }
 
 } // namespace
@@ -59,22 +60,30 @@ bool readCount(const std::optional<QString>& text, int& value) {
 int runStats(const QStringList& args) {
     CommandLine line(QStringLiteral("stats"),
                      {{questionsOption, QStringLiteral("Q")}, {pointsOption, QStringLiteral("V")}});
-    if (!line.read(args, 1, QStringLiteral("se asteapta exact un fisier")))
-        return usageExitCode;
+    if (const Result<void> read = line.read(args, 1, QStringLiteral("se asteapta exact un fisier"));
+        !read)
+        return usageError(read.message());
 
     ExamSettings exam;
     const std::optional<QString> questions = line.value(questionsOption);
     const std::optional<QString> points = line.value(pointsOption);
     if (!questions || !points)
         exam = storedExamSettings();
-    if (!readCount(questions, exam.questions))
-        return usageError(QStringLiteral("--exam-questions cere un numar intreg nenegativ"));
-    if (!readCount(points, exam.answerPoints))
-        return usageError(QStringLiteral("--answer-points cere un numar intreg nenegativ"));
+    const Result<int> questionCount =
+        readCount(questions, exam.questions,
+                  QStringLiteral("--exam-questions cere un numar intreg nenegativ"));
+    if (!questionCount)
+        return usageError(questionCount.message());
+    const Result<int> answerPoints =
+        readCount(points, exam.answerPoints,
+                  QStringLiteral("--answer-points cere un numar intreg nenegativ"));
+    if (!answerPoints)
+        return usageError(answerPoints.message());
+    exam = {*questionCount, *answerPoints};
 
-    const std::optional<rec_grila> set = loadSetFile(line.positional().first());
+    const Result<rec_grila> set = loadSetFile(line.positional().first());
     if (!set)
-        return 1;
+        return reportFailure(set.failure());
     out() << statisticsPage(*set, true, exam.questions, exam.answerPoints) << '\n' << Qt::flush;
     return 0;
 }
@@ -91,19 +100,17 @@ int runExport(const QStringList& args) {
     else
         return usageError(QStringLiteral("se asteapta learn sau test, nu %1").arg(args.at(0)));
 
-    const std::optional<rec_grila> set = loadSetFile(args.at(1));
+    const Result<rec_grila> set = loadSetFile(args.at(1));
     if (!set)
-        return 1;
+        return reportFailure(set.failure());
     if (set->questions.isEmpty()) {
         err() << "Nu s-a incarcat nicio grila.\n" << Qt::flush;
         return 1;
     }
-    const WriteResult written =
+    const Result<void> written =
         writeAnsiLines(args.at(2), exportDocument(*set, kind, ExportForm::File));
-    if (!written.ok) {
-        err() << written.error << '\n' << Qt::flush;
-        return 1;
-    }
+    if (!written)
+        return reportFailure(written.failure());
     out() << "A fost salvat fisierul: " << args.at(2) << '\n' << Qt::flush;
     return 0;
 }

@@ -13,9 +13,9 @@ int runHistory(const QStringList& args) {
         return usageError(QStringLiteral("se asteapta cel mult un fisier"));
     QString fingerprint;
     if (!args.isEmpty()) {
-        const std::optional<rec_grila> set = loadSetFile(args.first());
+        const Result<rec_grila> set = loadSetFile(args.first());
         if (!set)
-            return 1;
+            return reportFailure(set.failure());
         fingerprint = setFingerprint(*set);
     }
     // The program's own data folder, whatever this tool's file is called.

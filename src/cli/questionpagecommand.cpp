@@ -45,10 +45,11 @@ QString kindList() {
 int runPage(const QStringList& args) {
     CommandLine line(QStringLiteral("page"), {{chosenOption, QStringLiteral("I")},
                                               {wordsOption, QStringLiteral("W1,W2,...")}});
-    if (!line.read(args, 3,
-                   QStringLiteral("se asteapta tipul paginii, fisierul grilei si numarul "
-                                  "intrebarii")))
-        return usageExitCode;
+    if (const Result<void> read = line.read(args, 3,
+                                            QStringLiteral("se asteapta tipul paginii, fisierul "
+                                                           "grilei si numarul intrebarii"));
+        !read)
+        return usageError(read.message());
     const QStringList positional = line.positional();
     const std::optional<QuestionPageKind> kind = kindNamed(positional.at(0));
     if (!kind) {
@@ -56,9 +57,9 @@ int runPage(const QStringList& args) {
                                          "%2)")
                               .arg(positional.at(0), kindList()));
     }
-    const std::optional<rec_grila> set = loadSetFile(positional.at(1));
+    const Result<rec_grila> set = loadSetFile(positional.at(1));
     if (!set)
-        return 1;
+        return reportFailure(set.failure());
     const int count = int(set->questions.size());
     const std::optional<int> number = numberIn(positional.at(2), 1, count);
     if (!number) {

@@ -8,19 +8,23 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
-#include <optional>
+#include <functional>
 
 namespace {
 
-// Loads the one FILE argument; prints why not and gives nothing on failure.
-std::optional<rec_grila> loadArgument(const QStringList& args, int& exitCode) {
-    if (args.size() != 1) {
-        exitCode = usageError(QStringLiteral("se asteapta exact un fisier"));
-        return std::nullopt;
-    }
-    std::optional<rec_grila> set = loadSetFile(args.first());
-    exitCode = set ? 0 : 1;
-    return set;
+const QString droppedLastQuestion =
+    QStringLiteral("Atentie: ultima intrebare nu este urmata de o linie goala si nu a fost "
+                   "incarcata.");
+
+// Runs `use` on the set of the one FILE argument; the command's exit code.
+int withSetArgument(const QStringList& args, const std::function<void(const rec_grila&)>& use) {
+    if (args.size() != 1)
+        return usageError(QStringLiteral("se asteapta exact un fisier"));
+    const Result<rec_grila> set = loadSetFile(args.first());
+    if (!set)
+        return reportFailure(set.failure());
+    use(*set);
+    return 0;
 }
 
 QJsonArray toJson(const vector_string& strings) {
@@ -79,23 +83,26 @@ void writeSetJson(const rec_grila& set, QTextStream& stream) {
 
 } // namespace
 
-std::optional<rec_grila> loadSetFile(const QString& path) {
-    if (!QFileInfo(path).isFile()) {
-        err() << "Fisierul pe care doresti sa il incarci nu a fost gasit.\n" << Qt::flush;
-        return std::nullopt;
-    }
+Result<rec_grila> loadSetFile(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("Fisierul pe care doresti sa il incarci nu a fost gasit."));
     LoadOutcome outcome = LoadFromFile(path);
-    if (!outcome.ok)
-        err() << outcome.errorText() << '\n' << outcome.lastStep.text() << '\n';
     // The program loads such a file without a word; the author should hear of it.
-    if (outcome.lastQuestionDropped) {
-        err() << "Atentie: ultima intrebare nu este urmata de o linie goala si nu a fost "
-                 "incarcata.\n";
+    const QString dropped = outcome.lastQuestionDropped ? droppedLastQuestion : QString();
+    if (!outcome.ok) {
+        QString why = outcome.errorText() + u'\n' + outcome.lastStep.text();
+        if (!dropped.isEmpty())
+            why += u'\n' + dropped;
+        return fail(why);
     }
-    err() << Qt::flush;
-    if (!outcome.ok)
-        return std::nullopt;
+    if (!dropped.isEmpty())
+        err() << dropped << '\n' << Qt::flush;
     return std::move(outcome.set);
+}
+
+int reportFailure(const Failure& failure) {
+    err() << failure.message << '\n' << Qt::flush;
+    return 1;
 }
 
 int usageError(const QString& message) {
@@ -104,22 +111,17 @@ int usageError(const QString& message) {
 }
 
 int runCheck(const QStringList& args) {
-    int exitCode = 0;
-    const std::optional<rec_grila> set = loadArgument(args, exitCode);
-    if (set) {
-        out() << "Grila: " << set->name << '\n'
-              << "Intrebari: " << set->question_count << '\n'
-              << "Raspunsuri pe intrebare: " << set->answer_count << '\n'
+    return withSetArgument(args, [](const rec_grila& set) {
+        out() << "Grila: " << set.name << '\n'
+              << "Intrebari: " << set.question_count << '\n'
+              << "Raspunsuri pe intrebare: " << set.answer_count << '\n'
               << Qt::flush;
-    }
-    return exitCode;
+    });
 }
 
 int runInspect(const QStringList& args) {
-    int exitCode = 0;
-    const std::optional<rec_grila> set = loadArgument(args, exitCode);
-    if (set)
-        writeSetJson(*set, out());
+    const int exitCode =
+        withSetArgument(args, [](const rec_grila& set) { writeSetJson(set, out()); });
     out() << Qt::flush;
     return exitCode;
 }

@@ -3,9 +3,9 @@
 
 #include "console.h"
 #include "questionset.h"
+#include "result.h"
 
 #include <QStringList>
-#include <optional>
 
 // Each command takes its arguments (without the command name) and returns the
 // process exit code: 0 success, 1 the set failed, 2 a usage error.
@@ -22,7 +22,12 @@ inline constexpr int usageExitCode = 2;
 /// Prints a usage error on standard error and returns usageExitCode.
 int usageError(const QString& message);
 
-/// Loads a set file as the program does; on failure prints why on standard
-/// error (the error line and the step where the load stopped). A last question
-/// left out for want of its closing empty line is named there too.
-std::optional<rec_grila> loadSetFile(const QString& path);
+/// Loads a set file as the program does; fails with why (the error line and
+/// the step where the load stopped). A last question left out for want of its
+/// closing empty line is named too: on standard error when the load succeeds,
+/// in the failure's text when it fails.
+Result<rec_grila> loadSetFile(const QString& path);
+
+/// Prints the failure on standard error and returns the exit code of a failed
+/// command.
+int reportFailure(const Failure& failure);

@@ -55,29 +55,30 @@ void missingKey(ParsedBank& bank, const Pending& q) {
 
 // Why Aiken cannot hold the question, or nothing. Aiken has no escapes: the
 // first line of a question must read as its text.
-QString aikenProblem(const Choices& q, int number) {
+Result<void> writableInAiken(const Choices& q, int number) {
     if (q.answers.size() > kLetters) {
-        return QStringLiteral("formatul Aiken are cel mult %1; intrebarea \"%2\" are %3")
-            .arg(counted(kLetters, u"varianta", u"variante"))
-            .arg(q.text)
-            .arg(q.answers.size());
+        return fail(QStringLiteral("formatul Aiken are cel mult %1; intrebarea \"%2\" are %3")
+                        .arg(counted(kLetters, u"varianta", u"variante"))
+                        .arg(q.text)
+                        .arg(q.answers.size()));
     }
     if (q.text.isEmpty())
-        return QStringLiteral("formatul Aiken cere un text pentru intrebarea %1").arg(number);
+        return fail(QStringLiteral("formatul Aiken cere un text pentru intrebarea %1").arg(number));
     if (keyLine().match(q.text).hasMatch()) {
-        return QStringLiteral("in formatul Aiken textul intrebarii %1 nu poate incepe cu ANSWER:")
-            .arg(number);
+        return fail(
+            QStringLiteral("in formatul Aiken textul intrebarii %1 nu poate incepe cu ANSWER:")
+                .arg(number));
     }
     return {};
 }
 
 } // namespace
 
-ParsedBank readAiken(QByteArrayView bytes) {
+Result<ParsedBank> readAiken(QByteArrayView bytes) {
     ParsedBank bank;
     Pending q;
     const QStringList lines = textLines(bytes);
-    for (qsizetype i = 0; i < lines.size() && bank.ok(); ++i) {
+    for (qsizetype i = 0; i < lines.size() && !bank.failed(); ++i) {
         const int number = int(i + 1);
         const QString line = Trim(lines[i]);
         if (line.isEmpty())
@@ -101,18 +102,17 @@ ParsedBank readAiken(QByteArrayView bytes) {
             missingKey(bank, q);
         }
     }
-    if (bank.ok() && q.line != 0)
+    if (!bank.failed() && q.line != 0)
         missingKey(bank, q);
-    return bank;
+    return std::move(bank).result();
 }
 
-QByteArray writeAiken(const rec_grila& set, QString& error) {
+Result<QByteArray> writeAiken(const rec_grila& set) {
     QString text;
     for (qsizetype i = 0; i < set.questions.size(); ++i) {
         const Choices q = choicesOf(set.questions[i]);
-        error = aikenProblem(q, int(i + 1));
-        if (!error.isEmpty())
-            return {};
+        if (Result<void> writable = writableInAiken(q, int(i + 1)); !writable)
+            return writable.failure();
         text += q.text + u'\n';
         for (qsizetype j = 0; j < q.answers.size(); ++j)
             text += QChar(char16_t(u'A' + j)) + QStringLiteral(". ") + q.answers[j] + u'\n';

@@ -10,9 +10,9 @@
 /// "A) text", then "ANSWER: X". A question without its ANSWER line fails the
 /// file. A key naming several letters (multiple right answers) and a question
 /// without answer lines (short answer) are skipped.
-ParsedBank readAiken(QByteArrayView bytes);
+Result<ParsedBank> readAiken(QByteArrayView bytes);
 
 /// Writes Aiken: the question on one line, "A. answer" lines, "ANSWER: X" and
-/// a blank line. Aiken letters stop at Z: a question with more answers is an
-/// error, returned in `error`.
-QByteArray writeAiken(const rec_grila& set, QString& error);
+/// a blank line. Aiken letters stop at Z: a set with a question of more
+/// answers fails.
+Result<QByteArray> writeAiken(const rec_grila& set);

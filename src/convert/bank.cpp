@@ -39,8 +39,14 @@ void ParsedBank::drop(const QString& what) {
 }
 
 void ParsedBank::fail(int line, const QString& message) {
-    if (error.isEmpty())
-        error = QStringLiteral("linia %1: %2").arg(line).arg(message);
+    if (!m_failure)
+        m_failure = Failure{QStringLiteral("linia %1: %2").arg(line).arg(message)};
+}
+
+Result<ParsedBank> ParsedBank::result() && {
+    if (m_failure)
+        return *m_failure;
+    return std::move(*this);
 }
 
 int ParsedBank::padAnswers() {
@@ -72,12 +78,13 @@ Choices choicesOf(const rec_intrebare& question) {
     return choices;
 }
 
-QString tooFewChoices(const rec_grila& set, QStringView format) {
+Result<void> enoughChoices(const rec_grila& set, QStringView format) {
     for (qsizetype i = 0; i < set.questions.size(); ++i) {
         if (choicesOf(set.questions[i]).answers.size() < 2) {
-            return QStringLiteral("formatul %1 cere cel putin doua variante; intrebarea %2 are una")
-                .arg(format)
-                .arg(i + 1);
+            return fail(
+                QStringLiteral("formatul %1 cere cel putin doua variante; intrebarea %2 are una")
+                    .arg(format)
+                    .arg(i + 1));
         }
     }
     return {};

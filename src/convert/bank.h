@@ -2,12 +2,15 @@
 #pragma once
 
 #include "questionset.h"
+#include "result.h"
 #include "text.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 /// A question the conversion could not carry: its place in the input file
 /// and its kind, as the user is told.
@@ -26,16 +29,14 @@ struct ReplacedFile {
 
 /// What a parser made of a file: the single-answer multiple-choice questions
 /// as a set, what it skipped and what it left out of the questions it kept.
-/// A non-empty `error` means the file is bad and nothing may be written.
+/// A parser fills it as it reads, then hands out `result()`: the bank, or
+/// why the file is bad and nothing may be written.
 class ParsedBank {
 public:
     rec_grila set;
     QList<SkippedQuestion> skipped;
     QStringList dropped; ///< each thing left out once, e.g. the feedback
     QList<ReplacedFile> replacedFiles;
-    QString error; ///< names the line; empty on success
-
-    bool ok() const { return error.isEmpty(); }
 
     /// Appends a question from its bare texts (no number or letter labels).
     /// Line breaks and other control characters become spaces, since the
@@ -46,12 +47,19 @@ public:
         replacedFiles.append({line, name, shownAs});
     }
     void drop(const QString& what);
-    /// Fails the parse with a message about line `line`.
+    /// Fails the parse with a message about line `line`; the first failure
+    /// stands, and the parser stops reading once `failed()`.
     void fail(int line, const QString& message);
+    bool failed() const { return m_failure.has_value(); }
+    /// The bank read, or the failure that names the line.
+    Result<ParsedBank> result() &&;
 
     /// Gives every question the answer count of the longest one, filling the
     /// others with blank slots. Returns how many questions got slots.
     int padAnswers();
+
+private:
+    std::optional<Failure> m_failure;
 };
 
 /// One question as the foreign formats write it: bare texts, and without the
@@ -63,10 +71,10 @@ struct Choices {
 };
 Choices choicesOf(const rec_intrebare& question);
 
-/// Why a learning platform's format cannot hold the set, or nothing: its
-/// multiple-choice questions need two choices at least; one with a single
+/// Fails, saying why, when a learning platform's format cannot hold the set:
+/// its multiple-choice questions need two choices at least; one with a single
 /// choice would be read as a short answer or refused.
-QString tooFewChoices(const rec_grila& set, QStringView format);
+Result<void> enoughChoices(const rec_grila& set, QStringView format);
 
 /// The text that stands for a blank answer slot in the standard format.
 inline constexpr QLatin1StringView kBlankAnswer{"-"};

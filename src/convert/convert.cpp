@@ -78,7 +78,7 @@ std::optional<BankFormat> guessFormat(QByteArrayView bytes) {
     return std::nullopt;
 }
 
-ParsedBank readBank(QByteArrayView input, BankFormat format) {
+Result<ParsedBank> readBank(QByteArrayView input, BankFormat format) {
     switch (format) {
     case BankFormat::Standard:
         return readStandard(input);
@@ -89,33 +89,36 @@ ParsedBank readBank(QByteArrayView input, BankFormat format) {
     case BankFormat::MoodleXml:
         return readMoodleXml(input);
     }
-    return {};
+    return ParsedBank();
 }
 
-QByteArray writeBank(const rec_grila& set, BankFormat format, QString& error) {
+Result<QByteArray> writeBank(const rec_grila& set, BankFormat format) {
     switch (format) {
     case BankFormat::Standard:
         return writeStandard(set);
     case BankFormat::Aiken:
-        return writeAiken(set, error);
+        return writeAiken(set);
     case BankFormat::Gift:
         // Both read a one-choice question back as another kind.
-        error = tooFewChoices(set, u"GIFT");
-        return error.isEmpty() ? writeGift(set) : QByteArray();
+        if (Result<void> enough = enoughChoices(set, u"GIFT"); !enough)
+            return enough.failure();
+        return writeGift(set);
     case BankFormat::MoodleXml:
-        error = tooFewChoices(set, u"Moodle XML");
-        return error.isEmpty() ? writeMoodleXml(set) : QByteArray();
+        if (Result<void> enough = enoughChoices(set, u"Moodle XML"); !enough)
+            return enough.failure();
+        return writeMoodleXml(set);
     }
-    return {};
+    return QByteArray();
 }
 
 Conversion convertBank(QByteArrayView input, BankFormat from, BankFormat to) {
     Conversion conversion;
-    ParsedBank bank = readBank(input, from);
-    if (!bank.ok()) {
-        conversion.error = bank.error;
+    Result<ParsedBank> parsed = readBank(input, from);
+    if (!parsed) {
+        conversion.written = parsed.failure();
         return conversion;
     }
+    ParsedBank& bank = *parsed;
     conversion.notices = noticesOf(bank);
     const int padded = bank.padAnswers();
     if (padded > 0 && to == BankFormat::Standard) {
@@ -126,12 +129,15 @@ Conversion convertBank(QByteArrayView input, BankFormat from, BankFormat to) {
                 .arg(counted(bank.set.answer_count, u"raspuns", u"raspunsuri")));
     }
     if (bank.set.questions.isEmpty()) {
-        conversion.error = QStringLiteral("Nicio intrebare cu un singur raspuns corect nu a "
-                                          "putut fi convertita.");
+        conversion.written = fail(QStringLiteral("Nicio intrebare cu un singur raspuns corect nu "
+                                                 "a putut fi convertita."));
         return conversion;
     }
-    conversion.output = writeBank(bank.set, to, conversion.error);
-    if (conversion.error.isEmpty())
-        conversion.converted = int(bank.set.questions.size());
+    Result<QByteArray> written = writeBank(bank.set, to);
+    if (!written) {
+        conversion.written = written.failure();
+        return conversion;
+    }
+    conversion.written = ConvertedBank{std::move(written).value(), int(bank.set.questions.size())};
     return conversion;
 }

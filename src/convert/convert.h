@@ -20,23 +20,25 @@ std::optional<BankFormat> formatNamed(QStringView name);
 /// key lines the standard format, "ANSWER:" lines Aiken, braces GIFT.
 std::optional<BankFormat> guessFormat(QByteArrayView bytes);
 
-/// The result of one conversion. `output` is to be written only when
-/// `converted` is above zero and `error` is empty.
-struct Conversion {
+/// What a conversion wrote: at least one question.
+struct ConvertedBank {
     QByteArray output;
-    int converted = 0;   ///< questions written
-    QStringList notices; ///< skipped questions, what was left out, padding
-    QString error;       ///< why nothing can be written; names the line
+    int converted = 0; ///< questions written
+};
 
-    bool ok() const { return error.isEmpty() && converted > 0; }
+/// The result of one conversion: its notices, told either way, and what was
+/// written or why nothing can be (naming the line when the input is bad).
+struct Conversion {
+    QStringList notices; ///< skipped questions, what was left out, padding
+    Result<ConvertedBank> written = Failure{};
 };
 
 /// Parses `input` as `format`: its questions as they stand, not yet padded.
-ParsedBank readBank(QByteArrayView input, BankFormat format);
+Result<ParsedBank> readBank(QByteArrayView input, BankFormat format);
 
-/// Writes a set padded to one answer count as `format`; sets `error` when the
-/// format cannot hold it.
-QByteArray writeBank(const rec_grila& set, BankFormat format, QString& error);
+/// Writes a set padded to one answer count as `format`; fails when the format
+/// cannot hold it.
+Result<QByteArray> writeBank(const rec_grila& set, BankFormat format);
 
 /// Parses `input` as `from` and writes its single-answer multiple-choice
 /// questions as `to`.

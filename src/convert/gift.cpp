@@ -243,14 +243,14 @@ void readBlock(ParsedBank& bank, const Block& block) {
 
 } // namespace
 
-ParsedBank readGift(QByteArrayView bytes) {
+Result<ParsedBank> readGift(QByteArrayView bytes) {
     ParsedBank bank;
     for (const Block& block : blocks(bytes)) {
         readBlock(bank, block);
-        if (!bank.ok())
+        if (bank.failed())
             break;
     }
-    return bank;
+    return std::move(bank).result();
 }
 
 QByteArray writeGift(const rec_grila& set) {

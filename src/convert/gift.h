@@ -13,10 +13,10 @@
 /// "[markdown]") opening the question text or an answer is taken off. Only
 /// "{=right ~wrong}" questions with one right answer are kept; a brace left
 /// open fails the file.
-ParsedBank readGift(QByteArrayView bytes);
+Result<ParsedBank> readGift(QByteArrayView bytes);
 
 /// Writes GIFT: "[html]question{", one "=right" or "~wrong" line per answer,
 /// "}", with the special characters escaped (and "[html]" before an answer
 /// that itself starts with a format marker).
-/// Every question must have at least two choices (see tooFewChoices).
+/// Every question must have at least two choices (see enoughChoices).
 QByteArray writeGift(const rec_grila& set);

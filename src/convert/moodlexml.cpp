@@ -327,7 +327,7 @@ void writeQuestion(QXmlStreamWriter& xml, const rec_intrebare& question, int num
 
 } // namespace
 
-ParsedBank readMoodleXml(QByteArrayView bytes) {
+Result<ParsedBank> readMoodleXml(QByteArrayView bytes) {
     ParsedBank bank;
     QXmlStreamReader xml(bytes.toByteArray());
     if (xml.readNextStartElement() && xml.name() != u"quiz")
@@ -345,7 +345,7 @@ ParsedBank readMoodleXml(QByteArrayView bytes) {
         bank.fail(int(xml.lineNumber()),
                   QStringLiteral("fisier XML gresit (%1)").arg(xml.errorString()));
     }
-    return bank;
+    return std::move(bank).result();
 }
 
 QByteArray writeMoodleXml(const rec_grila& set) {

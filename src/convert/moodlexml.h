@@ -13,10 +13,10 @@
 /// ("@@PLUGINFILE@@"), which give way to their description or text (listed in
 /// replacedFiles); categories are ignored, every other question is skipped
 /// with the line of its element. Malformed XML fails.
-ParsedBank readMoodleXml(QByteArrayView bytes);
+Result<ParsedBank> readMoodleXml(QByteArrayView bytes);
 
 /// Writes a <quiz> that Moodle's importer takes: one multichoice question per
 /// question of the set, single answer, answers in their order (shuffleanswers
 /// 0), fractions 100 and 0, texts as HTML.
-/// Every question must have at least two choices (see tooFewChoices).
+/// Every question must have at least two choices (see enoughChoices).
 QByteArray writeMoodleXml(const rec_grila& set);

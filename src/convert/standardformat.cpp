@@ -49,14 +49,14 @@ int failedLine(const LoadOutcome& outcome, int variants) {
 
 } // namespace
 
-ParsedBank readStandard(QByteArrayView bytes) {
+Result<ParsedBank> readStandard(QByteArrayView bytes) {
     ParsedBank bank;
     const QStringList lines = fileLines(bytes);
     const LoadOutcome outcome = readSetText(bytes);
     if (!outcome.ok) {
         bank.fail(failedLine(outcome, CountVariantsInLines(lines)),
                   outcome.errorText() + u' ' + outcome.lastStep.text());
-        return bank;
+        return std::move(bank).result();
     }
     const int blockSize = outcome.set.answer_count + 4;
     for (qsizetype i = 0; i < outcome.set.questions.size(); ++i) {
@@ -66,7 +66,7 @@ ParsedBank readStandard(QByteArrayView bytes) {
             answers.append(answerWithDiacritics(q.answers[j], lines[i * blockSize + 1 + j]));
         bank.addQuestion(withoutLabel(q.text), answers, q.correct);
     }
-    return bank;
+    return std::move(bank).result();
 }
 
 QByteArray writeStandard(const rec_grila& set) {

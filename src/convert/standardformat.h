@@ -9,7 +9,7 @@
 /// Reads a standard format file with the program's own reader, so a file is
 /// taken exactly when the program would load it. The answers keep their
 /// diacritics, which the program folds only for showing.
-ParsedBank readStandard(QByteArrayView bytes);
+Result<ParsedBank> readStandard(QByteArrayView bytes);
 
 /// Writes a set (padded to one answer count) in the standard format, as the
 /// program's reader reads it back: "N. question", "a) answer" lines, a blank

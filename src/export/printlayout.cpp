@@ -184,10 +184,10 @@ int printDocument(QPagedPaintDevice& device, const QString& html, const PageText
     return painter.end() ? pageCount : 0;
 }
 
-WriteResult writePdf(const QString& path, const QString& html, const PageTexts& texts) {
+Result<void> writePdf(const QString& path, const QString& html, const PageTexts& texts) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return {false, saveFailedMessage(path, file.errorString())};
+        return fail(saveFailedMessage(path, file.errorString()));
     {
         QPdfWriter writer(&file);
         writer.setPageSize(QPageSize(QPageSize::A4));
@@ -196,10 +196,10 @@ WriteResult writePdf(const QString& path, const QString& html, const PageTexts& 
         writer.setCreator(QStringLiteral("Quizora"));
         if (printDocument(writer, html, texts) == 0) {
             file.cancelWriting();
-            return {false, saveFailedMessage(path, file.errorString())};
+            return fail(saveFailedMessage(path, file.errorString()));
         }
     }
     if (!file.commit())
-        return {false, saveFailedMessage(path, file.errorString())};
-    return {true, {}};
+        return fail(saveFailedMessage(path, file.errorString()));
+    return {};
 }

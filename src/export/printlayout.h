@@ -29,5 +29,4 @@ int printDocument(QPagedPaintDevice& device, const QString& html, const PageText
 
 /// Prints `html` as printDocument does to an A4 PDF file at `path`. An
 /// existing file is replaced only once the new one is complete.
-[[nodiscard]] WriteResult writePdf(const QString& path, const QString& html,
-                                   const PageTexts& texts);
+Result<void> writePdf(const QString& path, const QString& html, const PageTexts& texts);

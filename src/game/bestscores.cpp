@@ -99,12 +99,9 @@ BestScores readBestScores(const QString& path) {
     return parseBestScores(file.read(4096));
 }
 
-bool writeBestScores(const QString& path, const BestScores& table, QString* error) {
+Result<void> writeBestScores(const QString& path, const BestScores& table) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const WriteResult result = writeAnsiLines(path, bestScoresLines(table));
-    if (!result.ok && error != nullptr)
-        *error = result.error;
-    return result.ok;
+    return writeAnsiLines(path, bestScoresLines(table));
 }
 
 int enterScore(BestScores& table, quint16 score) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -40,9 +42,8 @@ QByteArray bestScoresBytes(const BestScores& table);
 /// The table in `path`; the defaults when it cannot be read.
 BestScores readBestScores(const QString& path);
 /// Writes the table to `path` atomically (the folder is made when missing);
-/// on failure the old file stays and `error` says why.
-[[nodiscard]] bool writeBestScores(const QString& path, const BestScores& table,
-                                   QString* error = nullptr);
+/// on failure the old file stays and the failure says why.
+Result<void> writeBestScores(const QString& path, const BestScores& table);
 
 /// Enters a final score: the first place whose score is less than or equal to
 /// it (ties go above) takes "Anonim" with `score`, the places below move down

@@ -19,58 +19,62 @@ int tetris::fallDelay(int level) {
     return FallDelays[std::clamp(level, 1, int(FallDelays.size())) - 1];
 }
 
-TetrisGame::TetrisGame(GameRandom random) : m_random(std::move(random)) {
+TetrisGame::~TetrisGame() = default;
+
+TetrisGame::TetrisGame(GameRandom random, Clock& clock, QObject* parent)
+    : QObject(parent), m_random(std::move(random)), m_clock(clock) {
     for (int row = 0; row < BoardRows; ++row) {
-        Board[0][row] = Wall;
-        Board[BoardColumns - 1][row] = Wall;
+        board[0][row] = Wall;
+        board[BoardColumns - 1][row] = Wall;
     }
     for (int column = 0; column < BoardColumns; ++column)
-        Board[column][BoardRows - 1] = Wall;
+        board[column][BoardRows - 1] = Wall;
 }
 
 void TetrisGame::newGame() {
-    Playing = true;
-    Paused = false;
-    BlinkCount = 0;
-    FullRows.clear();
-    SavedRows.clear();
+    playing = true;
+    paused = false;
+    blinkCount = 0;
+    fullRows.clear();
+    savedRows.clear();
     m_gameOver = false;
-    Score = quint16((Difficulty + StartLevel - 1) * 500);
-    Lines = 0;
+    score = quint16((difficulty + startLevel - 1) * 500);
+    lines = 0;
     m_shownLevel = level();
-    m_interval = fallDelay(StartLevel);
+    m_interval = fallDelay(startLevel);
     m_timerOn = true;
+    followTimer();
     for (int row = 0; row <= LastRow; ++row)
         setRow(row, Row{});
-    for (int i = 0; i < Difficulty * 7; ++i) {
-        const int r = m_random(Difficulty);
+    for (int i = 0; i < difficulty * 7; ++i) {
+        const int r = m_random(difficulty);
         const int c = m_random(FieldColumns);
         const int v = m_random(8);
-        Board[c + FirstColumn][LastRow - r] = quint8(v);
+        board[c + FirstColumn][LastRow - r] = quint8(v);
     }
-    NextKind = m_random(PieceKinds);
-    NextCells = PieceShapes[NextKind][0];
+    nextKind = m_random(PieceKinds);
+    nextCells = PieceShapes[nextKind][0];
     // Not 0, so that bringing in the first piece is not taken for a game over.
-    PieceY = 1;
-    Createpiece();
+    pieceY = 1;
+    createPiece();
 }
 
-void TetrisGame::Createpiece() {
-    if (PieceY == 0) {
+void TetrisGame::createPiece() {
+    if (pieceY == 0) {
         // The piece that just settled never left the entry row.
         m_timerOn = false;
-        Playing = false;
-        Paused = false;
+        playing = false;
+        paused = false;
         m_gameOver = true;
         return;
     }
-    PieceKind = NextKind;
-    NextKind = m_random(PieceKinds);
-    NextCells = PieceShapes[NextKind][0];
-    PieceCells = PieceShapes[PieceKind][0];
-    PieceTurn = 0;
-    PieceX = 4;
-    PieceY = 0;
+    pieceKind = nextKind;
+    nextKind = m_random(PieceKinds);
+    nextCells = PieceShapes[nextKind][0];
+    pieceCells = PieceShapes[pieceKind][0];
+    pieceTurn = 0;
+    pieceX = 4;
+    pieceY = 0;
 }
 
 bool TetrisGame::fits(quint16 cells, int x, int y) const {
@@ -81,86 +85,104 @@ bool TetrisGame::fits(quint16 cells, int x, int y) const {
         const int row = y + c / 4;
         if (column < 0 || column >= BoardColumns || row < 0 || row >= BoardRows)
             return false;
-        if (Board[column][row] != 0)
+        if (board[column][row] != 0)
             return false;
     }
     return true;
 }
 
-bool TetrisGame::Move(int dx, int dy) {
-    if (!fits(PieceCells, PieceX + dx, PieceY + dy))
+bool TetrisGame::move(int dx, int dy) {
+    if (!fits(pieceCells, pieceX + dx, pieceY + dy))
         return false;
-    PieceX += dx;
-    PieceY += dy;
+    pieceX += dx;
+    pieceY += dy;
     return true;
 }
 
-bool TetrisGame::Rotate() {
-    const quint16 turned = PieceShapes[PieceKind][(PieceTurn + 1) % 4];
-    if (!fits(turned, PieceX, PieceY))
+bool TetrisGame::rotate() {
+    const quint16 turned = PieceShapes[pieceKind][(pieceTurn + 1) % 4];
+    if (!fits(turned, pieceX, pieceY))
         return false;
-    ++PieceTurn;
-    PieceCells = turned;
+    ++pieceTurn;
+    pieceCells = turned;
     return true;
 }
 
-void TetrisGame::timerTimer() {
-    if (BlinkCount > 0) {
+void TetrisGame::tick() {
+    if (blinkCount > 0) {
         blinkStep();
-        return;
+    } else if (!move(0, 1)) {
+        settle();
+        findFullRows();
     }
-    if (Move(0, 1))
-        return;
-    settle();
-    SupprimeLigne();
+    followTimer();
+    Q_EMIT ticked();
+    if (std::exchange(m_gameOver, false))
+        Q_EMIT gameOver();
+}
+
+void TetrisGame::followTimer() {
+    Ticker* wanted = nullptr;
+    if (timerRunning()) {
+        std::unique_ptr<Ticker>& ticker = m_tickers[m_interval];
+        if (!ticker)
+            ticker = m_clock.ticker(m_interval, [this] { tick(); });
+        wanted = ticker.get();
+    }
+    if (m_running && m_running != wanted)
+        m_running->stop();
+    // An unchanged interval does not restart the count: the next step keeps its time.
+    if (wanted && !wanted->isActive())
+        wanted->start();
+    m_running = wanted;
 }
 
 void TetrisGame::settle() {
     for (int c = 0; c < 16; ++c) {
-        if (frameCell(PieceCells, c))
-            Board[PieceX + c % 4][PieceY + c / 4] = quint8(PieceKind + 1);
+        if (frameCell(pieceCells, c))
+            board[pieceX + c % 4][pieceY + c / 4] = quint8(pieceKind + 1);
     }
 }
 
-void TetrisGame::SupprimeLigne() {
-    FullRows.clear();
-    SavedRows.clear();
+void TetrisGame::findFullRows() {
+    fullRows.clear();
+    savedRows.clear();
     for (int row = 1; row <= LastRow; ++row) {
         const Row cells = rowAt(row);
         if (std::all_of(cells.begin(), cells.end(), [](quint8 cell) { return cell != 0; })) {
-            FullRows << row;
-            SavedRows << cells;
+            fullRows << row;
+            savedRows << cells;
         }
     }
-    if (FullRows.isEmpty()) {
-        Createpiece();
+    if (fullRows.isEmpty()) {
+        createPiece();
         return;
     }
-    BlinkCount = BlinkSteps;
+    blinkCount = BlinkSteps;
     m_interval = FirstBlinkDelay;
 }
 
 void TetrisGame::blinkStep() {
-    const bool filled = BlinkCount % 2 == 1;
+    const bool filled = blinkCount % 2 == 1;
     m_interval = filled ? BlinkDelayOdd : BlinkDelayEven;
-    for (qsizetype k = 0; k < FullRows.size(); ++k)
-        setRow(FullRows[k], filled ? SavedRows[k] : Row{});
-    --BlinkCount;
-    if (BlinkCount > 0)
+    for (qsizetype k = 0; k < fullRows.size(); ++k)
+        setRow(fullRows[k], filled ? savedRows[k] : Row{});
+    --blinkCount;
+    if (blinkCount > 0)
         return;
     removeFullRows();
     // Five or more rows at once (sprinkled rows full by themselves) score as four.
-    const int scored = std::min(int(FullRows.size()), int(LineScores.size()));
-    Score = quint16(Score + LineScores[scored - 1]);
-    Lines = quint16(Lines + FullRows.size());
+    const int scored = std::min(int(fullRows.size()), int(LineScores.size()));
+    score = quint16(score + LineScores[scored - 1]);
+    lines = quint16(lines + fullRows.size());
     m_shownLevel = level();
     m_interval = fallDelay(m_shownLevel);
-    Createpiece();
+    createPiece();
 }
 
 void TetrisGame::removeFullRows() {
     // Topmost first: removing a row leaves the numbers of the rows below valid.
-    for (const int full : std::as_const(FullRows)) {
+    for (const int full : std::as_const(fullRows)) {
         for (int row = full; row >= 2; --row)
             setRow(row, rowAt(row - 1));
         setRow(1, Row{});
@@ -170,38 +192,38 @@ void TetrisGame::removeFullRows() {
 TetrisGame::Row TetrisGame::rowAt(int row) const {
     Row cells{};
     for (int i = 0; i < FieldColumns; ++i)
-        cells[i] = Board[FirstColumn + i][row];
+        cells[i] = board[FirstColumn + i][row];
     return cells;
 }
 
 void TetrisGame::setRow(int row, const Row& cells) {
     for (int i = 0; i < FieldColumns; ++i)
-        Board[FirstColumn + i][row] = cells[i];
+        board[FirstColumn + i][row] = cells[i];
 }
 
 int TetrisGame::level() const {
-    return Lines / 10 + StartLevel;
+    return lines / 10 + startLevel;
 }
 
 bool TetrisGame::keyDown(Key key) {
-    if (BlinkCount > 0)
+    if (blinkCount > 0)
         return false;
     if (key == Key::Escape)
         return true;
-    if (!Playing)
+    if (!playing)
         return false;
     switch (key) {
     case Key::Left:
-        Move(-1, 0);
+        move(-1, 0);
         break;
     case Key::Right:
-        Move(1, 0);
+        move(1, 0);
         break;
     case Key::Up:
-        Rotate();
+        rotate();
         break;
     case Key::Down:
-        Move(0, 1);
+        move(0, 1);
         break;
     default:
         break;
@@ -209,11 +231,13 @@ bool TetrisGame::keyDown(Key key) {
     return false;
 }
 
-void TetrisGame::Pause() {
-    if (Playing)
-        Paused = !Paused;
+void TetrisGame::togglePause() {
+    if (playing)
+        paused = !paused;
+    followTimer();
 }
 
-bool TetrisGame::takeGameOver() {
-    return std::exchange(m_gameOver, false);
+void TetrisGame::hold(bool held) {
+    m_held = held;
+    followTimer();
 }

@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "clock.h"
+
 #include <QList>
+#include <QObject>
 #include <QtGlobal>
 
 #include <array>
 #include <functional>
+#include <map>
+#include <memory>
 
 /// random(n): a number drawn uniformly from 0 to n - 1.
 using GameRandom = std::function<int(int n)>;
 
-/// A generator seeded from the clock, as the game window uses it.
+/// A generator seeded from the wall clock, as the game window uses it.
 GameRandom clockSeededRandom();
 
 namespace tetris {
@@ -59,64 +64,75 @@ constexpr bool frameCell(quint16 mask, int c) {
 
 /// The falling-blocks game without its window: the well, the falling and the
 /// next piece, the tick with landing, row removal and its blink, scoring, and
-/// the state of the game's one timer, which the window follows.
-class TetrisGame {
+/// the game's one timer, a ticker of the clock it is given.
+class TetrisGame : public QObject {
+    Q_OBJECT
+
 public:
     enum class Key { Escape, Left, Right, Up, Down, Other };
     using Row = std::array<quint8, tetris::FieldColumns>;
 
-    /// The empty well with its walls and floor; no game runs yet.
-    explicit TetrisGame(GameRandom random);
+    /// The empty well with its walls and floor; no game runs yet. `clock`
+    /// outlives the game.
+    TetrisGame(GameRandom random, Clock& clock, QObject* parent = nullptr);
+    ~TetrisGame() override;
 
-    /// Starts a game with `StartLevel` and `Difficulty`; a blink in progress
+    /// Starts a game with `startLevel` and `difficulty`; a blink in progress
     /// ends at once and scores nothing.
     void newGame();
     /// Moves the falling piece if every cell it would take is empty.
-    bool Move(int dx, int dy);
+    bool move(int dx, int dy);
     /// Turns the falling piece in place if it fits; no shifting to make room.
-    bool Rotate();
+    bool rotate();
     /// One timer tick: a fall step (landing when blocked) or a blink step.
-    void timerTimer();
+    void tick();
     /// A key press; true when the window is to close (Esc). Every key is
     /// ignored during a blink, and only Esc acts when no game runs.
     bool keyDown(Key key);
     /// Pause or resume; only while a game runs.
-    void Pause();
+    void togglePause();
+    /// Holds the timer while the best scores are viewed; releasing gives it
+    /// back the state it had.
+    void hold(bool held);
 
-    /// True once after the game has ended (the best scores are due).
-    bool takeGameOver();
-    /// Whether the window's timer is to run, and with which interval.
-    bool timerRunning() const { return m_timerOn && !Paused; }
+    /// Whether the timer runs, and with which interval.
+    bool timerRunning() const { return m_timerOn && !paused && !m_held; }
     int timerInterval() const { return m_interval; }
     /// Whether the falling piece is drawn (not during a blink).
-    bool pieceVisible() const { return BlinkCount == 0; }
+    bool pieceVisible() const { return blinkCount == 0; }
     /// The level the window shows; recomputed only when a game starts and
     /// after a row removal, so a new start level shows after the next removal.
     int shownLevel() const { return m_shownLevel; }
 
-    std::array<std::array<quint8, tetris::BoardRows>, tetris::BoardColumns> Board{};
-    int PieceKind = 0;
-    int PieceTurn = 0;
-    int PieceX = 0;
-    int PieceY = 0;
-    quint16 PieceCells = 0;
-    int NextKind = 0;
-    quint16 NextCells = 0;
-    quint16 Score = 0;
-    quint16 Lines = 0;
-    int StartLevel = 1;
-    int Difficulty = 0;
-    bool Playing = false;
-    bool Paused = false;
-    int BlinkCount = 0;
+    std::array<std::array<quint8, tetris::BoardRows>, tetris::BoardColumns> board{};
+    int pieceKind = 0;
+    int pieceTurn = 0;
+    int pieceX = 0;
+    int pieceY = 0;
+    quint16 pieceCells = 0;
+    int nextKind = 0;
+    quint16 nextCells = 0;
+    quint16 score = 0;
+    quint16 lines = 0;
+    int startLevel = 1;
+    int difficulty = 0;
+    bool playing = false;
+    bool paused = false;
+    int blinkCount = 0;
     /// The full rows of the last landing, topmost first; more than four can
     /// come from sprinkled rows, and all of them are removed.
-    QList<int> FullRows;
-    QList<Row> SavedRows;
+    QList<int> fullRows;
+    QList<Row> savedRows;
+
+Q_SIGNALS:
+    /// A tick changed the well, the pieces or the counters.
+    void ticked();
+    /// The game has ended with `score`; the timer has stopped.
+    void gameOver();
 
 private:
-    void Createpiece();
-    void SupprimeLigne();
+    void createPiece();
+    void findFullRows();
     void settle();
     void blinkStep();
     void removeFullRows();
@@ -124,10 +140,17 @@ private:
     Row rowAt(int row) const;
     bool fits(quint16 cells, int x, int y) const;
     int level() const;
+    void followTimer();
 
     GameRandom m_random;
+    Clock& m_clock;
     bool m_timerOn = false;
+    bool m_held = false;
     int m_interval = tetris::FallDelays[0];
     int m_shownLevel = 1;
     bool m_gameOver = false;
+    /// One ticker per interval: the fall speeds and blink steps come back, and
+    /// a ticker is never destroyed by its own tick.
+    std::map<int, std::unique_ptr<Ticker>> m_tickers;
+    Ticker* m_running = nullptr;
 };

@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "unitMain.h"
 
+#include "aboutwindow.h"
 #include "ansitext.h"
 #include "bridge.h"
+#include "clock.h"
 #include "exportdocuments.h"
+#include "formathelpwindow.h"
 #include "htmlview.h"
 #include "mainpages.h"
 #include "net.h"
 #include "pagecommandtable.h"
 #include "settings.h"
-#include "unitHelpExemple.h"
 #include "unitLoading.h"
 #include "unitOptiuni.h"
-#include "unitSetariDespre.h"
 #include "updatefolder.h"
 #include "widgets.h"
 
@@ -264,7 +265,7 @@ void TfrmMain::connectCommands() {
                 [this, path = QLatin1String(path)] { openSitePage(path); });
     }
     connect(mnAjutorDespre, &QAction::triggered, this, [this] {
-        TfrmSetariDespre about(m_services, this);
+        TfrmSetariDespre about(m_services, SystemClock::instance(), this);
         about.exec();
     });
 
@@ -485,10 +486,10 @@ void TfrmMain::exportToFile(ExportKind kind) {
     const QString path = m_services.saveFile(this, request);
     if (path.isEmpty())
         return;
-    const WriteResult written =
+    const Result<void> written =
         writeAnsiLines(path, exportDocument(current_set, kind, ExportForm::File));
-    if (!written.ok) {
-        m_services.message(this, written.error);
+    if (!written) {
+        m_services.message(this, written.message());
         return;
     }
     m_services.message(this, QStringLiteral("A fost salvat fisierul: \r\n\r\n") + path);

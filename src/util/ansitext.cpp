@@ -67,11 +67,11 @@ QByteArray ansiLines(const QStringList& lines) {
     return out;
 }
 
-WriteResult writeAnsiLines(const QString& path, const QStringList& lines) {
+Result<void> writeAnsiLines(const QString& path, const QStringList& lines) {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(ansiLines(lines)) >= 0 && file.commit())
-        return {true, {}};
-    return {false, saveFailedMessage(path, file.errorString())};
+        return {};
+    return fail(saveFailedMessage(path, file.errorString()));
 }
 
 QString saveFailedMessage(const QString& path, const QString& reason) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,15 +16,10 @@ QByteArray toAnsi(QStringView text);
 /// The lines in Windows-1250, each followed by CR LF.
 QByteArray ansiLines(const QStringList& lines);
 
-/// The outcome of writing a file; `error` is the message to show on failure.
-struct WriteResult {
-    bool ok = false;
-    QString error;
-};
-
 /// Writes `lines` as ansiLines to `path`. An existing file is replaced only
-/// once the new content is complete, so a failed write keeps the old file.
-[[nodiscard]] WriteResult writeAnsiLines(const QString& path, const QStringList& lines);
+/// once the new content is complete, so a failed write keeps the old file;
+/// the failure's message is the one to show.
+Result<void> writeAnsiLines(const QString& path, const QStringList& lines);
 
 /// The message for a file that could not be written; `reason` is the
 /// system's text.

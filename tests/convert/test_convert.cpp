@@ -134,14 +134,14 @@ private Q_SLOTS:
 
         const Conversion there =
             convertBank(readNeededFile(sample(set)), BankFormat::Standard, format);
-        QVERIFY2(there.ok(), qPrintable(there.error));
-        QCOMPARE(there.converted, original.set.question_count);
+        QVERIFY2(there.written.ok(), qPrintable(there.written.message()));
+        QCOMPARE(there.written->converted, original.set.question_count);
         if (format == BankFormat::MoodleXml)
-            QCOMPARE(moodleProblem(there.output), QString());
-        const Conversion back = convertBank(there.output, format, BankFormat::Standard);
-        QVERIFY2(back.ok(), qPrintable(back.error));
+            QCOMPARE(moodleProblem(there.written->output), QString());
+        const Conversion back = convertBank(there.written->output, format, BankFormat::Standard);
+        QVERIFY2(back.written.ok(), qPrintable(back.written.message()));
 
-        const LoadOutcome loaded = load(back.output);
+        const LoadOutcome loaded = load(back.written->output);
         QVERIFY(loaded.ok);
         QCOMPARE(loaded.set.answer_count, original.set.answer_count);
         QCOMPARE(questionsOf(loaded.set), questionsOf(original.set));
@@ -202,12 +202,12 @@ private Q_SLOTS:
         QFETCH(bool, feedbackDropped);
         const Conversion conversion =
             convertBank(readNeededFile(file), format, BankFormat::Standard);
-        QVERIFY2(conversion.ok(), qPrintable(conversion.error));
+        QVERIFY2(conversion.written.ok(), qPrintable(conversion.written.message()));
         QCOMPARE(skippedIn(conversion.notices), skipped);
         QCOMPARE(conversion.notices.count(
                      QStringLiteral("Nu au fost preluate: comentariile (feedback).")),
                  feedbackDropped ? 1 : 0);
-        const LoadOutcome loaded = load(conversion.output);
+        const LoadOutcome loaded = load(conversion.written->output);
         QVERIFY(loaded.ok);
         QCOMPARE(questionsOf(loaded.set), questions);
     }
@@ -217,7 +217,7 @@ private Q_SLOTS:
         const Conversion conversion =
             convertBank(readNeededFile(fixture(QStringLiteral("media.xml"))), BankFormat::MoodleXml,
                         BankFormat::Standard);
-        QVERIFY2(conversion.ok(), qPrintable(conversion.error));
+        QVERIFY2(conversion.written.ok(), qPrintable(conversion.written.message()));
         const QString replaced =
             QStringLiteral("linia 3: fisierul %1 nu a fost preluat; in locul lui apare \"%2\"");
         QCOMPARE(conversion.notices,
@@ -231,10 +231,10 @@ private Q_SLOTS:
     void shorterQuestionsGetBlankSlots() {
         const QByteArray gift = "Doi{=a ~b}\n\nPatru{~a ~b =c ~d}\n";
         const Conversion conversion = convertBank(gift, BankFormat::Gift, BankFormat::Standard);
-        QVERIFY(conversion.ok());
+        QVERIFY(conversion.written.ok());
         QVERIFY(conversion.notices.contains(QStringLiteral(
             "Intrebari completate cu variante goale: 1 (fiecare are acum 4 raspunsuri).")));
-        const LoadOutcome loaded = load(conversion.output);
+        const LoadOutcome loaded = load(conversion.written->output);
         QVERIFY(loaded.ok);
         QCOMPARE(loaded.set.answer_count, 4);
         const rec_intrebare& first = loaded.set.questions.first();
@@ -242,9 +242,10 @@ private Q_SLOTS:
 
         // The slots are the standard format's own: other formats leave them out.
         const Conversion gifted =
-            convertBank(conversion.output, BankFormat::Standard, BankFormat::Gift);
-        QCOMPARE(gifted.output, QByteArray("[html]Doi{\n\t=a\n\t~b\n}\n\n"
-                                           "[html]Patru{\n\t~a\n\t~b\n\t=c\n\t~d\n}\n\n"));
+            convertBank(conversion.written->output, BankFormat::Standard, BankFormat::Gift);
+        QVERIFY2(gifted.written.ok(), qPrintable(gifted.written.message()));
+        QCOMPARE(gifted.written->output, QByteArray("[html]Doi{\n\t=a\n\t~b\n}\n\n"
+                                                    "[html]Patru{\n\t~a\n\t~b\n\t=c\n\t~d\n}\n\n"));
         QVERIFY(gifted.notices.isEmpty());
     }
 
@@ -264,20 +265,23 @@ private Q_SLOTS:
                                     "\n"
                                     "ANS: C\n\n";
         const Conversion there = convertBank(standard, BankFormat::Standard, format);
-        QVERIFY2(there.ok(), qPrintable(there.error));
-        const Conversion back = convertBank(there.output, format, BankFormat::Standard);
-        QVERIFY2(back.ok(), qPrintable(back.error));
-        QCOMPARE(QString::fromUtf8(back.output), QString::fromUtf8(standard));
+        QVERIFY2(there.written.ok(), qPrintable(there.written.message()));
+        const Conversion back = convertBank(there.written->output, format, BankFormat::Standard);
+        QVERIFY2(back.written.ok(), qPrintable(back.written.message()));
+        QCOMPARE(QString::fromUtf8(back.written->output), QString::fromUtf8(standard));
     }
 
     // What GIFT cannot escape is written as an HTML entity, which shows the same.
     void giftWritesEntitiesWhereItHasNoEscape() {
         const QByteArray standard = "1. C:\\new\na) \\n\nb) %5% din x\n\nANS: A\n\n";
         const Conversion there = convertBank(standard, BankFormat::Standard, BankFormat::Gift);
-        QCOMPARE(there.output,
+        QVERIFY2(there.written.ok(), qPrintable(there.written.message()));
+        QCOMPARE(there.written->output,
                  QByteArray("[html]C\\:&\\#92;new{\n\t=&\\#92;n\n\t~&\\#37;5% din x\n}\n\n"));
-        const Conversion back = convertBank(there.output, BankFormat::Gift, BankFormat::Standard);
-        QCOMPARE(back.output,
+        const Conversion back =
+            convertBank(there.written->output, BankFormat::Gift, BankFormat::Standard);
+        QVERIFY2(back.written.ok(), qPrintable(back.written.message()));
+        QCOMPARE(back.written->output,
                  QByteArray("1. C:&#92;new\na) &#92;n\nb) &#37;5% din x\n\nANS: A\n\n"));
     }
 
@@ -314,10 +318,10 @@ private Q_SLOTS:
         QFETCH(BankFormat, format);
         QFETCH(QByteArray, back);
         const Conversion there = convertBank(standard, BankFormat::Standard, format);
-        QVERIFY2(there.ok(), qPrintable(there.error));
-        const Conversion again = convertBank(there.output, format, BankFormat::Standard);
-        QVERIFY2(again.ok(), qPrintable(again.error));
-        QCOMPARE(again.output, back);
+        QVERIFY2(there.written.ok(), qPrintable(there.written.message()));
+        const Conversion again = convertBank(there.written->output, format, BankFormat::Standard);
+        QVERIFY2(again.written.ok(), qPrintable(again.written.message()));
+        QCOMPARE(again.written->output, back);
     }
 
     // Moodle names a question by the start of its text, never half a character.
@@ -325,8 +329,8 @@ private Q_SLOTS:
         const QString text = QString(79, u'x') + QStringLiteral("\U0001F600 y");
         const QByteArray standard = "1. " + text.toUtf8() + "\na) a\nb) b\n\nANS: A\n\n";
         const Conversion there = convertBank(standard, BankFormat::Standard, BankFormat::MoodleXml);
-        QVERIFY2(there.ok(), qPrintable(there.error));
-        QXmlStreamReader xml(there.output);
+        QVERIFY2(there.written.ok(), qPrintable(there.written.message()));
+        QXmlStreamReader xml(there.written->output);
         while (xml.readNextStartElement() && xml.name() != u"name") {
             if (xml.name() != u"quiz" && xml.name() != u"question")
                 xml.skipCurrentElement();
@@ -376,8 +380,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, input);
         QFETCH(QString, error);
         const Conversion conversion = convertBank(input, format, BankFormat::Standard);
-        QVERIFY(!conversion.ok());
-        QVERIFY2(conversion.error.startsWith(error), qPrintable(conversion.error));
+        QVERIFY(!conversion.written.ok());
+        QVERIFY2(conversion.written.message().startsWith(error),
+                 qPrintable(conversion.written.message()));
     }
 
     // What a format cannot hold stops the conversion: written as it stands it
@@ -407,16 +412,16 @@ private Q_SLOTS:
         QFETCH(BankFormat, format);
         QFETCH(QString, error);
         const Conversion conversion = convertBank(standard, BankFormat::Standard, format);
-        QVERIFY(!conversion.ok());
-        QCOMPARE(conversion.error, error);
-        QVERIFY(conversion.output.isEmpty());
+        QVERIFY(!conversion.written.ok());
+        QCOMPARE(conversion.written.message(), error);
     }
 
     void standardKeepsDiacriticsOfAnswers() {
         const QByteArray standard = "1. Întrebare\na. Țară\nb. ș\n\nANS: A\n\n";
         const Conversion conversion =
             convertBank(standard, BankFormat::Standard, BankFormat::Aiken);
-        QCOMPARE(QString::fromUtf8(conversion.output),
+        QVERIFY2(conversion.written.ok(), qPrintable(conversion.written.message()));
+        QCOMPARE(QString::fromUtf8(conversion.written->output),
                  QStringLiteral("Întrebare\nA. Țară\nB. ș\nANSWER: A\n\n"));
     }
 

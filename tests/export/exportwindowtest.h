@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "exportwindow.h"
 #include "testsupport.h"
-#include "unitExport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

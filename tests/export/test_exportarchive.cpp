@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exportwindowtest.h"
+#include "fakeclock.h"
 #include "htmlview.h"
 #include "modalwindow.h"
 #include "productserver.h"
@@ -32,13 +33,14 @@ class TestExportFromArchive : public QObject {
     QTemporaryDir m_dir;
     ProductServer m_server;
     FakeSecretStore m_secrets;
+    FakeClock m_clock;
 
     std::unique_ptr<TfrmMain> makeMain(RecordingServices& log) {
         log.temp = m_dir.path();
         auto frm = std::make_unique<TfrmMain>(log);
         // As the program registers it, with the print dialog answered here.
         frm->setWindowFactory(TfrmMain::Window::Export, [this](TfrmMain& owner) {
-            auto window = std::make_unique<PdfExport>(owner.services(), owner.settings(),
+            auto window = std::make_unique<PdfExport>(owner.services(), m_clock, owner.settings(),
                                                       owner.current_set, &owner);
             window->printTo = m_dir.filePath("archive.pdf");
             return std::unique_ptr<QDialog>(std::move(window));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ansitext.h"
-#include "exportdocuments.h"
 #include "exportwindowtest.h"
+#include "fakeclock.h"
 #include "generatedset.h"
 #include "htmlview.h"
 #include "readback.h"
@@ -10,17 +10,13 @@
 #include "testsupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLabel>
-#include <QLocale>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 namespace {
-
-const QDate printDay(2026, 12, 13);
 
 /// One of the window's four views.
 using View = HtmlView* TfrmExport::*;
@@ -29,34 +25,24 @@ using View = HtmlView* TfrmExport::*;
 
 Q_DECLARE_METATYPE(View)
 
+// The window's wiring: its views, the links, the dialogs and the messages.
+// What is saved and printed is checked in test_documentexport.
 class TestExportWindow : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
     const rec_grila m_set = generatedSet(QStringLiteral("Drept penal"), 40);
     const rec_setari m_settings{};
+    const FakeClock m_clock;
 
     std::unique_ptr<PdfExport> makeWindow(RecordingServices& log) {
-        log.clock = QDateTime(printDay, QTime(10, 30));
-        auto frm = std::make_unique<PdfExport>(log, m_settings, m_set);
+        auto frm = std::make_unique<PdfExport>(log, m_clock, m_settings, m_set);
         frm->show();
         return frm;
     }
 
     static void showTab(TfrmExport& frm, bool learning) {
         frm.pagina->setCurrentWidget(learning ? frm.tabExportInvatare : frm.tabExportTestare);
-    }
-
-    void checkCorners(const QStringList& pages) {
-        QVERIFY2(!pages.isEmpty(), "pdftotext (poppler-utils) must be installed");
-        const QString date = QLocale::system().toString(printDay, QLocale::ShortFormat);
-        for (int i = 0; i < pages.size(); ++i) {
-            const QStringList lines = pageLines(pages.at(i));
-            QCOMPARE(leftAndRight(lines.constFirst()),
-                     QStringList({"Drept penal",
-                                  QStringLiteral("Pagina %1 / %2").arg(i + 1).arg(pages.size())}));
-            QCOMPARE(leftAndRight(lines.constLast()), QStringList({"grile.quizora.test", date}));
-        }
     }
 
 private Q_SLOTS:
@@ -156,12 +142,10 @@ private Q_SLOTS:
         QCOMPARE(log.dialogs.constFirst().defaultSuffix, QStringLiteral("html"));
         QVERIFY(QDir(log.dialogs.constFirst().folder).exists());
         QCOMPARE(log.messages, QStringList{"A fost salvat fisierul: \r\n\r\n" + log.fileToSave});
-        // The document the view shows (its title is the set's name), line by line.
-        const QStringList shown = exportDocument(m_set, kind, ExportForm::Window);
-        QCOMPARE(shown.at(1), QStringLiteral("<head><title>Drept penal</title></head>"));
+        // The active tab's document, the one its view shows.
+        const QStringList shown = learning ? frm->learningDocument() : frm->testingDocument();
+        QCOMPARE(shown, exportDocument(m_set, kind, ExportForm::Window));
         QCOMPARE(readFile(log.fileToSave), ansiLines(shown));
-        HtmlView* view = learning ? frm->htmlExportInvatare : frm->htmlExportTestare;
-        QVERIFY(showsTitle(*view, "Drept penal"));
     }
 
     void cancelledDialogsDoNothing() {
@@ -177,26 +161,17 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
     }
 
-    void failedSaveKeepsTheOldFile() {
+    void failedSaveTellsWhy() {
         RecordingServices log;
         const auto frm = makeWindow(log);
-        // The longest name a folder entry may have: the file exists, but the
-        // new content cannot be written beside it under a longer name.
-        log.fileToSave = m_dir.filePath(QString(250, u'x') + ".html");
-        QFile old(log.fileToSave);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old content");
-        old.close();
-
+        log.fileToSave = m_dir.path(); // a folder, not a file
         frm->linkSalvareClick();
         QCOMPARE(log.messages.size(), 1);
         const QString prefix = "Fisierul nu a putut fi salvat: " + log.fileToSave + "\r\n";
         QVERIFY2(log.messages.constFirst().startsWith(prefix), qPrintable(log.messages.first()));
-        QVERIFY(log.messages.constFirst().size() > prefix.size()); // the system's reason
-        QCOMPARE(readFile(log.fileToSave), QByteArray("old content"));
     }
 
-    void printPutsTheCornersOnEveryPage() {
+    void printGoesToTheChosenPrinter() {
         RecordingServices log;
         const auto frm = makeWindow(log);
         frm->printTo = m_dir.filePath("print.pdf");
@@ -205,9 +180,9 @@ private Q_SLOTS:
         QCOMPARE(frm->offeredPage.orientation(), QPageLayout::Portrait);
         QCOMPARE(frm->offeredPage.margins(QPageLayout::Millimeter), QMarginsF());
         QVERIFY(log.messages.isEmpty());
+        // The learning document, on the printer the dialog chose.
         const QStringList pages = pdfPages(frm->printTo);
-        QVERIFY(pages.size() >= 2);
-        checkCorners(pages);
+        QVERIFY2(!pages.isEmpty(), "pdftotext (poppler-utils) must be installed");
         QVERIFY(pages.constFirst().contains("1. Care este raspunsul corect la intrebarea 1?"));
     }
 
@@ -222,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(log.dialogs.constFirst().defaultSuffix, QStringLiteral("pdf"));
         QCOMPARE(log.messages, QStringList{"A fost salvat fisierul: \r\n\r\n" + log.fileToSave});
         const QStringList pages = pdfPages(log.fileToSave);
-        checkCorners(pages);
+        QVERIFY2(!pages.isEmpty(), "pdftotext (poppler-utils) must be installed");
         QVERIFY(pageLines(pages.constFirst()).contains("Raspuns: B"));
     }
 };

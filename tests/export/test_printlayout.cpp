@@ -44,8 +44,8 @@ private:
 void TestPrintLayout::everyPageCarriesHeaderAndFooter() {
     const rec_grila set = generatedSet(QStringLiteral("Drept penal"), 120);
     const QString pdf = m_dir.filePath("drept.pdf");
-    const WriteResult written = writePdf(pdf, learningHtml(set), corners);
-    QVERIFY2(written.ok, qPrintable(written.error));
+    const Result<void> written = writePdf(pdf, learningHtml(set), corners);
+    QVERIFY2(written.ok(), qPrintable(written.message()));
 
     const QStringList pages = pdfPages(pdf);
     QVERIFY2(pages.size() >= 3, "pdftotext (poppler-utils) must be installed");
@@ -80,7 +80,7 @@ void TestPrintLayout::textStaysInsideTheBody() {
     QFETCH(rec_grila, set);
     QFETCH(QString, shown);
     const QString pdf = m_dir.filePath("body.pdf");
-    QVERIFY(writePdf(pdf, learningHtml(set), corners).ok);
+    QVERIFY(writePdf(pdf, learningHtml(set), corners).ok());
 
     QSizeF page;
     const QList<PdfWord> words = pdfWords(pdf, &page);
@@ -111,7 +111,7 @@ void TestPrintLayout::emptySetPrintsOnePage() {
     rec_grila empty;
     empty.name = QStringLiteral("Drept penal");
     const QString pdf = m_dir.filePath("empty.pdf");
-    QVERIFY(writePdf(pdf, learningHtml(empty), corners).ok);
+    QVERIFY(writePdf(pdf, learningHtml(empty), corners).ok());
     const QStringList pages = pdfPages(pdf);
     QCOMPARE(pages.size(), 1);
     const QStringList lines = pageLines(pages.constFirst());
@@ -129,11 +129,11 @@ void TestPrintLayout::failedWriteKeepsTheOldFile() {
     old.write("old content");
     old.close();
 
-    const WriteResult written = writePdf(path, learningHtml(generatedSet("x", 3)), corners);
-    QVERIFY(!written.ok);
-    QVERIFY2(written.error.startsWith("Fisierul nu a putut fi salvat: " + path + "\r\n"),
-             qPrintable(written.error));
-    QVERIFY(written.error.size() >
+    const Result<void> written = writePdf(path, learningHtml(generatedSet("x", 3)), corners);
+    QVERIFY(!written.ok());
+    QVERIFY2(written.message().startsWith("Fisierul nu a putut fi salvat: " + path + "\r\n"),
+             qPrintable(written.message()));
+    QVERIFY(written.message().size() >
             QStringLiteral("Fisierul nu a putut fi salvat: \r\n").size() + path.size());
     QCOMPARE(readFile(path), QByteArray("old content"));
 }

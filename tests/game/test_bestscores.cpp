@@ -104,7 +104,7 @@ private Q_SLOTS:
         const QString path = dir.filePath("data/Quizora/Scoruri.txt"); // folder made on demand
         const BestScores scores = table(QString::fromUtf8("Mihai Ştefănescu"), 2300,
                                         QString::fromUtf8("Ana"), 2300, "", 500);
-        QVERIFY(writeBestScores(path, scores));
+        QVERIFY(writeBestScores(path, scores).ok());
         QCOMPARE(readFile(path), bestScoresBytes(scores));
         QCOMPARE(readBestScores(path),
                  table(QString::fromUtf8("Mihai Ştefănesc"), 2300, "Ana", 2300, "", 500));
@@ -117,9 +117,9 @@ private Q_SLOTS:
 
     void failedWriteIsReported() {
         QTemporaryDir dir;
-        QString error;
-        QVERIFY(!writeBestScores(dir.path(), sample(), &error)); // a folder, not a file
-        QVERIFY(error.startsWith("Fisierul nu a putut fi salvat"));
+        const Result<void> written = writeBestScores(dir.path(), sample()); // a folder, not a file
+        QVERIFY(!written.ok());
+        QVERIFY(written.message().startsWith("Fisierul nu a putut fi salvat"));
     }
 
     void enter_data() {

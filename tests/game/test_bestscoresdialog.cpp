@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "bestscoresdialog.h"
 #include "files.h"
 #include "recordingservices.h"
 #include "testsupport.h"
-#include "unitBestScores.h"
 
 #include <QApplication>
 #include <QFile>

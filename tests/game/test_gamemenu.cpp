@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "fakeclock.h"
+#include "gamewindow.h"
 #include "modalwindow.h"
 #include "recordingservices.h"
 #include "settingsfixture.h"
 #include "testsupport.h"
 #include "unitMain.h"
-#include "unitTetris.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@ class TestGameMenu : public QObject {
     QTemporaryDir m_dir;
     TemporarySettings m_settings;
     FakeSecretStore m_secrets;
+    FakeClock m_clock;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -31,9 +33,9 @@ private Q_SLOTS:
         log.temp = m_dir.path();
         TfrmMain frm(log);
         const QString scores = m_dir.filePath("Scoruri.txt");
-        frm.setWindowFactory(TfrmMain::Window::Game, [scores](TfrmMain& owner) {
-            return std::make_unique<TfrmTetris>(owner.services(), clockSeededRandom(), scores,
-                                                &owner);
+        frm.setWindowFactory(TfrmMain::Window::Game, [this, scores](TfrmMain& owner) {
+            return std::make_unique<TfrmTetris>(owner.services(), m_clock, clockSeededRandom(),
+                                                scores, &owner);
         });
         frm.show();
         QString title;
@@ -42,7 +44,7 @@ private Q_SLOTS:
         whenModal<TfrmTetris>(&frm, [&](TfrmTetris* game) {
             title = game->windowTitle();
             mainVisible = frm.isVisible();
-            playing = game->game().Playing;
+            playing = game->game().playing;
             game->close();
         });
         frm.mnTetris->trigger();

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "fakeclock.h"
 #include "scriptedrandom.h"
 #include "tetrisgame.h"
 
 #include <QPoint>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -16,34 +18,38 @@ constexpr int Square = 0;
 constexpr int Bar = 6;
 const QPoint noBlock(-1, -1);
 
+// The rules are checked tick by tick; the course on the clock has its own tests.
+FakeClock testClock;
+
 GameRandom seeded(quint32 seed) {
     auto generator = std::make_shared<QRandomGenerator>(seed);
     return [generator](int n) { return int(generator->bounded(n)); };
 }
 
 // A game at level 1, difficulty 0, whose first pieces are `kinds`.
-std::unique_ptr<TetrisGame> startedGame(const QList<int>& kinds = {Square, Square}) {
-    auto game = std::make_unique<TetrisGame>(scripted(kinds));
+std::unique_ptr<TetrisGame> startedGame(const QList<int>& kinds = {Square, Square},
+                                        Clock& clock = testClock) {
+    auto game = std::make_unique<TetrisGame>(scripted(kinds), clock);
     game->newGame();
     return game;
 }
 
 void place(TetrisGame& game, int kind, int turn, int x, int y) {
-    game.PieceKind = kind;
-    game.PieceTurn = turn;
-    game.PieceCells = PieceShapes[kind][turn % 4];
-    game.PieceX = x;
-    game.PieceY = y;
+    game.pieceKind = kind;
+    game.pieceTurn = turn;
+    game.pieceCells = PieceShapes[kind][turn % 4];
+    game.pieceX = x;
+    game.pieceY = y;
 }
 
 void fillRow(TetrisGame& game, int row, int gapColumn = -1) {
     for (int column = FirstColumn; column <= LastColumn; ++column)
-        game.Board[column][row] = column == gapColumn ? 0 : 3;
+        game.board[column][row] = column == gapColumn ? 0 : 3;
 }
 
 bool rowEmpty(const TetrisGame& game, int row) {
     for (int column = FirstColumn; column <= LastColumn; ++column) {
-        if (game.Board[column][row] != 0)
+        if (game.board[column][row] != 0)
             return false;
     }
     return true;
@@ -53,7 +59,7 @@ int settledCells(const TetrisGame& game, int fromRow, int toRow) {
     int count = 0;
     for (int row = fromRow; row <= toRow; ++row) {
         for (int column = FirstColumn; column <= LastColumn; ++column)
-            count += game.Board[column][row] != 0;
+            count += game.board[column][row] != 0;
     }
     return count;
 }
@@ -89,10 +95,17 @@ quint16 turnedLeft(quint16 mask) {
     return turned;
 }
 
+// The square that starts the game completes row 17 when it lands from row 16.
+void prepareRowRemoval(TetrisGame& game) {
+    fillRow(game, 17, 4);
+    game.board[5][17] = 0;
+    game.pieceY = 16;
+}
+
 // Ticks until the blink has run its six steps.
 void finishBlink(TetrisGame& game) {
     for (int step = 0; step < BlinkSteps; ++step)
-        game.timerTimer();
+        game.tick();
 }
 
 } // namespace
@@ -138,14 +151,14 @@ private Q_SLOTS:
         QFETCH(int, score);
         QFETCH(int, delay);
         for (quint32 seed = 1; seed <= 20; ++seed) {
-            TetrisGame game(seeded(seed));
+            TetrisGame game(seeded(seed), testClock);
             fillRow(game, 3); // left over from an earlier game
-            game.StartLevel = level;
-            game.Difficulty = difficulty;
+            game.startLevel = level;
+            game.difficulty = difficulty;
             game.newGame();
-            QVERIFY(game.Playing);
-            QCOMPARE(game.Score, score);
-            QCOMPARE(game.Lines, 0);
+            QVERIFY(game.playing);
+            QCOMPARE(game.score, score);
+            QCOMPARE(game.lines, 0);
             QCOMPARE(game.shownLevel(), level);
             QVERIFY(game.timerRunning());
             QCOMPARE(game.timerInterval(), delay);
@@ -154,10 +167,10 @@ private Q_SLOTS:
             QVERIFY(settledCells(game, LastRow - difficulty + 1, LastRow) <= 7 * difficulty);
             if (difficulty == 9)
                 QVERIFY(settledCells(game, 9, LastRow) > 0);
-            QCOMPARE(game.PieceX, 4);
-            QCOMPARE(game.PieceY, 0);
-            QCOMPARE(game.PieceCells, PieceShapes[game.PieceKind][0]);
-            QCOMPARE(game.NextCells, PieceShapes[game.NextKind][0]);
+            QCOMPARE(game.pieceX, 4);
+            QCOMPARE(game.pieceY, 0);
+            QCOMPARE(game.pieceCells, PieceShapes[game.pieceKind][0]);
+            QCOMPARE(game.nextCells, PieceShapes[game.nextKind][0]);
         }
     }
 
@@ -167,15 +180,15 @@ private Q_SLOTS:
         for (int i = 4; i < 14; ++i)
             draws << 1 << 4 << 2;
         draws << 5 << 6; // the first and the next piece
-        TetrisGame game(scripted(draws));
-        game.Difficulty = 2;
+        TetrisGame game(scripted(draws), testClock);
+        game.difficulty = 2;
         game.newGame();
-        QCOMPARE(game.Board[1][17], 0); // drawn with 3, then emptied
-        QCOMPARE(game.Board[10][16], 7);
-        QCOMPARE(game.Board[5][16], 2);
+        QCOMPARE(game.board[1][17], 0); // drawn with 3, then emptied
+        QCOMPARE(game.board[10][16], 7);
+        QCOMPARE(game.board[5][16], 2);
         QCOMPARE(settledCells(game, 0, 17), 2);
-        QCOMPARE(game.PieceKind, 5);
-        QCOMPARE(game.NextKind, 6);
+        QCOMPARE(game.pieceKind, 5);
+        QCOMPARE(game.nextKind, 6);
     }
 
     void rotate_data() {
@@ -217,12 +230,12 @@ private Q_SLOTS:
         auto game = startedGame();
         place(*game, kind, turn, at.x(), at.y());
         if (block != noBlock)
-            game->Board[block.x()][block.y()] = 1;
-        QCOMPARE(game->Rotate(), turned);
+            game->board[block.x()][block.y()] = 1;
+        QCOMPARE(game->rotate(), turned);
         const int expectedTurn = turned ? turn + 1 : turn;
-        QCOMPARE(game->PieceTurn, expectedTurn);
-        QCOMPARE(game->PieceCells, PieceShapes[kind][expectedTurn % 4]);
-        QCOMPARE(QPoint(game->PieceX, game->PieceY), at);
+        QCOMPARE(game->pieceTurn, expectedTurn);
+        QCOMPARE(game->pieceCells, PieceShapes[kind][expectedTurn % 4]);
+        QCOMPARE(QPoint(game->pieceX, game->pieceY), at);
     }
 
     void move_data() {
@@ -252,30 +265,30 @@ private Q_SLOTS:
         QFETCH(QPoint, by);
         QFETCH(bool, moved);
         auto game = startedGame();
-        game->Board[5][12] = 1;
+        game->board[5][12] = 1;
         place(*game, kind, turn, at.x(), at.y());
-        QCOMPARE(game->Move(by.x(), by.y()), moved);
-        QCOMPARE(QPoint(game->PieceX, game->PieceY), moved ? at + by : at);
+        QCOMPARE(game->move(by.x(), by.y()), moved);
+        QCOMPARE(QPoint(game->pieceX, game->pieceY), moved ? at + by : at);
     }
 
     void downNeverSettles() {
         auto game = startedGame();
         place(*game, Square, 0, 4, 16);
         QCOMPARE(game->keyDown(TetrisGame::Key::Down), false);
-        QCOMPARE(game->PieceY, 16);
+        QCOMPARE(game->pieceY, 16);
         QCOMPARE(settledCells(*game, 0, LastRow), 0);
-        game->timerTimer();
-        QCOMPARE(game->Board[4][17], Square + 1);
-        QCOMPARE(game->PieceY, 0); // the next piece came in
+        game->tick();
+        QCOMPARE(game->board[4][17], Square + 1);
+        QCOMPARE(game->pieceY, 0); // the next piece came in
     }
 
     void blinkSteps() {
         auto game = startedGame({Square, Square, 5});
         fillRow(*game, 17, 4);
-        game->Board[5][17] = 0;
-        game->PieceY = 16;
-        game->timerTimer(); // lands on the floor and completes row 17
-        QCOMPARE(game->FullRows, QList<int>{17});
+        game->board[5][17] = 0;
+        game->pieceY = 16;
+        game->tick(); // lands on the floor and completes row 17
+        QCOMPARE(game->fullRows, QList<int>{17});
         QCOMPARE(game->timerInterval(), FirstBlinkDelay);
         QVERIFY(!game->pieceVisible());
 
@@ -285,24 +298,24 @@ private Q_SLOTS:
         for (int step = 0; step < 5; ++step) {
             game->keyDown(TetrisGame::Key::Left); // ignored during the blink
             QCOMPARE(game->keyDown(TetrisGame::Key::Escape), false);
-            game->timerTimer();
+            game->tick();
             QCOMPARE(game->timerInterval(), delays[step]);
             QCOMPARE(rowEmpty(*game, 17), shownEmpty[step]);
-            QCOMPARE(game->Score, 0);
+            QCOMPARE(game->score, 0);
         }
-        game->timerTimer();
-        QCOMPARE(game->BlinkCount, 0);
+        game->tick();
+        QCOMPARE(game->blinkCount, 0);
         QCOMPARE(game->timerInterval(), 350);
-        QCOMPARE(game->Score, 100);
-        QCOMPARE(game->Lines, 1);
+        QCOMPARE(game->score, 100);
+        QCOMPARE(game->lines, 1);
         // The square's upper half is now the bottom row; the rest is empty.
         QCOMPARE(settledCells(*game, 0, LastRow), 2);
-        QCOMPARE(game->Board[4][17], Square + 1);
-        QCOMPARE(game->Board[5][17], Square + 1);
+        QCOMPARE(game->board[4][17], Square + 1);
+        QCOMPARE(game->board[5][17], Square + 1);
         QVERIFY(game->pieceVisible());
-        QCOMPARE(game->PieceKind, Square);
-        QCOMPARE(game->NextKind, 5);
-        QCOMPARE(game->PieceY, 0);
+        QCOMPARE(game->pieceKind, Square);
+        QCOMPARE(game->nextKind, 5);
+        QCOMPARE(game->pieceY, 0);
     }
 
     void rowsAtOnce_data() {
@@ -324,30 +337,30 @@ private Q_SLOTS:
         QFETCH(int, score);
         QFETCH(QList<int>, markersAfter);
         auto game = startedGame();
-        game->StartLevel = 4; // the points do not depend on the level
-        game->Score = quint16(scoreBefore);
+        game->startLevel = 4; // the points do not depend on the level
+        game->score = quint16(scoreBefore);
         // An upright bar in column 1 fills rows 14 to 17; the others carry a
         // marker in column 3 only.
         for (int row = 14; row <= 17; ++row) {
             if (full.contains(row))
                 fillRow(*game, row, 1);
             else
-                game->Board[3][row] = 2;
+                game->board[3][row] = 2;
         }
-        game->Board[6][10] = 4;
+        game->board[6][10] = 4;
         place(*game, Bar, 0, 0, 14);
-        game->timerTimer();
-        QCOMPARE(game->FullRows, full);
+        game->tick();
+        QCOMPARE(game->fullRows, full);
         finishBlink(*game);
-        QCOMPARE(game->Score, score);
-        QCOMPARE(game->Lines, full.size());
+        QCOMPARE(game->score, score);
+        QCOMPARE(game->lines, full.size());
         QList<int> markers;
         for (int row = 0; row <= LastRow; ++row) {
-            if (game->Board[3][row] == 2)
+            if (game->board[3][row] == 2)
                 markers << row;
         }
         QCOMPARE(markers, markersAfter);
-        QCOMPARE(game->Board[6][10 + full.size()], 4);
+        QCOMPARE(game->board[6][10 + full.size()], 4);
         QCOMPARE(settledCells(*game, 0, LastRow), 1 + 2 * markersAfter.size());
     }
 
@@ -355,11 +368,11 @@ private Q_SLOTS:
         auto game = startedGame();
         fillRow(*game, 1);
         place(*game, Square, 0, 1, 16);
-        game->timerTimer();
-        QCOMPARE(game->FullRows, QList<int>{1});
+        game->tick();
+        QCOMPARE(game->fullRows, QList<int>{1});
         finishBlink(*game);
         QVERIFY(rowEmpty(*game, 1));
-        QCOMPARE(game->Score, 100);
+        QCOMPARE(game->score, 100);
         QCOMPARE(settledCells(*game, 0, LastRow), 4);
     }
 
@@ -368,14 +381,14 @@ private Q_SLOTS:
         for (int row = 12; row <= 17; ++row)
             fillRow(*game, row); // sprinkled rows can be full by themselves
         place(*game, Square, 0, 4, 10);
-        game->timerTimer();
-        QCOMPARE(game->FullRows, (QList<int>{12, 13, 14, 15, 16, 17}));
+        game->tick();
+        QCOMPARE(game->fullRows, (QList<int>{12, 13, 14, 15, 16, 17}));
         finishBlink(*game);
-        QCOMPARE(game->Score, 1000);
-        QCOMPARE(game->Lines, 6);
+        QCOMPARE(game->score, 1000);
+        QCOMPARE(game->lines, 6);
         QCOMPARE(settledCells(*game, 0, LastRow), 4);
-        QCOMPARE(game->Board[4][16], Square + 1);
-        QCOMPARE(game->Board[5][17], Square + 1);
+        QCOMPARE(game->board[4][16], Square + 1);
+        QCOMPARE(game->board[5][17], Square + 1);
     }
 
     void levels_data() {
@@ -396,16 +409,16 @@ private Q_SLOTS:
         QFETCH(int, linesBefore);
         QFETCH(int, level);
         QFETCH(int, delay);
-        auto game = std::make_unique<TetrisGame>(scripted({}));
-        game->StartLevel = startLevel;
+        auto game = std::make_unique<TetrisGame>(scripted({}), testClock);
+        game->startLevel = startLevel;
         game->newGame();
-        game->Lines = quint16(linesBefore);
-        game->StartLevel = levelChosenLater;
+        game->lines = quint16(linesBefore);
+        game->startLevel = levelChosenLater;
         QCOMPARE(game->shownLevel(), startLevel); // shows after the next removal
         fillRow(*game, 17, 4);
-        game->Board[5][17] = 0;
+        game->board[5][17] = 0;
         place(*game, Square, 0, 4, 16);
-        game->timerTimer();
+        game->tick();
         finishBlink(*game);
         QCOMPARE(game->shownLevel(), level);
         QCOMPARE(game->timerInterval(), delay);
@@ -413,62 +426,178 @@ private Q_SLOTS:
 
     void gameOver() {
         auto game = startedGame();
-        game->Board[4][2] = 1; // under the new piece
-        QVERIFY(!game->takeGameOver());
-        game->timerTimer();
-        QVERIFY(game->takeGameOver());
-        QVERIFY(!game->takeGameOver());
-        QVERIFY(!game->Playing);
+        QSignalSpy over(game.get(), &TetrisGame::gameOver);
+        game->board[4][2] = 1; // under the new piece
+        game->tick();
+        QCOMPARE(over.size(), 1);
+        QVERIFY(!game->playing);
         QVERIFY(!game->timerRunning());
-        QCOMPARE(game->Board[4][1], Square + 1); // it settled in the entry row
+        QCOMPARE(game->board[4][1], Square + 1); // it settled in the entry row
         // Only Esc acts now.
-        const QPoint at(game->PieceX, game->PieceY);
+        const QPoint at(game->pieceX, game->pieceY);
         QCOMPARE(game->keyDown(TetrisGame::Key::Left), false);
-        QCOMPARE(QPoint(game->PieceX, game->PieceY), at);
+        QCOMPARE(QPoint(game->pieceX, game->pieceY), at);
         QCOMPARE(game->keyDown(TetrisGame::Key::Escape), true);
-        game->Pause();
-        QVERIFY(!game->Paused);
+        game->togglePause();
+        QVERIFY(!game->paused);
     }
 
     void landingBelowTheEntryRowGoesOn() {
         auto game = startedGame();
-        game->Board[4][3] = 1;
-        game->timerTimer(); // from row 0 to row 1
-        game->timerTimer(); // settles in rows 1 and 2
-        QVERIFY(!game->takeGameOver());
-        QVERIFY(game->Playing);
-        QCOMPARE(game->PieceY, 0);
+        game->board[4][3] = 1;
+        game->tick(); // from row 0 to row 1
+        QSignalSpy over(game.get(), &TetrisGame::gameOver);
+        game->tick(); // settles in rows 1 and 2
+        QCOMPARE(over.size(), 0);
+        QVERIFY(game->playing);
+        QCOMPARE(game->pieceY, 0);
     }
 
     void pauseKeepsTheKeys() {
         auto game = startedGame();
-        game->Pause();
+        game->togglePause();
         QVERIFY(!game->timerRunning());
         QCOMPARE(game->keyDown(TetrisGame::Key::Right), false);
-        QCOMPARE(game->PieceX, 5);
+        QCOMPARE(game->pieceX, 5);
         game->keyDown(TetrisGame::Key::Down);
-        QCOMPARE(game->PieceY, 1);
-        game->Pause();
+        QCOMPARE(game->pieceY, 1);
+        game->togglePause();
         QVERIFY(game->timerRunning());
     }
 
     void newGameDuringBlink() {
         auto game = startedGame();
         fillRow(*game, 17, 4);
-        game->Board[5][17] = 0;
+        game->board[5][17] = 0;
         place(*game, Square, 0, 4, 16);
-        game->timerTimer();
-        game->timerTimer();
-        QCOMPARE(game->BlinkCount, 5);
-        game->Pause();
+        game->tick();
+        game->tick();
+        QCOMPARE(game->blinkCount, 5);
+        game->togglePause();
         game->newGame();
-        QCOMPARE(game->BlinkCount, 0);
+        QCOMPARE(game->blinkCount, 0);
         QVERIFY(game->pieceVisible());
         QVERIFY(game->timerRunning());
         QCOMPARE(game->timerInterval(), 350);
-        QCOMPARE(game->Score, 0);
-        QCOMPARE(game->Lines, 0);
+        QCOMPARE(game->score, 0);
+        QCOMPARE(game->lines, 0);
         QCOMPARE(settledCells(*game, 0, LastRow), 0);
+    }
+
+    // The course on the clock: when the ticks come.
+
+    void fallsOnTheClock_data() {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("delay");
+        QTest::newRow("level 1") << 1 << 350;
+        QTest::newRow("level 5") << 5 << 230;
+    }
+    void fallsOnTheClock() {
+        QFETCH(int, level);
+        QFETCH(int, delay);
+        FakeClock clock;
+        TetrisGame game(scripted(), clock);
+        QSignalSpy ticked(&game, &TetrisGame::ticked);
+        game.startLevel = level;
+        game.newGame();
+        clock.advance(delay - 1);
+        QCOMPARE(game.pieceY, 0);
+        clock.advance(1);
+        QCOMPARE(game.pieceY, 1);
+        clock.advance(delay);
+        QCOMPARE(game.pieceY, 2);
+        QCOMPARE(ticked.size(), 2);
+    }
+
+    void newGameKeepsTheRunningStep() {
+        FakeClock clock;
+        auto game = startedGame({}, clock);
+        clock.advance(200);
+        game->newGame(); // same interval: the step under way keeps its time
+        clock.advance(150);
+        QCOMPARE(game->pieceY, 1);
+    }
+
+    void blinkOnTheClock() {
+        FakeClock clock;
+        auto game = startedGame({}, clock);
+        prepareRowRemoval(*game);
+        clock.advance(350); // lands
+        QCOMPARE(game->blinkCount, BlinkSteps);
+        // Each wait comes after the step before it: 20 ms, then 100 after an
+        // even count and 150 after an odd one.
+        const QList<int> waits{20, 100, 150, 100, 150, 100};
+        for (int step = 0; step < BlinkSteps; ++step) {
+            clock.advance(waits[step] - 1);
+            QCOMPARE(game->blinkCount, BlinkSteps - step);
+            clock.advance(1);
+            QCOMPARE(game->blinkCount, BlinkSteps - step - 1);
+        }
+        QCOMPARE(game->score, 100);
+        QCOMPARE(game->pieceY, 0);
+        clock.advance(350);
+        QCOMPARE(game->pieceY, 1);
+    }
+
+    void speedFollowsTheLevel() {
+        FakeClock clock;
+        auto game = startedGame({}, clock);
+        game->lines = 9; // the tenth row brings level 2
+        prepareRowRemoval(*game);
+        clock.advance(350 + 20 + 100 + 150 + 100 + 150 + 100);
+        QCOMPARE(game->shownLevel(), 2);
+        QCOMPARE(game->pieceY, 0);
+        clock.advance(319);
+        QCOMPARE(game->pieceY, 0);
+        clock.advance(1);
+        QCOMPARE(game->pieceY, 1);
+    }
+
+    void pauseAndHoldStopTheFall_data() {
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("paused") << true << false;
+        QTest::newRow("held while the scores are viewed") << false << true;
+        QTest::newRow("held while paused") << true << true;
+    }
+    void pauseAndHoldStopTheFall() {
+        QFETCH(bool, paused);
+        QFETCH(bool, held);
+        FakeClock clock;
+        auto game = startedGame({}, clock);
+        if (paused)
+            game->togglePause();
+        if (held)
+            game->hold(true);
+        clock.advance(5000);
+        QCOMPARE(game->pieceY, 0);
+        QCOMPARE(clock.activeTickers(), 0);
+        if (held)
+            game->hold(false);
+        // Released, the timer gets back the state it had: paused stays still.
+        QCOMPARE(game->timerRunning(), !paused);
+        if (paused)
+            game->togglePause();
+        clock.advance(350);
+        QCOMPARE(game->pieceY, 1);
+    }
+
+    void gameOverStopsTheClock() {
+        FakeClock clock;
+        auto game = startedGame({}, clock);
+        QSignalSpy ticked(game.get(), &TetrisGame::ticked);
+        QSignalSpy over(game.get(), &TetrisGame::gameOver);
+        game->board[4][2] = 1; // the first piece cannot leave the entry row
+        game->score = 1200;
+        clock.advance(350);
+        QCOMPARE(over.size(), 1);
+        QCOMPARE(ticked.size(), 1);
+        QCOMPARE(clock.activeTickers(), 0);
+        QCOMPARE(game->score, 1200);
+        clock.advance(5000);
+        QCOMPARE(ticked.size(), 1);
+        game->hold(false); // the scores closing gives no timer back
+        QCOMPARE(clock.activeTickers(), 0);
     }
 };
 

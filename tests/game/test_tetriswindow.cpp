@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "bestscoresdialog.h"
+#include "fakeclock.h"
 #include "files.h"
 #include "gamepictures.h"
+#include "gamewindow.h"
 #include "modalwindow.h"
 #include "recordingservices.h"
 #include "scriptedrandom.h"
 #include "testsupport.h"
-#include "unitBestScores.h"
-#include "unitTetris.h"
 
 #include <QAction>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <memory>
 
@@ -48,20 +48,23 @@ QRgb cellPixel(QWidget* picture, int column, int row) {
 // Lets the square that starts the game complete row 17 on its next tick.
 void prepareRowRemoval(TetrisGame& game) {
     for (int column = FirstColumn; column <= LastColumn; ++column)
-        game.Board[column][17] = column == 4 || column == 5 ? 0 : 2;
-    game.PieceY = 16;
+        game.board[column][17] = column == 4 || column == 5 ? 0 : 2;
+    game.pieceY = 16;
 }
 
 } // namespace
 
+// The window's wiring: menu items, keys, counters and pictures, the best
+// scores at the end. When the game's ticks come is checked in test_tetrisgame.
 class TestTetrisWindow : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
     RecordingServices m_services;
+    FakeClock m_clock;
 
     std::unique_ptr<TfrmTetris> makeWindow(GameRandom random = scripted()) {
-        auto frm = std::make_unique<TfrmTetris>(m_services, std::move(random),
+        auto frm = std::make_unique<TfrmTetris>(m_services, m_clock, std::move(random),
                                                 m_dir.filePath("Scoruri.txt"));
         frm->show();
         return frm;
@@ -74,16 +77,17 @@ private Q_SLOTS:
         const auto frm = makeWindow();
         QCOMPARE(frm->windowTitle(), "Tetris");
         QCOMPARE(frm->Image->parentWidget()->size(), QSize(400, 420));
-        QVERIFY(frm->game().Playing);
-        QVERIFY(frm->timer->isActive());
-        QCOMPARE(frm->timer->interval(), 350);
+        QVERIFY(frm->game().playing);
+        QVERIFY(frm->game().timerRunning());
+        QCOMPARE(frm->game().timerInterval(), 350);
         QCOMPARE(frm->L_Score->text(), "0");
         QCOMPARE(frm->L_Niveau->text(), "1");
         QCOMPARE(frm->L_Lignes->text(), "0");
         QCOMPARE(marks(frm->levelItems), onlyMark(0, 9));
         QCOMPARE(marks(frm->difficultyItems), onlyMark(0, 10));
-        // The piece falls on its own.
-        QTRY_VERIFY(frm->game().PieceY > 0);
+        // The piece falls on the clock it was given.
+        m_clock.advance(350);
+        QCOMPARE(frm->game().pieceY, 1);
     }
 
     void levelAndDifficultyItems() {
@@ -97,83 +101,76 @@ private Q_SLOTS:
         frm->Nouveau1->trigger();
         QCOMPARE(frm->L_Score->text(), "3500");
         QCOMPARE(frm->L_Niveau->text(), "5");
-        QCOMPARE(frm->timer->interval(), 230);
+        QCOMPARE(frm->game().timerInterval(), 230);
     }
 
     void keysMoveThePausedPiece() {
         const auto frm = makeWindow();
         frm->Pause1->trigger();
         QVERIFY(frm->Pause1->isChecked());
-        QVERIFY(!frm->timer->isActive());
+        QVERIFY(!frm->game().timerRunning());
         QTest::keyClick(frm.get(), Qt::Key_Left);
-        QCOMPARE(frm->game().PieceX, 3);
+        QCOMPARE(frm->game().pieceX, 3);
         QTest::keyClick(frm.get(), Qt::Key_Right);
         QTest::keyClick(frm.get(), Qt::Key_Right);
-        QCOMPARE(frm->game().PieceX, 5);
+        QCOMPARE(frm->game().pieceX, 5);
         QTest::keyClick(frm.get(), Qt::Key_Up);
-        QCOMPARE(frm->game().PieceTurn, 1);
+        QCOMPARE(frm->game().pieceTurn, 1);
         QTest::keyClick(frm.get(), Qt::Key_Down);
-        QCOMPARE(frm->game().PieceY, 1);
+        QCOMPARE(frm->game().pieceY, 1);
         QTest::keyClick(frm.get(), Qt::Key_Space);
-        QCOMPARE(frm->game().PieceY, 1);
+        QCOMPARE(frm->game().pieceY, 1);
         frm->Pause1->trigger();
         QVERIFY(!frm->Pause1->isChecked());
-        QVERIFY(frm->timer->isActive());
+        QVERIFY(frm->game().timerRunning());
         QTest::keyClick(frm.get(), Qt::Key_Escape);
         QVERIFY(!frm->isVisible());
-        QVERIFY(!frm->timer->isActive());
+        QCOMPARE(m_clock.activeTickers(), 0); // no step runs into the closed window
     }
 
     void blinkIgnoresKeysAndNewGameEndsIt() {
         const auto frm = makeWindow();
-        frm->Pause1->trigger();
         prepareRowRemoval(frm->game());
-        // Pauses right after the landing tick, so the blink waits for the test.
-        const QMetaObject::Connection pauseInBlink =
-            connect(frm->timer, &QTimer::timeout, frm.get(), [&frm] {
-                if (frm->game().BlinkCount > 0 && !frm->game().Paused)
-                    frm->Pause1->trigger();
-            });
-        frm->Pause1->trigger();
-        QTRY_VERIFY(frm->game().Paused);
-        disconnect(pauseInBlink);
-        QCOMPARE(frm->game().BlinkCount, BlinkSteps);
+        m_clock.advance(350); // lands: the blink begins
+        QCOMPARE(frm->game().blinkCount, BlinkSteps);
         QTest::keyClick(frm.get(), Qt::Key_Escape);
         QVERIFY(frm->isVisible());
-        QCOMPARE(frm->game().BlinkCount, BlinkSteps);
+        QCOMPARE(frm->game().blinkCount, BlinkSteps);
+        frm->Pause1->trigger();
         frm->Nouveau1->trigger();
-        QCOMPARE(frm->game().BlinkCount, 0);
+        QCOMPARE(frm->game().blinkCount, 0);
         QVERIFY(!frm->Pause1->isChecked());
-        QCOMPARE(frm->timer->interval(), 350);
+        QCOMPARE(frm->game().timerInterval(), 350);
         QCOMPARE(frm->L_Score->text(), "0");
     }
 
     void rowRemovalUpdatesTheCounters() {
         const auto frm = makeWindow();
         prepareRowRemoval(frm->game());
-        QTRY_COMPARE(frm->L_Score->text(), "100");
+        m_clock.advance(350 + 20 + 100 + 150 + 100 + 150 + 100); // landing and blink
+        QCOMPARE(frm->L_Score->text(), "100");
         QCOMPARE(frm->L_Lignes->text(), "1");
-        QCOMPARE(frm->timer->interval(), 350);
+        QCOMPARE(frm->game().timerInterval(), 350);
     }
 
     void drawing() {
         const auto frm = makeWindow(scripted({0, 6})); // a square, then a bar
         frm->Pause1->trigger();
-        frm->game().Board[1][17] = 3;
+        frm->game().board[1][17] = 3;
         QCOMPARE(cellPixel(frm->Image, 1, 17), blockPixel(2));
         QCOMPARE(cellPixel(frm->Image, 4, 0), blockPixel(0)); // in the margin above the field
         QCOMPARE(cellPixel(frm->Image, 5, 1), blockPixel(0));
         QCOMPARE(cellPixel(frm->Image1, 1, 3), blockPixel(6));
         QCOMPARE(cellPixel(frm->Image1, 0, 0), qRgb(0, 0, 0));
-        frm->game().BlinkCount = 2; // the falling piece is hidden during a blink
+        frm->game().blinkCount = 2; // the falling piece is hidden during a blink
         QVERIFY(cellPixel(frm->Image, 5, 1) != blockPixel(0));
-        frm->game().BlinkCount = 0;
+        frm->game().blinkCount = 0;
     }
 
     void gameOverEntersTheScore() {
         const auto frm = makeWindow();
-        frm->game().Board[4][2] = 1; // the first piece cannot leave the entry row
-        frm->game().Score = 1200;
+        frm->game().board[4][2] = 1; // the first piece cannot leave the entry row
+        frm->game().score = 1200;
         bool shown = false;
         QList<bool> open;
         whenModal<TBestScorDlg>(frm.get(), [&](TBestScorDlg* dlg) {
@@ -183,17 +180,16 @@ private Q_SLOTS:
             QTest::keyClicks(dlg->names[0], "Ion");
             dlg->OKBtn->click();
         });
-        QTRY_VERIFY(shown);
+        m_clock.advance(350); // the ending tick opens the scores until they close
+        QVERIFY(shown);
         QCOMPARE(open, (QList<bool>{true, false, false}));
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        QVERIFY(!frm->game().Playing);
-        QVERIFY(!frm->timer->isActive());
+        QVERIFY(!frm->game().playing);
         QVERIFY(readFile(m_dir.filePath("Scoruri.txt")).startsWith("            Ion1200\r\n"));
         // Over: the pause item does nothing, only Esc acts.
         frm->Pause1->trigger();
         QVERIFY(!frm->Pause1->isChecked());
         QTest::keyClick(frm.get(), Qt::Key_Left);
-        QCOMPARE(frm->game().PieceX, 4);
+        QCOMPARE(frm->game().pieceX, 4);
     }
 
     void viewingScoresHoldsTheTimer_data() {
@@ -209,7 +205,7 @@ private Q_SLOTS:
         bool timerDuringView = true;
         QList<bool> open;
         whenModal<TBestScorDlg>(frm.get(), [&](TBestScorDlg* dlg) {
-            timerDuringView = frm->timer->isActive();
+            timerDuringView = frm->game().timerRunning();
             for (const QLineEdit* name : dlg->names)
                 open << !name->isReadOnly();
             dlg->OKBtn->click();
@@ -217,8 +213,8 @@ private Q_SLOTS:
         frm->MeilleursScores1->trigger();
         QVERIFY(!timerDuringView);
         QCOMPARE(open, QList<bool>(3, false));
-        QCOMPARE(frm->timer->isActive(), !paused);
-        QVERIFY(frm->game().Playing);
+        QCOMPARE(frm->game().timerRunning(), !paused);
+        QVERIFY(frm->game().playing);
     }
 };
 

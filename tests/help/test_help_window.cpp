@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "aboutwindow.h"
+#include "fakeclock.h"
+#include "formathelpwindow.h"
 #include "recordingservices.h"
-#include "unitHelpExemple.h"
-#include "unitSetariDespre.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -82,7 +83,8 @@ private Q_SLOTS:
         QVERIFY(!help.isVisible());
 
         RecordingServices services;
-        TfrmSetariDespre about(services);
+        const FakeClock clock;
+        TfrmSetariDespre about(services, clock);
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QTest::keyClick(&about, Qt::Key_Escape);
@@ -91,8 +93,8 @@ private Q_SLOTS:
 
     void aboutShowsVersionYearAndPicture() {
         RecordingServices services;
-        services.clock = QDateTime(QDate(2031, 5, 4), QTime(10, 0));
-        TfrmSetariDespre about(services);
+        const FakeClock clock(QDateTime(QDate(2031, 5, 4), QTime(10, 0)));
+        TfrmSetariDespre about(services, clock);
         QCOMPARE(about.windowTitle(), QStringLiteral("Despre Quizora 10.0.16"));
         QCOMPARE(about.txtTitlu->text(), QStringLiteral("Quizora 10.0.16"));
         QVERIFY(about.lblRights->text().contains(QStringLiteral("2009-2031 Corvant")));
@@ -107,7 +109,8 @@ private Q_SLOTS:
     void linkOpensTheTextShown() {
         QFETCH(Link, link);
         RecordingServices services;
-        TfrmSetariDespre about(services);
+        const FakeClock clock;
+        TfrmSetariDespre about(services, clock);
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QLabel* label = about.*link;

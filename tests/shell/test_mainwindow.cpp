@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "aboutwindow.h"
 #include "bridge.h"
 #include "files.h"
+#include "formathelpwindow.h"
 #include "htmlview.h"
 #include "mainpages.h"
 #include "modalwindow.h"
@@ -12,11 +14,9 @@
 #include "smallsets.h"
 #include "test_net_server.h"
 #include "testsupport.h"
-#include "unitHelpExemple.h"
 #include "unitLoading.h"
 #include "unitMain.h"
 #include "unitOptiuni.h"
-#include "unitSetariDespre.h"
 
 #include <QAction>
 #include <QApplication>

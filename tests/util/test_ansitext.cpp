@@ -51,23 +51,22 @@ void TestAnsiText::linesEndWithCrLf() {
 
 void TestAnsiText::writeCreatesFile() {
     const QString path = m_dir.filePath("Drept penal.INVATARE.html");
-    const WriteResult result = writeAnsiLines(path, {"<html>", QString::fromUtf8("ș")});
-    QVERIFY(result.ok);
+    QVERIFY(writeAnsiLines(path, {"<html>", QString::fromUtf8("ș")}).ok());
     QCOMPARE(readFile(path), QByteArray("<html>\r\n\xBA\r\n"));
 }
 
 void TestAnsiText::writeReplacesExistingFile() {
     const QString path = m_dir.filePath("out.html");
     QVERIFY(writeFile(path, "an older and much longer content\r\n"));
-    QVERIFY(writeAnsiLines(path, {"nou"}).ok);
+    QVERIFY(writeAnsiLines(path, {"nou"}).ok());
     QCOMPARE(readFile(path), QByteArray("nou\r\n"));
 }
 
 void TestAnsiText::writeFailureIsReported() {
     const QString path = m_dir.filePath("missing/out.html");
-    const WriteResult result = writeAnsiLines(path, {"x"});
-    QVERIFY(!result.ok);
-    QVERIFY(result.error.startsWith("Fisierul nu a putut fi salvat: " + path));
+    const Result<void> result = writeAnsiLines(path, {"x"});
+    QVERIFY(!result.ok());
+    QVERIFY(result.message().startsWith("Fisierul nu a putut fi salvat: " + path));
     QVERIFY(!QFile::exists(path));
 }
 

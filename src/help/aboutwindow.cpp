@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitSetariDespre.h"
+#include "aboutwindow.h"
 
+#include "clock.h"
 #include "helptexts.h"
 #include "services.h"
 #include "widgets.h"
@@ -29,7 +30,7 @@ QLabel* label(const char* name, int x, int y, QWidget* parent) {
 
 } // namespace
 
-TfrmSetariDespre::TfrmSetariDespre(Services& services, QWidget* parent)
+TfrmSetariDespre::TfrmSetariDespre(Services& services, const Clock& clock, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_services(services) {
     initHelpResources();
@@ -81,7 +82,7 @@ TfrmSetariDespre::TfrmSetariDespre(Services& services, QWidget* parent)
     butInchide->setGeometry(398, 310, 95, 25);
     connect(butInchide, &QPushButton::clicked, this, &QDialog::reject);
 
-    FormCreate();
+    FormCreate(clock.now().date().year());
 }
 
 QLabel* TfrmSetariDespre::addLink(const char* name, QWidget* parent) {
@@ -95,10 +96,10 @@ QLabel* TfrmSetariDespre::addLink(const char* name, QWidget* parent) {
     return link;
 }
 
-void TfrmSetariDespre::FormCreate() {
+void TfrmSetariDespre::FormCreate(int year) {
     setWindowTitle(QStringLiteral("Despre ") + productTitle());
     txtTitlu->setText(productTitle());
-    lblRights->setText(rightsNotice(m_services.now().date().year()));
+    lblRights->setText(rightsNotice(year));
     Label3->setText(QStringLiteral("Pagina web companie:"));
     Label4->setText(QStringLiteral("Pagina web produs:"));
     lblLinkCompany->setText(companyWebSite());

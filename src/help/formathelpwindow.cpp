@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitHelpExemple.h"
+#include "formathelpwindow.h"
 
 #include "helptexts.h"
 

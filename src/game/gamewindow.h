@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bestscores.h"
+#include "clock.h"
 #include "tetrisgame.h"
 
 #include <QDialog>
@@ -11,19 +12,20 @@
 
 class QAction;
 class QLabel;
-class QTimer;
 class Services;
 
-/// The falling-blocks game: a game starts when the window opens; at its end
-/// the best-scores window takes the final score. Run it with exec().
+/// The falling-blocks game's window: it draws the game, passes it the keys
+/// and the menu, and opens the best scores when the game ends. A game starts
+/// when the window opens. Run it with exec().
 class TfrmTetris : public QDialog {
     Q_OBJECT
 
 public:
-    /// `random` and `scoresFile` are for tests; the game draws from a
-    /// generator seeded from the clock and keeps its scores in the user's
-    /// data folder.
-    explicit TfrmTetris(Services& services, GameRandom random = clockSeededRandom(),
+    /// The game's timer runs on `clock`, which outlives the window. `random`
+    /// and `scoresFile` are for tests; the game draws from a generator seeded
+    /// from the clock and keeps its scores in the user's data folder.
+    explicit TfrmTetris(Services& services, Clock& clock = SystemClock::instance(),
+                        GameRandom random = clockSeededRandom(),
                         QString scoresFile = bestScoresPath(), QWidget* parent = nullptr);
 
     TetrisGame& game() { return m_game; }
@@ -33,7 +35,6 @@ public:
     QLabel* L_Score = nullptr;
     QLabel* L_Lignes = nullptr;
     QLabel* L_Niveau = nullptr;
-    QTimer* timer = nullptr;
 
     QAction* Nouveau1 = nullptr;
     QAction* Pause1 = nullptr;
@@ -55,10 +56,9 @@ private:
     void Pause1Click();
     void MeilleursScores1Click();
     void CheckedRefresh();
-    void timerTimer();
+    void gameTicked();
     void Draw();
     void showCounters();
-    void followTimer();
     void showBestScores(bool enterNewScore);
     void paintBoard(QPainter& painter) const;
     void paintPreview(QPainter& painter) const;

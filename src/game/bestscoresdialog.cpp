@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitBestScores.h"
+#include "bestscoresdialog.h"
 
 #include "services.h"
 
@@ -106,8 +106,7 @@ void TBestScorDlg::keyPressEvent(QKeyEvent* event) {
 void TBestScorDlg::FormClose() {
     for (int place = 0; place < 3; ++place)
         m_table[place].Name = storableName(names[place]->text());
-    QString error;
     // Unlike a silent failure, the player learns that the new score is not kept.
-    if (!writeBestScores(m_fileName, m_table, &error))
-        m_services.message(this, error);
+    if (const Result<void> written = writeBestScores(m_fileName, m_table); !written)
+        m_services.message(this, written.message());
 }

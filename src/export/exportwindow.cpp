@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitExport.h"
+#include "exportwindow.h"
 
-#include "ansitext.h"
-#include "exportdocuments.h"
 #include "exportfolder.h"
 #include "htmlview.h"
 #include "printlayout.h"
@@ -15,7 +13,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -49,13 +46,12 @@ QLabel* separator(const QString& name) {
 
 } // namespace
 
-TfrmExport::TfrmExport(Services& services, const rec_setari& settings, const rec_grila& set,
-                       QWidget* parent)
+TfrmExport::TfrmExport(Services& services, const Clock& clock, const rec_setari& settings,
+                       const rec_grila& set, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      m_name(set.name), m_services(services), m_settings(settings),
-      m_learning(exportDocument(set, ExportKind::Learning, ExportForm::Window)),
-      m_testing(exportDocument(set, ExportKind::Testing, ExportForm::Window)) {
+      m_name(set.name), m_services(services),
+      m_export(set, QUrl(serverUrl(settings)).host(), clock) {
     setWindowTitle(QStringLiteral("Export"));
     resize(770, 600);
     FormCreate();
@@ -93,9 +89,9 @@ void TfrmExport::FormCreate() {
     layout->addWidget(pagina, 1);
 
     htmlTitluInvatare->writeHtml(pageText(introductionPage(ExportKind::Learning)));
-    htmlExportInvatare->writeHtml(pageText(m_learning));
+    htmlExportInvatare->writeHtml(pageText(learningDocument()));
     htmlTitluTestare->writeHtml(pageText(introductionPage(ExportKind::Testing)));
-    htmlExportTestare->writeHtml(pageText(m_testing));
+    htmlExportTestare->writeHtml(pageText(testingDocument()));
 }
 
 QWidget* TfrmExport::buildTab(QFrame*& titlePanel, HtmlView*& titleView, QFrame*& documentPanel,
@@ -144,20 +140,16 @@ bool TfrmExport::learningTabActive() const {
     return pagina->currentWidget() == tabExportInvatare;
 }
 
-const QStringList& TfrmExport::activeDocument() const {
-    return learningTabActive() ? m_learning : m_testing;
-}
-
 void TfrmExport::linkSalvareClick() {
-    SaveDocument(activeDocument());
+    SaveDocument(activeKind());
 }
 
 void TfrmExport::linkTiparireClick() {
-    PrintDocument(activeDocument());
+    PrintDocument(activeKind());
 }
 
 void TfrmExport::linkSalvarePdfClick() {
-    savePdf(activeDocument());
+    savePdf(activeKind());
 }
 
 ExportKind TfrmExport::activeKind() const {
@@ -175,36 +167,26 @@ QString TfrmExport::askSavePath(const QString& fileName, const QString& filter) 
     return m_services.saveFile(this, request);
 }
 
-void TfrmExport::SaveDocument(const QStringList& document) {
-    const QString path = askSavePath(proposedFileName(m_name, activeKind()), kHtmlFilesFilter);
+void TfrmExport::SaveDocument(ExportKind kind) {
+    const QString path = askSavePath(m_export.htmlFileName(kind), kHtmlFilesFilter);
     if (path.isEmpty())
         return;
-    // The old file is replaced only by a complete new one, never deleted first.
-    reportSaved(path, writeAnsiLines(path, document));
+    reportSaved(path, m_export.saveHtml(path, kind));
 }
 
-void TfrmExport::savePdf(const QStringList& document) {
-    // "Drept penal.INVATARE.html" becomes "Drept penal.INVATARE.pdf".
-    const QString htmlName = proposedFileName(m_name, activeKind());
-    const QString path =
-        askSavePath(htmlName.left(htmlName.lastIndexOf(u'.')) + ".pdf", kPdfFilesFilter);
+void TfrmExport::savePdf(ExportKind kind) {
+    const QString path = askSavePath(m_export.pdfFileName(kind), kPdfFilesFilter);
     if (path.isEmpty())
         return;
-    WriteResult written;
-    {
+    const Result<void> written = [&] {
         const BusyCursor busy;
-        written = writePdf(path, pageText(document), pageTexts());
-    }
+        return m_export.savePdf(path, kind);
+    }();
     reportSaved(path, written);
 }
 
-void TfrmExport::reportSaved(const QString& path, const WriteResult& written) {
-    m_services.message(this, written.ok ? savedText + path : written.error);
-}
-
-PageTexts TfrmExport::pageTexts() const {
-    return {m_name, QUrl(serverUrl(m_settings)).host(),
-            QLocale::system().toString(m_services.now().date(), QLocale::ShortFormat)};
+void TfrmExport::reportSaved(const QString& path, const Result<void>& written) {
+    m_services.message(this, written ? savedText + path : written.message());
 }
 
 bool TfrmExport::choosePrinter(QPrinter& printer) {
@@ -212,17 +194,16 @@ bool TfrmExport::choosePrinter(QPrinter& printer) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-void TfrmExport::PrintDocument(const QStringList& document) {
+void TfrmExport::PrintDocument(ExportKind kind) {
     QPrinter printer(QPrinter::HighResolution);
     setPrintPageLayout(printer);
     printer.setDocName(m_name);
     if (!choosePrinter(printer))
         return;
-    int pages = 0;
-    {
+    const Result<void> printed = [&] {
         const BusyCursor busy;
-        pages = printDocument(printer, pageText(document), pageTexts());
-    }
-    if (pages == 0)
-        m_services.message(this, QStringLiteral("Tiparirea nu a putut fi facuta."));
+        return m_export.print(printer, kind);
+    }();
+    if (!printed)
+        m_services.message(this, printed.message());
 }

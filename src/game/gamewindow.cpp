@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitTetris.h"
+#include "gamewindow.h"
 
+#include "bestscoresdialog.h"
 #include "gamepictures.h"
-#include "unitBestScores.h"
 #include "widgets.h"
 
 #include <QGuiApplication>
@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -81,10 +80,11 @@ TetrisGame::Key gameKey(int key) {
 
 } // namespace
 
-TfrmTetris::TfrmTetris(Services& services, GameRandom random, QString scoresFile, QWidget* parent)
+TfrmTetris::TfrmTetris(Services& services, Clock& clock, GameRandom random, QString scoresFile,
+                       QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      m_services(services), m_scoresFile(std::move(scoresFile)), m_game(std::move(random)) {
+      m_services(services), m_scoresFile(std::move(scoresFile)), m_game(std::move(random), clock) {
     setWindowTitle(QStringLiteral("Tetris"));
     for (int kind = 0; kind < PieceKinds; ++kind)
         m_blocks[kind] = gamepictures::block(QColor(gamepictures::BlockColours[kind]));
@@ -100,9 +100,8 @@ TfrmTetris::TfrmTetris(Services& services, GameRandom random, QString scoresFile
     layout->addWidget(client);
     buildPanels(client);
 
-    timer = new QTimer(this);
-    timer->setTimerType(Qt::PreciseTimer);
-    connect(timer, &QTimer::timeout, this, &TfrmTetris::timerTimer);
+    connect(&m_game, &TetrisGame::ticked, this, &TfrmTetris::gameTicked);
+    connect(&m_game, &TetrisGame::gameOver, this, [this] { showBestScores(true); });
     // The arrow keys belong to the game, never to a control.
     setFocusPolicy(Qt::StrongFocus);
     FormCreate();
@@ -110,35 +109,35 @@ TfrmTetris::TfrmTetris(Services& services, GameRandom random, QString scoresFile
 
 void TfrmTetris::buildMenu() {
     auto* menuBar = new QMenuBar(this);
-    QMenu* joc = menuBar->addMenu(QStringLiteral("&Joc"));
-    Nouveau1 = joc->addAction(QStringLiteral("Joc &nou"), this, &TfrmTetris::Nouveau1Click);
+    QMenu* gameMenu = menuBar->addMenu(QStringLiteral("&Joc"));
+    Nouveau1 = gameMenu->addAction(QStringLiteral("Joc &nou"), this, &TfrmTetris::Nouveau1Click);
     Nouveau1->setShortcut(QKeySequence(Qt::Key_F2));
-    Pause1 = joc->addAction(QStringLiteral("&Pauza"), this, &TfrmTetris::Pause1Click);
+    Pause1 = gameMenu->addAction(QStringLiteral("&Pauza"), this, &TfrmTetris::Pause1Click);
     Pause1->setShortcut(QKeySequence(Qt::Key_F3));
     Pause1->setCheckable(true);
-    joc->addSeparator();
+    gameMenu->addSeparator();
     MeilleursScores1 =
-        joc->addAction(QStringLiteral("&Scoruri"), this, &TfrmTetris::MeilleursScores1Click);
-    joc->addSeparator();
-    Quitter1 = joc->addAction(QStringLiteral("&Inchide"), this, &QWidget::close);
+        gameMenu->addAction(QStringLiteral("&Scoruri"), this, &TfrmTetris::MeilleursScores1Click);
+    gameMenu->addSeparator();
+    Quitter1 = gameMenu->addAction(QStringLiteral("&Inchide"), this, &QWidget::close);
 
-    QMenu* optiuni = menuBar->addMenu(QStringLiteral("&Optiuni"));
-    QMenu* nivel = optiuni->addMenu(QStringLiteral("Nivel"));
+    QMenu* optionsMenu = menuBar->addMenu(QStringLiteral("&Optiuni"));
+    QMenu* levelMenu = optionsMenu->addMenu(QStringLiteral("Nivel"));
     for (int level = 1; level <= 9; ++level) {
-        QAction* item = nivel->addAction(QStringLiteral("&%1").arg(level), this, [this, level] {
-            m_game.StartLevel = level;
+        QAction* item = levelMenu->addAction(QStringLiteral("&%1").arg(level), this, [this, level] {
+            m_game.startLevel = level;
             CheckedRefresh();
         });
         item->setCheckable(true);
         levelItems[level - 1] = item;
     }
-    QMenu* dificultate = optiuni->addMenu(QStringLiteral("Dificultate"));
+    QMenu* difficultyMenu = optionsMenu->addMenu(QStringLiteral("Dificultate"));
     for (int difficulty = 0; difficulty <= 9; ++difficulty) {
-        QAction* item =
-            dificultate->addAction(QStringLiteral("&%1").arg(difficulty), this, [this, difficulty] {
-                m_game.Difficulty = difficulty;
-                CheckedRefresh();
-            });
+        QAction* item = difficultyMenu->addAction(QStringLiteral("&%1").arg(difficulty), this,
+                                                  [this, difficulty] {
+                                                      m_game.difficulty = difficulty;
+                                                      CheckedRefresh();
+                                                  });
         item->setCheckable(true);
         difficultyItems[difficulty] = item;
     }
@@ -177,59 +176,41 @@ void TfrmTetris::Nouveau1Click() {
     // The timer runs again, so the pause mark goes.
     Pause1->setChecked(false);
     showCounters();
-    followTimer();
     Draw();
 }
 
 void TfrmTetris::Pause1Click() {
-    m_game.Pause();
-    Pause1->setChecked(m_game.Paused);
-    followTimer();
+    m_game.togglePause();
+    Pause1->setChecked(m_game.paused);
 }
 
 void TfrmTetris::MeilleursScores1Click() {
-    timer->stop();
+    m_game.hold(true);
     showBestScores(false);
-    followTimer();
+    m_game.hold(false);
 }
 
 void TfrmTetris::CheckedRefresh() {
     for (int level = 1; level <= 9; ++level)
-        levelItems[level - 1]->setChecked(level == m_game.StartLevel);
+        levelItems[level - 1]->setChecked(level == m_game.startLevel);
     for (int difficulty = 0; difficulty <= 9; ++difficulty)
-        difficultyItems[difficulty]->setChecked(difficulty == m_game.Difficulty);
+        difficultyItems[difficulty]->setChecked(difficulty == m_game.difficulty);
 }
 
-void TfrmTetris::timerTimer() {
-    m_game.timerTimer();
+void TfrmTetris::gameTicked() {
     showCounters();
     Draw();
-    if (m_game.takeGameOver()) {
-        timer->stop();
-        showBestScores(true);
-    }
-    followTimer();
 }
 
 void TfrmTetris::showBestScores(bool enterNewScore) {
-    TBestScorDlg scores(m_services, m_scoresFile, enterNewScore, m_game.Score, this);
+    TBestScorDlg scores(m_services, m_scoresFile, enterNewScore, m_game.score, this);
     scores.exec();
 }
 
-void TfrmTetris::followTimer() {
-    if (!m_game.timerRunning()) {
-        timer->stop();
-        return;
-    }
-    // An unchanged interval does not restart the count: the next step keeps its time.
-    if (!timer->isActive() || timer->interval() != m_game.timerInterval())
-        timer->start(m_game.timerInterval());
-}
-
 void TfrmTetris::showCounters() {
-    L_Score->setText(QString::number(m_game.Score));
+    L_Score->setText(QString::number(m_game.score));
     L_Niveau->setText(QString::number(m_game.shownLevel()));
-    L_Lignes->setText(QString::number(m_game.Lines));
+    L_Lignes->setText(QString::number(m_game.lines));
 }
 
 void TfrmTetris::Draw() {
@@ -241,7 +222,7 @@ void TfrmTetris::paintBoard(QPainter& painter) const {
     painter.drawPixmap(0, 0, m_backdrop);
     for (int column = FirstColumn; column <= LastColumn; ++column) {
         for (int row = 1; row <= LastRow; ++row) {
-            const int value = m_game.Board[column][row];
+            const int value = m_game.board[column][row];
             if (value >= 1 && value <= PieceKinds)
                 painter.drawPixmap(Cell * column, Cell * row, m_blocks[value - 1]);
         }
@@ -249,17 +230,17 @@ void TfrmTetris::paintBoard(QPainter& painter) const {
     if (!m_game.pieceVisible())
         return;
     for (int c = 0; c < 16; ++c) {
-        if (frameCell(m_game.PieceCells, c))
-            painter.drawPixmap(Cell * (m_game.PieceX + c % 4), Cell * (m_game.PieceY + c / 4),
-                               m_blocks[m_game.PieceKind]);
+        if (frameCell(m_game.pieceCells, c))
+            painter.drawPixmap(Cell * (m_game.pieceX + c % 4), Cell * (m_game.pieceY + c / 4),
+                               m_blocks[m_game.pieceKind]);
     }
 }
 
 void TfrmTetris::paintPreview(QPainter& painter) const {
     painter.fillRect(0, 0, 60, 80, Qt::black);
     for (int c = 0; c < 16; ++c) {
-        if (frameCell(m_game.NextCells, c))
-            painter.drawPixmap(Cell * (c % 4), Cell * (c / 4), m_blocks[m_game.NextKind]);
+        if (frameCell(m_game.nextCells, c))
+            painter.drawPixmap(Cell * (c % 4), Cell * (c / 4), m_blocks[m_game.nextKind]);
     }
 }
 
@@ -271,6 +252,6 @@ void TfrmTetris::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfrmTetris::done(int result) {
-    timer->stop(); // no step may run into a closed window
+    m_game.hold(true); // no step may run into a closed window
     QDialog::done(result);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "documentexport.h"
 #include "questionset.h"
 
 #include <QDialog>
@@ -12,22 +13,20 @@ class QLabel;
 class QPrinter;
 class QTabWidget;
 class Services;
-struct PageTexts;
 struct rec_setari;
-struct WriteResult;
-enum class ExportKind;
 
 /// The export window ("Export"): the learning and the testing document of a
 /// set on two tabs, each under a short introduction; the document of the
 /// active tab can be saved as HTML, printed, or saved as PDF with the same
-/// pages. The documents are built once, when the window opens.
+/// pages. The documents are built once, when the window opens; a
+/// `DocumentExport` saves and prints them.
 class TfrmExport : public QDialog {
     Q_OBJECT
 public:
-    /// Builds both documents from `set`; `services` and `settings` (the
-    /// server named in the page header) outlive the window.
-    TfrmExport(Services& services, const rec_setari& settings, const rec_grila& set,
-               QWidget* parent = nullptr);
+    /// Builds both documents from `set`; `services`, `clock` (the date on the
+    /// pages) and `settings` (the server named on the pages) outlive the window.
+    TfrmExport(Services& services, const Clock& clock, const rec_setari& settings,
+               const rec_grila& set, QWidget* parent = nullptr);
     ~TfrmExport() override;
 
     void linkSalvareClick();
@@ -35,8 +34,8 @@ public:
     void linkSalvarePdfClick();
 
     /// The lines each document view was given, as saved and printed.
-    const QStringList& learningDocument() const { return m_learning; }
-    const QStringList& testingDocument() const { return m_testing; }
+    const QStringList& learningDocument() const { return m_export.document(ExportKind::Learning); }
+    const QStringList& testingDocument() const { return m_export.document(ExportKind::Testing); }
 
     QTabWidget* pagina = nullptr;
     QWidget *tabExportInvatare = nullptr, *tabExportTestare = nullptr;
@@ -59,18 +58,14 @@ private:
     void buildLinks();
     bool learningTabActive() const;
     ExportKind activeKind() const;
-    const QStringList& activeDocument() const;
     /// The save dialog in the export folder; empty when cancelled.
     QString askSavePath(const QString& fileName, const QString& filter);
-    void reportSaved(const QString& path, const WriteResult& written);
-    void SaveDocument(const QStringList& document);
-    void PrintDocument(const QStringList& document);
-    void savePdf(const QStringList& document);
-    PageTexts pageTexts() const;
+    void reportSaved(const QString& path, const Result<void>& written);
+    void SaveDocument(ExportKind kind);
+    void PrintDocument(ExportKind kind);
+    void savePdf(ExportKind kind);
 
-    QString m_name; ///< the set's name: file names and the page header
+    QString m_name; ///< the set's name: the printer's document name
     Services& m_services;
-    const rec_setari& m_settings;
-    QStringList m_learning;
-    QStringList m_testing;
+    DocumentExport m_export;
 };

@@ -3,18 +3,19 @@
 
 #include <QDialog>
 
+class Clock;
 class QLabel;
 class QPushButton;
 class Services;
 
 /// The about window: name and version, the maker's rights notice and links to
 /// the maker's and the product's web sites. Run it with exec(). The links open
-/// and the year comes through `services`, which outlives the window.
+/// through `services`; the notice's year is `clock`'s. Both outlive the window.
 class TfrmSetariDespre : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmSetariDespre(Services& services, QWidget* parent = nullptr);
+    TfrmSetariDespre(Services& services, const Clock& clock, QWidget* parent = nullptr);
 
     QLabel *img = nullptr, *txtTitlu = nullptr, *lblRights = nullptr;
     QLabel *Label3 = nullptr, *lblLinkCompany = nullptr;
@@ -26,7 +27,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate();
+    void FormCreate(int year);
     QLabel* addLink(const char* name, QWidget* parent);
     void lblLinkCompanyClick();
     void lblLinkProductClick();
