@@ -72,7 +72,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         m_storage = std::make_unique<Storage>();
         m_storage->setFilesFolder(m_dir.filePath(QStringLiteral("files")));
-        QVERIFY(m_storage->open(m_dir.filePath(QStringLiteral("server.sqlite"))));
+        QVERIFY(m_storage->open(m_dir.filePath(QStringLiteral("server.sqlite"))).ok());
         m_server = std::make_unique<WebServer>(*m_storage);
         m_port = m_server->listen(QHostAddress::LocalHost, 0);
         QVERIFY2(m_port != 0, qPrintable(m_server->errorString()));

@@ -35,7 +35,7 @@ private:
     std::unique_ptr<Storage> openStorage() {
         auto storage = std::make_unique<Storage>();
         storage->setFilesFolder(m_dir.filePath(QStringLiteral("files")));
-        return storage->open(database()) ? std::move(storage) : nullptr;
+        return storage->open(database()).ok() ? std::move(storage) : nullptr;
     }
 
     // A server trusting this test's X-Forwarded-For, as it trusts nginx.
