@@ -111,10 +111,9 @@ int serve(const QCommandLineParser& parser, Storage& storage) {
     server.setPublicUrl(*publicUrl);
     server.setTrustedProxies(proxies);
     server.setAccelRedirect(parser.value(QStringLiteral("accel-redirect")));
-    const quint16 bound = server.listen(address, port);
-    if (bound == 0) {
+    if (const Result<quint16> bound = server.listen(address, port); !bound) {
         err() << "Serverul nu poate asculta pe " << parser.value(QStringLiteral("listen")) << ": "
-              << server.errorString() << Qt::endl;
+              << bound.message() << Qt::endl;
         return 1;
     }
     out() << "Quizora server asculta pe "

@@ -83,17 +83,15 @@ WebServer::WebServer(Storage& storage, QObject* parent)
 
 WebServer::~WebServer() = default;
 
-quint16 WebServer::listen(const QHostAddress& address, quint16 port) {
+Result<quint16> WebServer::listen(const QHostAddress& address, quint16 port) {
     for (std::unique_ptr<DatabaseWorker>* worker : {&m_reader, &m_publisher}) {
         if (*worker)
             continue;
         auto started = std::make_unique<DatabaseWorker>();
         if (const Result<void> opened =
                 started->start(m_storage.databaseName(), m_storage.filesFolder());
-            !opened) {
-            m_error = opened.message();
-            return 0;
-        }
+            !opened)
+            return opened.failure();
         *worker = std::move(started);
     }
     // Other servers' changes, as the database announces them (PostgreSQL).
@@ -108,9 +106,9 @@ quint16 WebServer::listen(const QHostAddress& address, quint16 port) {
     auto* tcp = new BoundedTcpServer(m_http);
     tcp->setLimits(m_limits);
     if (!tcp->listenBounded(address, port)) {
-        m_error = tcp->errorString();
+        const Failure failure{tcp->errorString()};
         delete tcp;
-        return 0;
+        return failure;
     }
     m_http->bind(tcp);
     const QString host = address.protocol() == QAbstractSocket::IPv6Protocol

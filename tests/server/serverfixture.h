@@ -300,8 +300,9 @@ protected:
         // of its own.
         m_server->setPublishLimit(100000, 60000);
         m_server->setClientLimit(100000);
-        const quint16 port = m_server->listen(QHostAddress::LocalHost, 0);
-        QVERIFY2(port != 0, qPrintable(m_server->errorString()));
+        const Result<quint16> listening = m_server->listen(QHostAddress::LocalHost, 0);
+        QVERIFY2(listening, qPrintable(listening.message()));
+        const quint16 port = *listening;
         m_port = port;
         m_base = QStringLiteral("http://127.0.0.1:%1").arg(port);
     }

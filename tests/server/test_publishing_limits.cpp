@@ -42,7 +42,8 @@ private:
     std::unique_ptr<WebServer> startServer(Storage& storage, quint16& port) {
         auto server = std::make_unique<WebServer>(storage);
         server->setTrustedProxies({QHostAddress(QStringLiteral("127.0.0.1"))});
-        port = server->listen(QHostAddress::LocalHost, 0);
+        const Result<quint16> listening = server->listen(QHostAddress::LocalHost, 0);
+        port = listening ? *listening : quint16(0);
         return server;
     }
 

@@ -91,8 +91,9 @@ private Q_SLOTS:
             Storage storage;
             QVERIFY(prepareStorage(storage, path, {}, log));
             WebServer server(storage);
-            const quint16 port = server.listen(QHostAddress::LocalHost, 0);
-            QVERIFY(port != 0);
+            const Result<quint16> listening = server.listen(QHostAddress::LocalHost, 0);
+            QVERIFY2(listening, qPrintable(listening.message()));
+            const quint16 port = *listening;
             const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
             const QString publish = base + archivePath(QStringLiteral(
                                                "&set_rezultat_simulator_examen=1&id_test=&punctaj=5"
@@ -262,8 +263,9 @@ private Q_SLOTS:
         constexpr int limit = 2;
         WebServer server(*m_storage);
         server.setWaitLimit(limit);
-        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
-        QVERIFY(port != 0);
+        const Result<quint16> listening = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY2(listening, qPrintable(listening.message()));
+        const quint16 port = *listening;
         const QString name = QStringLiteral("holder");
         {
             QSqlDatabase db = sideDatabase(name);

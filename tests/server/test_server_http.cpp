@@ -191,8 +191,9 @@ private Q_SLOTS:
         BoundedTcpServer::Limits limits;
         limits.headDeadlineMs = 300;
         server.setConnectionLimits(limits);
-        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
-        QVERIFY(port != 0);
+        const Result<quint16> listening = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY2(listening, qPrintable(listening.message()));
+        const quint16 port = *listening;
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(socket.waitForConnected(5000));
@@ -220,8 +221,9 @@ private Q_SLOTS:
         limits.headDeadlineMs = 400;
         limits.maxDescriptors = 6;
         server.setConnectionLimits(limits);
-        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
-        QVERIFY(port != 0);
+        const Result<quint16> listening = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY2(listening, qPrintable(listening.message()));
+        const quint16 port = *listening;
         std::vector<std::unique_ptr<QTcpSocket>> slow;
         QTimer trickle;
         for (int i = 0; i < limits.maxDescriptors; ++i) {

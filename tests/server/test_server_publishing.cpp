@@ -107,8 +107,9 @@ private Q_SLOTS:
     // set: every result is kept.
     void quickResultsOfOneClientAreKept() {
         WebServer server(*m_storage);
-        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
-        QVERIFY(port != 0);
+        const Result<quint16> listening = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY2(listening, qPrintable(listening.message()));
+        const quint16 port = *listening;
         // The other tests' results of this client are forgotten first.
         QVERIFY(sideSql(QStringLiteral("DELETE FROM publish_windows")));
         const qint64 before = resultCount();
@@ -129,8 +130,9 @@ private Q_SLOTS:
         WebServer server(*m_storage);
         server.setPublishLimit(3, 60000);
         server.setTrustedProxies({QHostAddress(QStringLiteral("127.0.0.1"))});
-        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
-        QVERIFY(port != 0);
+        const Result<quint16> listening = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY2(listening, qPrintable(listening.message()));
+        const quint16 port = *listening;
         int invented = 0;
         const auto publish = [&](const QByteArray& forwardedFor, const QString& set) {
             QNetworkRequest request(QUrl(

@@ -162,8 +162,9 @@ private Q_SLOTS:
         BoundedTcpServer::Limits limits;
         limits.maxDescriptors = 8;
         server.setConnectionLimits(limits);
-        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
-        QVERIFY(port != 0);
+        const Result<quint16> listening = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY2(listening, qPrintable(listening.message()));
+        const quint16 port = *listening;
         QTcpSocket download;
         download.setReadBufferSize(qint64{64} * 1024);
         download.connectToHost(QHostAddress::LocalHost, port);

@@ -64,8 +64,9 @@ private Q_SLOTS:
     void setDownloadIsHandedToNginx() {
         WebServer server(*m_storage);
         server.setAccelRedirect(QStringLiteral("/quizora-files"));
-        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
-        QVERIFY(port != 0);
+        const Result<quint16> listening = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY2(listening, qPrintable(listening.message()));
+        const quint16 port = *listening;
         const QString path = QStringLiteral("/grile/Drept%2Bpenal.txt?get=%1").arg(m_penalId);
         const QByteArray text = get(path).body;
         const QString sha =
