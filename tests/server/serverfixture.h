@@ -135,6 +135,8 @@ private:
     int m_release[2] = {-1, -1};
 };
 
+/// The base of each topic's test class: its initTestCase calls
+/// startServer(), and its tests speak to m_server through send() and get().
 class ServerFixture : public QObject {
 protected:
     QTemporaryDir m_dir;
@@ -185,6 +187,14 @@ protected:
 
     QString archivePath(const QString& extra = {}) const {
         return wire::archiveUrl({}, clientId) + extra;
+    }
+
+    /// A result's fields as the program adds them to the archive address.
+    static QString resultFields(const QString& setId, const QString& score,
+                                const QString& duration) {
+        return QStringLiteral("&%1=%2&%3=%4&%5=%6&%7=%8")
+            .arg(wire::publishField, wire::publishFlag, wire::setIdField, setId, wire::scoreField,
+                 score, wire::durationField, duration);
     }
 
     qint64 resultCount() {

@@ -72,11 +72,8 @@ private Q_SLOTS:
 
     void archivePageCountsResults() {
         for (const char* score : {"80", "91"}) {
-            const Answer answer = get(archivePath(
-                QStringLiteral(
-                    "&set_rezultat_simulator_examen=1&id_test=%1&punctaj=%2&durata=05m00s")
-                    .arg(m_evilId)
-                    .arg(QLatin1String(score))));
+            const Answer answer = get(archivePath(resultFields(
+                QString::number(m_evilId), QLatin1String(score), QStringLiteral("05m00s"))));
             QCOMPARE(answer.body, QByteArray("1"));
         }
         const QString html = QString::fromUtf8(get(archivePath()).body);
@@ -157,11 +154,9 @@ private Q_SLOTS:
         const QRegularExpression count(QStringLiteral("<td>(\\d+)</td><td>(?:\\d+\\.\\d|-)</td>$"));
         const QRegularExpressionMatch before = count.match(archiveRow(m_evilId));
         QVERIFY(before.hasMatch());
-        const Answer stored = get(QStringLiteral("/app_tests.php?versiune=3&app_clnt=%1"
-                                                 "&set_rezultat_simulator_examen=1&id_test=%2"
-                                                 "&punctaj=50&durata=10m00s")
-                                      .arg(client)
-                                      .arg(m_evilId));
+        const Answer stored = get(wire::archiveUrl({}, client) +
+                                  resultFields(QString::number(m_evilId), QStringLiteral("50"),
+                                               QStringLiteral("10m00s")));
         QCOMPARE(stored.body, QByteArray("1"));
         QCOMPARE(count.match(archiveRow(m_evilId)).captured(1).toLongLong(),
                  before.captured(1).toLongLong() + 1);

@@ -95,9 +95,8 @@ private Q_SLOTS:
             QVERIFY2(listening, qPrintable(listening.message()));
             const quint16 port = *listening;
             const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-            const QString publish = base + archivePath(QStringLiteral(
-                                               "&set_rezultat_simulator_examen=1&id_test=&punctaj=5"
-                                               "&durata=01m00s"));
+            const QString publish =
+                base + archivePath(resultFields({}, QStringLiteral("5"), QStringLiteral("01m00s")));
             QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(publish)))).body, QByteArray("1"));
 
             for (const QString& suffix : std::as_const(removed))
@@ -113,9 +112,7 @@ private Q_SLOTS:
                 QCOMPARE(lost.body, QByteArray("0"));
             }
             // The other routes still answer.
-            QCOMPARE(
-                wait(m_net.get(QNetworkRequest(QUrl(base + QStringLiteral("/noutati"))))).status,
-                200);
+            QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(base + wire::newsPath)))).status, 200);
             QCOMPARE(wait(m_net.get(QNetworkRequest(QUrl(base + archivePath())))).status, 200);
         }
         if (!QFileInfo::exists(path))
@@ -167,16 +164,16 @@ private Q_SLOTS:
 
             const qint64 before = resultCount();
             const auto startPublish = [this](const char* client) {
-                const QString path = QStringLiteral("/app_tests.php?versiune=3&app_clnt=%1-4f89-"
-                                                    "11d3-9a0c-0305e82c3301&set_rezultat_simulator_"
-                                                    "examen=1&id_test=&punctaj=9&durata=02m00s")
-                                         .arg(QLatin1String(client));
+                const QString path =
+                    wire::archiveUrl({}, QLatin1String(client) +
+                                             QStringLiteral("-4f89-11d3-9a0c-0305e82c3301")) +
+                    resultFields({}, QStringLiteral("9"), QStringLiteral("02m00s"));
                 return m_net.get(QNetworkRequest(QUrl(m_base + path)));
             };
             QNetworkReply* publish = startPublish("10c4ed00");
             QCOMPARE(get(QStringLiteral("/forum")).status, 200);
             QCOMPARE(get(archivePath()).status, 200);
-            QCOMPARE(get(QStringLiteral("/noutati")).status, 200);
+            QCOMPARE(get(wire::newsPath).status, 200);
             QVERIFY(!publish->isFinished());
             // A client that gives up while its result waits.
             QNetworkReply* abandoned = startPublish("10c4ed01");
@@ -205,9 +202,9 @@ private Q_SLOTS:
         QCOMPARE(setBefore.status, 200);
         const QStringList reads = {
             QStringLiteral("GET ") + archivePath(),
-            QStringLiteral("GET /noutati?app_clnt=") + clientId,
-            QStringLiteral("GET /orbitdesk/online/descarcare/1.0.0/Quizora.exe"),
-            QStringLiteral("POST /orbitdesk/online/update_check.php"),
+            QStringLiteral("GET ") + wire::newsUrl({}, clientId),
+            QStringLiteral("GET ") + wire::releasePrefix + QStringLiteral("1.0.0/Quizora.exe"),
+            QStringLiteral("POST ") + wire::updateCheckPath,
         };
         const QString name = QStringLiteral("holder");
         {
@@ -224,7 +221,7 @@ private Q_SLOTS:
                 QVERIFY(waiting.back()->waitForBytesWritten(5000));
             }
             QCOMPARE(get(QStringLiteral("/forum")).status, 200);
-            QCOMPARE(send("POST", QStringLiteral("/noutati")).status, 405);
+            QCOMPARE(send("POST", wire::newsPath).status, 405);
             QCOMPARE(get(set).body, setBefore.body);
             for (const auto& socket : waiting)
                 QCOMPARE(socket->bytesAvailable(), 0);
@@ -233,7 +230,7 @@ private Q_SLOTS:
             for (qsizetype i = 0; i < reads.size(); ++i) {
                 QByteArray buffer;
                 const QByteArray answer = readAnswer(*waiting[i], buffer);
-                const QByteArray status = reads[i].contains(u"descarcare") ? "404" : "200";
+                const QByteArray status = reads[i].contains(wire::releasePrefix) ? "404" : "200";
                 QVERIFY2(answer.startsWith("HTTP/1.1 " + status), answer.left(200).constData());
             }
             db.close();
@@ -245,12 +242,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("answered");
         QTest::newRow("archive page") << archivePath() << QByteArray("<!DOCTYPE html>");
-        QTest::newRow("news page") << QStringLiteral("/noutati?app_clnt=%1-4f89-11d3-9a0c-"
-                                                     "0305e82c3301")
-                                   << QByteArray("<!DOCTYPE html>");
+        const QString client = QStringLiteral("%1-4f89-11d3-9a0c-0305e82c3301");
+        QTest::newRow("news page") << wire::newsUrl({}, client) << QByteArray("<!DOCTYPE html>");
         QTest::newRow("result publishing")
-            << QStringLiteral("/app_tests.php?versiune=3&app_clnt=%1-4f89-11d3-9a0c-0305e82c3301"
-                              "&set_rezultat_simulator_examen=1&id_test=&punctaj=4&durata=01m00s")
+            << wire::archiveUrl({}, client) +
+                   resultFields({}, QStringLiteral("4"), QStringLiteral("01m00s"))
             << QByteArray("1");
     }
 
@@ -320,8 +316,8 @@ private Q_SLOTS:
         const int first = get(archivePath()).status;
         QVERIFY2(first == 200 || first == 500, qPrintable(QString::number(first)));
         QCOMPARE(get(archivePath()).status, 200);
-        const QString publish = archivePath(
-            QStringLiteral("&set_rezultat_simulator_examen=1&id_test=&punctaj=3&durata=01m00s"));
+        const QString publish =
+            archivePath(resultFields({}, QStringLiteral("3"), QStringLiteral("01m00s")));
         const int firstPublish = get(publish).status;
         QVERIFY2(firstPublish == 200 || firstPublish == 500,
                  qPrintable(QString::number(firstPublish)));
@@ -341,12 +337,12 @@ private Q_SLOTS:
         clock.start();
         restart.start(QStringLiteral(QUIZORA_SOURCE_DIR "/tests/server/start-postgres.sh"),
                       {QStringLiteral("--restart")});
-        const QString publish = archivePath(
-            QStringLiteral("&set_rezultat_simulator_examen=1&id_test=&punctaj=4&durata=01m00s"));
+        const QString publish =
+            archivePath(resultFields({}, QStringLiteral("4"), QStringLiteral("01m00s")));
         qint64 failingSince = -1;
         qint64 longestFailing = 0;
         for (int i = 0; restarted < 0 || clock.elapsed() < restarted + 2000; ++i) {
-            const int status = get(i % 2 ? publish : QStringLiteral("/noutati")).status;
+            const int status = get(i % 2 ? publish : QString(wire::newsPath)).status;
             if (status != 500) {
                 QCOMPARE(status, 200);
                 failingSince = -1;
@@ -381,9 +377,7 @@ private Q_SLOTS:
             });
         for (int i = 0; i < 20; ++i) {
             const Answer publish =
-                get(archivePath(
-                        QStringLiteral(
-                            "&set_rezultat_simulator_examen=1&id_test=&punctaj=1&durata=01m00s"))
+                get(archivePath(resultFields({}, QStringLiteral("1"), QStringLiteral("01m00s")))
                         .replace(QStringLiteral("app_clnt=3f2504e0"),
                                  QStringLiteral("app_clnt=%1").arg(i, 8, 10, QLatin1Char('0'))));
             QCOMPARE(publish.status, 500);
@@ -394,7 +388,7 @@ private Q_SLOTS:
         // was logged within the minute.
         QVERIFY2(failureLines <= 1, qPrintable(QString::number(failureLines)));
         QCOMPARE(get(archivePath()).status, 500);
-        QCOMPARE(get(QStringLiteral("/noutati?app_clnt=") + clientId).status, 200);
+        QCOMPARE(get(wire::newsUrl({}, clientId)).status, 200);
         QCOMPARE(get(QStringLiteral("/grile/Drept%2Bpenal.txt?get=%1").arg(m_penalId)).status, 200);
     }
 };

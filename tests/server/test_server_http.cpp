@@ -21,7 +21,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("contains");
-        QTest::newRow("news") << QByteArray("GET") << "/noutati?app_clnt=" + clientId << 200
+        QTest::newRow("news") << QByteArray("GET") << wire::newsUrl({}, clientId) << 200
                               << "Bine ati venit!";
         QTest::newRow("home") << QByteArray("GET") << "/" << 200 << "<h1>Quizora</h1>";
         QTest::newRow("forum") << QByteArray("GET") << "/forum" << 200 << "<h1>Forum</h1>";
@@ -117,7 +117,8 @@ private Q_SLOTS:
         QTest::newRow("head over 64 KiB in pieces")
             << trickled << QByteArray("HTTP/1.1 431") << true;
         QTest::newRow("Expect: 100-continue")
-            << QList<QByteArray>{"POST /orbitdesk/online/update_check.php HTTP/1.1\r\n" + host +
+            << QList<QByteArray>{"POST " + QByteArray(wire::updateCheckPath.latin1()) +
+                                     " HTTP/1.1\r\n" + host +
                                      "Content-Type: application/x-www-form-urlencoded\r\n"
                                      "Content-Length: 5\r\nExpect: 100-continue\r\n\r\n",
                                  "a=b&c"}

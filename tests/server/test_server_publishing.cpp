@@ -15,13 +15,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("stored");
-        const QString ok = QStringLiteral("&set_rezultat_simulator_examen=1&id_test=%1&punctaj=85"
-                                          "&durata=17m03s");
-        const auto tail = [](const QString& id, const QString& score, const QString& duration) {
-            return QStringLiteral(
-                       "&set_rezultat_simulator_examen=1&id_test=%1&punctaj=%2&durata=%3")
-                .arg(id, score, duration);
-        };
+        const QString ok =
+            resultFields(QStringLiteral("%1"), QStringLiteral("85"), QStringLiteral("17m03s"));
+        const auto tail = &ServerFixture::resultFields;
         QTest::newRow("online set") << QByteArray("GET") << archivePath(ok) << 200 << true;
         QTest::newRow("local set, score 0, long exam")
             << QByteArray("GET") << archivePath(tail("", "0", "105m59s")) << 200 << true;
@@ -77,12 +73,12 @@ private Q_SLOTS:
         QTest::newRow("score twice")
             << QByteArray("GET") << archivePath(ok + QStringLiteral("&punctaj=90")) << 400 << false;
         QTest::newRow("short client id")
-            << QByteArray("GET") << QStringLiteral("/app_tests.php?versiune=3&app_clnt=abc") + ok
-            << 400 << false;
+            << QByteArray("GET") << wire::archiveUrl({}, QStringLiteral("abc")) + ok << 400
+            << false;
         QTest::newRow("client id with SQL")
             << QByteArray("GET")
-            << QStringLiteral("/app_tests.php?versiune=3&app_clnt=%27%3BDROP%20TABLE%20results%3B--"
-                              "aaaaaaaaaaaaaaaaaaaaaa") +
+            << wire::archiveUrl({}, QStringLiteral("%27%3BDROP%20TABLE%20results%3B--"
+                                                   "aaaaaaaaaaaaaaaaaaaaaa")) +
                    ok
             << 400 << false;
     }
@@ -114,11 +110,10 @@ private Q_SLOTS:
         QVERIFY(sideSql(QStringLiteral("DELETE FROM publish_windows")));
         const qint64 before = resultCount();
         for (int i = 0; i < 12; ++i) {
-            const Answer answer = wait(m_net.get(QNetworkRequest(QUrl(
-                QStringLiteral("http://127.0.0.1:%1").arg(port) +
-                archivePath(QStringLiteral("&set_rezultat_simulator_examen=1&id_test=%1&punctaj=5"
-                                           "&durata=00m02s")
-                                .arg(m_penalId))))));
+            const Answer answer = wait(m_net.get(QNetworkRequest(
+                QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port) +
+                     archivePath(resultFields(QString::number(m_penalId), QStringLiteral("5"),
+                                              QStringLiteral("00m02s")))))));
             QCOMPARE(answer.body, QByteArray("1"));
         }
         QCOMPARE(resultCount(), before + 12);
@@ -135,13 +130,11 @@ private Q_SLOTS:
         const quint16 port = *listening;
         int invented = 0;
         const auto publish = [&](const QByteArray& forwardedFor, const QString& set) {
-            QNetworkRequest request(QUrl(
-                QStringLiteral("http://127.0.0.1:%1/app_tests.php?versiune=3&app_clnt=%2-4f89-"
-                               "11d3-9a0c-0305e82c3301&set_rezultat_simulator_examen=1&id_test=%3"
-                               "&punctaj=50&durata=10m00s")
-                    .arg(port)
-                    .arg(++invented, 8, 16, QLatin1Char('0'))
-                    .arg(set)));
+            QNetworkRequest request(
+                QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port) +
+                     wire::archiveUrl({}, QStringLiteral("%1-4f89-11d3-9a0c-0305e82c3301")
+                                              .arg(++invented, 8, 16, QLatin1Char('0'))) +
+                     resultFields(set, QStringLiteral("50"), QStringLiteral("10m00s"))));
             if (!forwardedFor.isEmpty())
                 request.setRawHeader("X-Forwarded-For", forwardedFor);
             return wait(m_net.get(request));

@@ -13,6 +13,14 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+// The request line's start for the 16 MiB release the streaming tests publish.
+const QByteArray bigReleaseGet =
+    "GET " + QByteArray(wire::releasePrefix.latin1()) + "9.0.0/Mare.exe";
+
+} // namespace
+
 class ReleasesTest : public ServerFixture {
     Q_OBJECT
 
@@ -114,8 +122,8 @@ private Q_SLOTS:
             readers.push_back(std::make_unique<QTcpSocket>());
             readers.back()->setReadBufferSize(qint64{64} * 1024);
             readers.back()->connectToHost(QHostAddress::LocalHost, m_port);
-            readers.back()->write("GET /orbitdesk/online/descarcare/9.0.0/Mare.exe HTTP/1.1\r\n"
-                                  "Host: 127.0.0.1\r\n\r\n");
+            readers.back()->write(bigReleaseGet + " HTTP/1.1\r\n"
+                                                  "Host: 127.0.0.1\r\n\r\n");
         }
         QTRY_VERIFY_WITH_TIMEOUT(
             std::all_of(readers.begin(), readers.end(),
@@ -130,7 +138,7 @@ private Q_SLOTS:
         QTcpSocket closing;
         closing.connectToHost(QHostAddress::LocalHost, m_port);
         QVERIFY(closing.waitForConnected(5000));
-        closing.write("GET /orbitdesk/online/descarcare/9.0.0/Mare.exe HTTP/1.0\r\n\r\n");
+        closing.write(bigReleaseGet + " HTTP/1.0\r\n\r\n");
         QByteArray buffer;
         const QByteArray answer = readAnswer(closing, buffer);
         QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(300).constData());
@@ -142,7 +150,8 @@ private Q_SLOTS:
         QTcpSocket pipelined;
         pipelined.connectToHost(QHostAddress::LocalHost, m_port);
         QVERIFY(pipelined.waitForConnected(5000));
-        pipelined.write("GET /orbitdesk/online/descarcare/9.0.0/Mare.exe HTTP/1.1\r\n"
+        pipelined.write(bigReleaseGet +
+                        " HTTP/1.1\r\n"
                         "Host: 127.0.0.1\r\n\r\nGET /forum HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         buffer.clear();
         const QByteArray first = readAnswer(pipelined, buffer);
@@ -169,8 +178,8 @@ private Q_SLOTS:
         download.setReadBufferSize(qint64{64} * 1024);
         download.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(download.waitForConnected(5000));
-        download.write("GET /orbitdesk/online/descarcare/9.0.0/Mare.exe HTTP/1.1\r\n"
-                       "Host: 127.0.0.1\r\n\r\n");
+        download.write(bigReleaseGet + " HTTP/1.1\r\n"
+                                       "Host: 127.0.0.1\r\n\r\n");
         QTRY_VERIFY(download.bytesAvailable() > 0);
         std::vector<std::unique_ptr<QTcpSocket>> halfOpen;
         for (int i = 0; i < 30; ++i) {
