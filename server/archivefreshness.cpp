@@ -4,6 +4,7 @@
 
 #include "storage.h"
 #include "text.h"
+#include "wireprotocol.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -26,10 +27,10 @@ struct ArchiveCheck {
 void WebServer::archive(const QHttpServerRequest& request, QHttpServerResponder&& responder,
                         bool headOnly) {
     const QUrlQuery query(request.url());
-    const QString clientId = query.queryItemValue(QStringLiteral("app_clnt"), QUrl::FullyDecoded);
+    const QString clientId = query.queryItemValue(wire::clientIdField, QUrl::FullyDecoded);
     // The search box is an HTML form: its blanks arrive as "+", a typed "+"
     // as %2B.
-    QString search = query.queryItemValue(QStringLiteral("cauta"), QUrl::FullyEncoded);
+    QString search = query.queryItemValue(wire::searchField, QUrl::FullyEncoded);
     search.replace(u'+', QStringLiteral("%20"));
     search = Trim(QUrl::fromPercentEncoding(search.toLatin1())).left(searchLimit);
 
@@ -58,14 +59,21 @@ void WebServer::checkArchive() {
     m_reader->run<ArchiveCheck>(
         this,
         [cached](DatabaseWorker::Connection& connection) {
-            ArchiveCheck check{connection.storage.generation(), {}};
-            if (check.generation && check.generation != cached) {
-                check.sets = connection.storage.sets();
-                if (!check.sets)
-                    check.generation.reset();
+            ArchiveCheck check;
+            const Result<qint64> generation = connection.storage.generation();
+            if (!generation) {
+                connection.warnFailure(generation.failure());
+                return check;
             }
-            if (!check.generation)
-                connection.warnFailure();
+            if (*generation != cached) {
+                Result<QList<SetSummary>> sets = connection.storage.sets();
+                if (!sets) {
+                    connection.warnFailure(sets.failure());
+                    return check;
+                }
+                check.sets = std::move(*sets);
+            }
+            check.generation = *generation;
             return check;
         },
         [this, changes](ArchiveCheck check) {

@@ -2,12 +2,12 @@
 #include "commands.h"
 
 #include "console.h"
-#include "pages.h"
 #include "setimport.h"
 #include "signing.h"
 #include "storage.h"
 #include "text.h"
 #include "webserver.h"
+#include "wireprotocol.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,8 +30,8 @@ const QString privateKeyName = QStringLiteral("quizora-update.key");
 const QString publicKeyName = QStringLiteral("quizora-update.pub");
 
 int report(const CommandOutcome& outcome) {
-    (outcome.ok ? out() : err()) << outcome.message << Qt::endl;
-    return outcome.ok ? 0 : 1;
+    (outcome ? out() : err()) << (outcome ? *outcome : outcome.message()) << Qt::endl;
+    return outcome ? 0 : 1;
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions) {
@@ -111,14 +111,13 @@ int serve(const QCommandLineParser& parser, Storage& storage) {
     server.setPublicUrl(*publicUrl);
     server.setTrustedProxies(proxies);
     server.setAccelRedirect(parser.value(QStringLiteral("accel-redirect")));
-    const quint16 bound = server.listen(address, port);
-    if (bound == 0) {
+    if (const Result<quint16> bound = server.listen(address, port); !bound) {
         err() << "Serverul nu poate asculta pe " << parser.value(QStringLiteral("listen")) << ": "
-              << server.errorString() << Qt::endl;
+              << bound.message() << Qt::endl;
         return 1;
     }
     out() << "Quizora server asculta pe "
-          << archiveUrl(QStringLiteral("http://") + server.listenAuthority(), {}) << Qt::endl;
+          << wire::archiveUrl(QStringLiteral("http://") + server.listenAuthority(), {}) << Qt::endl;
     return QCoreApplication::exec();
 }
 
@@ -132,9 +131,9 @@ int listResults(const QCommandLineParser& parser, Storage& storage) {
             return 1;
         }
     }
-    const std::optional<QList<StoredResult>> results = storage.results(setId);
+    const Result<QList<StoredResult>> results = storage.results(setId);
     if (!results) {
-        err() << storage.lastError() << Qt::endl;
+        err() << results.message() << Qt::endl;
         return 1;
     }
     out() << "nr\tprimit\tclient\tset\tpunctaj\tdurata" << Qt::endl;
@@ -165,78 +164,73 @@ QString defaultSetsFolder() {
                                .filePath(QStringLiteral("../share/quizora/sets")));
 }
 
-bool prepareStorage(Storage& storage, const QString& database, const QString& setsFolder,
-                    QStringList& log) {
-    if (!storage.open(database)) {
-        log.append(storage.lastError());
-        return false;
-    }
-    const std::optional<qint64> sets = storage.setCount();
-    const std::optional<qint64> news = storage.newsCount();
-    if (!sets || !news) {
-        log.append(storage.lastError());
-        return false;
-    }
+Result<void> prepareStorage(Storage& storage, const QString& database, const QString& setsFolder,
+                            QStringList& log) {
+    if (Result<void> opened = storage.open(database); !opened)
+        return opened;
+    const Result<qint64> sets = storage.setCount();
+    if (!sets)
+        return sets.failure();
+    const Result<qint64> news = storage.newsCount();
+    if (!news)
+        return news.failure();
     if (*sets == 0 && !setsFolder.isEmpty() && QFileInfo(setsFolder).isDir()) {
         const int imported = importSetFolder(
-            storage, setsFolder, [&log](const QString& file, const ImportOutcome& outcome) {
-                log.append(file + QStringLiteral(": ") + outcome.message);
+            storage, setsFolder, [&log](const QString& file, const Result<ImportedSet>& outcome) {
+                log.append(file + QStringLiteral(": ") + importMessage(outcome));
             });
         log.append(QStringLiteral("%1 din %2.")
                        .arg(counted(imported, u"set importat", u"seturi importate"), setsFolder));
     }
     // Keyed, so two servers starting together on a new database add it once.
-    if (*news == 0 &&
-        !storage.addNews(QStringLiteral("Bine ati venit!"),
-                         QStringLiteral("Arhiva online de grile este deschisa: alegeti un set, "
-                                        "invatati si simulati examenul."),
-                         QStringLiteral("bun-venit"))) {
-        log.append(storage.lastError());
-        return false;
-    }
-    return true;
+    if (*news == 0)
+        return storage.addNews(QStringLiteral("Bine ati venit!"),
+                               QStringLiteral("Arhiva online de grile este deschisa: alegeti un "
+                                              "set, invatati si simulati examenul."),
+                               QStringLiteral("bun-venit"));
+    return {};
 }
 
 CommandOutcome writeKeyPair(const QString& folder) {
     const QDir dir(folder);
     if (!QDir().mkpath(folder))
-        return {false, QStringLiteral("Dosarul %1 nu s-a putut crea.").arg(folder)};
+        return fail(QStringLiteral("Dosarul %1 nu s-a putut crea.").arg(folder));
     const QString privatePath = dir.filePath(privateKeyName);
     const QString publicPath = dir.filePath(publicKeyName);
     if (QFileInfo::exists(privatePath) || QFileInfo::exists(publicPath))
-        return {false,
-                QStringLiteral("Exista deja o cheie in %1; nu a fost suprascrisa.").arg(folder)};
+        return fail(
+            QStringLiteral("Exista deja o cheie in %1; nu a fost suprascrisa.").arg(folder));
     const std::optional<KeyPair> pair = generateKeyPair();
     if (!pair)
-        return {false, QStringLiteral("Perechea de chei nu s-a putut genera.")};
+        return fail(QStringLiteral("Perechea de chei nu s-a putut genera."));
     if (!writeFile(privatePath, pair->privatePem,
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         !writeFile(publicPath, pair->publicPem,
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                        QFileDevice::ReadOther))
-        return {false, QStringLiteral("Cheile nu s-au putut scrie in %1.").arg(folder)};
-    return {true,
-            QStringLiteral("Cheia privata: %1\nCheia publica: %2").arg(privatePath, publicPath)};
+        return fail(QStringLiteral("Cheile nu s-au putut scrie in %1.").arg(folder));
+    return CommandOutcome(
+        QStringLiteral("Cheia privata: %1\nCheia publica: %2").arg(privatePath, publicPath));
 }
 
 CommandOutcome publishRelease(Storage& storage, const QString& version, const QString& file,
                               const QString& keyFile) {
     static const QRegularExpression safe(QStringLiteral("\\A[0-9A-Za-z_][0-9A-Za-z._-]{0,63}\\z"));
     if (!safe.match(version).hasMatch())
-        return {false, QStringLiteral("Versiunea poate contine doar litere, cifre, \".\", \"_\" "
-                                      "si \"-\".")};
+        return fail(QStringLiteral("Versiunea poate contine doar litere, cifre, \".\", \"_\" "
+                                   "si \"-\"."));
     Release release;
     release.version = version;
     release.fileName = QFileInfo(file).fileName();
     if (!safe.match(release.fileName).hasMatch() || release.fileName.endsWith(".sig"))
-        return {false, QStringLiteral("Numele fisierului poate contine doar litere, cifre, \".\", "
-                                      "\"_\" si \"-\".")};
+        return fail(QStringLiteral("Numele fisierului poate contine doar litere, cifre, \".\", "
+                                   "\"_\" si \"-\"."));
     QFile key(keyFile);
     QFile payload(file);
     if (!key.open(QIODevice::ReadOnly))
-        return {false, QStringLiteral("Cheia %1 nu s-a putut citi.").arg(keyFile)};
+        return fail(QStringLiteral("Cheia %1 nu s-a putut citi.").arg(keyFile));
     if (!payload.open(QIODevice::ReadOnly))
-        return {false, QStringLiteral("Fisierul %1 nu s-a putut citi.").arg(file)};
+        return fail(QStringLiteral("Fisierul %1 nu s-a putut citi.").arg(file));
     const QByteArray privatePem = key.readAll();
     release.file = payload.readAll();
 
@@ -245,32 +239,32 @@ CommandOutcome publishRelease(Storage& storage, const QString& version, const QS
     const std::optional<QByteArray> signature = signRelease(privatePem, version, release.file);
     const std::optional<QByteArray> publicPem = publicKeyOf(privatePem);
     if (!signature || !publicPem)
-        return {false, QStringLiteral("%1 nu este o cheie privata Ed25519.").arg(keyFile)};
+        return fail(QStringLiteral("%1 nu este o cheie privata Ed25519.").arg(keyFile));
     const std::optional<ReleaseSignature> made = readReleaseSignatureFile(*signature);
     if (!made || !verify(*publicPem, releaseSignedText(version, release.file), made->signature))
-        return {false, QStringLiteral("Semnatura nu a putut fi verificata.")};
+        return fail(QStringLiteral("Semnatura nu a putut fi verificata."));
     release.signature = *signature;
 
-    const Lookup<Release> existing = storage.releaseByVersion(version);
-    if (existing.failed)
-        return {false, storage.lastError()};
-    if (existing.row)
-        return {false, QStringLiteral("Versiunea %1 este deja publicata.").arg(version)};
-    if (!storage.addRelease(release))
-        return {false, storage.lastError()};
-    return {true, QStringLiteral("Versiunea %1 a fost publicata la %2 (%3, semnatura la "
-                                 "aceeasi adresa cu \".sig\").")
-                      .arg(version, WebServer::releasePath(version, release.fileName))
-                      .arg(counted(release.file.size(), u"octet", u"octeti"))};
+    const Result<std::optional<Release>> existing = storage.releaseByVersion(version);
+    if (!existing)
+        return existing.failure();
+    if (*existing)
+        return fail(QStringLiteral("Versiunea %1 este deja publicata.").arg(version));
+    if (const Result<qint64> added = storage.addRelease(release); !added)
+        return added.failure();
+    return CommandOutcome(QStringLiteral("Versiunea %1 a fost publicata la %2 (%3, semnatura la "
+                                         "aceeasi adresa cu \".sig\").")
+                              .arg(version, WebServer::releasePath(version, release.fileName))
+                              .arg(counted(release.file.size(), u"octet", u"octeti")));
 }
 
 CommandOutcome removeRelease(Storage& storage, const QString& version) {
-    const std::optional<bool> removed = storage.removeRelease(version);
+    const Result<bool> removed = storage.removeRelease(version);
     if (!removed)
-        return {false, storage.lastError()};
+        return removed.failure();
     if (!*removed)
-        return {false, QStringLiteral("Versiunea %1 nu este publicata.").arg(version)};
-    return {true, QStringLiteral("Versiunea %1 a fost retrasa.").arg(version)};
+        return fail(QStringLiteral("Versiunea %1 nu este publicata.").arg(version));
+    return CommandOutcome(QStringLiteral("Versiunea %1 a fost retrasa.").arg(version));
 }
 
 namespace {
@@ -286,8 +280,11 @@ struct ServerCommand {
 
 int serveCommand(const QCommandLineParser& parser, const QStringList&, Storage& storage) {
     QStringList log;
-    const bool ready = prepareStorage(storage, parser.value(QStringLiteral("db")),
-                                      parser.value(QStringLiteral("sets")), log);
+    const Result<void> prepared = prepareStorage(storage, parser.value(QStringLiteral("db")),
+                                                 parser.value(QStringLiteral("sets")), log);
+    if (!prepared)
+        log.append(prepared.message());
+    const bool ready = prepared.ok();
     for (const QString& line : std::as_const(log))
         (ready ? out() : err()) << line << Qt::endl;
     return ready ? serve(parser, storage) : 1;
@@ -301,9 +298,11 @@ const QList<ServerCommand>& serverCommands() {
          0, serveCommand, false},
         {"import", "import FISIER [--name NUME]", 1,
          [](const QCommandLineParser& parser, const QStringList& args, Storage& storage) {
-             const ImportOutcome outcome =
+             const Result<ImportedSet> outcome =
                  importSetFile(storage, args[0], parser.value(QStringLiteral("name")));
-             return report({outcome.ok, outcome.message});
+             if (!outcome)
+                 return report(outcome.failure());
+             return report(outcome->message);
          }},
         {"release",
          "release VERSIUNE FISIER --key CHEIE_PRIVATA [--files DOSAR]\n"
@@ -326,9 +325,9 @@ const QList<ServerCommand>& serverCommands() {
          }},
         {"news", "news TITLU TEXT", 2,
          [](const QCommandLineParser&, const QStringList& args, Storage& storage) {
-             return storage.addNews(args[0], args[1])
-                        ? report({true, QStringLiteral("Stirea a fost adaugata.")})
-                        : report({false, storage.lastError()});
+             if (const Result<void> added = storage.addNews(args[0], args[1]); !added)
+                 return report(added.failure());
+             return report(QStringLiteral("Stirea a fost adaugata."));
          }},
     };
     return table;
@@ -406,7 +405,9 @@ int runServerCommand(const QStringList& arguments) {
     Storage storage;
     if (parser.isSet(QStringLiteral("files")))
         storage.setFilesFolder(parser.value(QStringLiteral("files")));
-    if (found->opensStorage && !storage.open(parser.value(QStringLiteral("db"))))
-        return report({false, storage.lastError()});
+    if (found->opensStorage) {
+        if (const Result<void> opened = storage.open(parser.value(QStringLiteral("db"))); !opened)
+            return report(opened.failure());
+    }
     return found->run(parser, args, storage);
 }

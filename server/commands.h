@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "result.h"
+
 #include <QString>
 #include <QStringList>
 
 class Storage;
 
-struct [[nodiscard]] CommandOutcome {
-    bool ok = false;
-    QString message; ///< for the operator, Romanian
-};
+/// What a command did, for the operator (Romanian); its failure likewise.
+using CommandOutcome = Result<QString>;
 
 /// The database used when --db is not given: a SQLite file in the user's
 /// data folder.
@@ -19,9 +19,10 @@ QString defaultDatabasePath();
 QString defaultSetsFolder();
 
 /// Opens the database; a database without sets gets the sample sets of
-/// `setsFolder`, one without news a welcome item. Messages go to `log`.
-[[nodiscard]] bool prepareStorage(Storage& storage, const QString& database,
-                                  const QString& setsFolder, QStringList& log);
+/// `setsFolder`, one without news a welcome item. What each set's import
+/// did goes to `log`.
+Result<void> prepareStorage(Storage& storage, const QString& database, const QString& setsFolder,
+                            QStringList& log);
 
 /// Writes a new Ed25519 key pair into `folder` ("quizora-update.key", only
 /// readable by its owner, and "quizora-update.pub"); never overwrites a key.

@@ -8,9 +8,11 @@ public:
     Connection connection;
 };
 
-void DatabaseWorker::Connection::warnFailure() {
-    log.warn(storage.lastFailureKind(),
-             QStringLiteral("Eroare de baza de date: ") + storage.lastError());
+void DatabaseWorker::Connection::warnFailure(const Failure& failure) {
+    // The database's own words, after the first ": ", vary between attempts
+    // of the same kind.
+    const QString kind = failure.message.section(QStringLiteral(": "), 0, 0);
+    log.warn(kind, QStringLiteral("Eroare de baza de date: ") + failure.message);
 }
 
 DatabaseWorker::DatabaseWorker() : m_holder(new Holder) {
@@ -25,16 +27,14 @@ DatabaseWorker::~DatabaseWorker() {
     m_thread.wait();
 }
 
-bool DatabaseWorker::start(const QString& database, const QString& filesFolder, QString& error) {
-    bool opened = false;
+Result<void> DatabaseWorker::start(const QString& database, const QString& filesFolder) {
+    Result<void> opened = fail(QString());
     QMetaObject::invokeMethod(
         m_holder,
         [&] {
             Storage& storage = m_holder->connection.storage;
             storage.setFilesFolder(filesFolder);
             opened = storage.open(database);
-            if (!opened)
-                error = storage.lastError();
         },
         Qt::BlockingQueuedConnection);
     return opened;

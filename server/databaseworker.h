@@ -18,8 +18,9 @@ public:
     struct Connection {
         Storage storage;
         LogLimiter log;
-        /// Logs the storage's last failure (rate-limited per kind).
-        void warnFailure();
+        /// Logs a failure of the storage, at most once a minute for each
+        /// kind: what failed, without the database's own words.
+        void warnFailure(const Failure& failure);
     };
 
     DatabaseWorker();
@@ -27,9 +28,8 @@ public:
     DatabaseWorker(const DatabaseWorker&) = delete;
     DatabaseWorker& operator=(const DatabaseWorker&) = delete;
 
-    /// Opens the database on the worker's thread; false with the reason in
-    /// `error`.
-    [[nodiscard]] bool start(const QString& database, const QString& filesFolder, QString& error);
+    /// Opens the database on the worker's thread.
+    Result<void> start(const QString& database, const QString& filesFolder);
 
     /// Jobs posted and not yet done, the one under way included.
     int pending() const { return m_pending.load(std::memory_order_relaxed); }

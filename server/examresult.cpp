@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "examresult.h"
 
+#include "wireprotocol.h"
+
 #include <QRegularExpression>
 #include <limits>
 
@@ -42,12 +44,12 @@ std::optional<qint64> parseDuration(QStringView text) {
 std::optional<ExamResult> parseExamResult(const QUrlQuery& query) {
     static const QRegularExpression integer(QStringLiteral("\\A-?[0-9]{1,10}\\z"));
 
-    const auto flag = single(query, QStringLiteral("set_rezultat_simulator_examen"));
-    const auto client = single(query, QStringLiteral("app_clnt"));
-    const auto test = single(query, QStringLiteral("id_test"));
-    const auto score = single(query, QStringLiteral("punctaj"));
-    const auto duration = single(query, QStringLiteral("durata"));
-    if (!flag || *flag != QLatin1String("1") || !client || !test || !score || !duration)
+    const auto flag = single(query, wire::publishField);
+    const auto client = single(query, wire::clientIdField);
+    const auto test = single(query, wire::setIdField);
+    const auto score = single(query, wire::scoreField);
+    const auto duration = single(query, wire::durationField);
+    if (!flag || *flag != wire::publishFlag || !client || !test || !score || !duration)
         return std::nullopt;
     if (!isClientId(*client))
         return std::nullopt;

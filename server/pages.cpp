@@ -3,6 +3,7 @@
 
 #include "examresult.h"
 #include "setimport.h"
+#include "wireprotocol.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,7 +27,7 @@ QString document(const QString& title, const QString& body, const QString& extra
 
 QString commandLink(const QString& command, const QString& text) {
     return QStringLiteral("<a href=\"#\" onclick=\"%1\">%2</a>")
-        .arg(scriptCallAttribute(QStringLiteral("window.external.") + command, {}), text);
+        .arg(scriptCallAttribute(wire::commandObject + command, {}), text);
 }
 
 QString averageText(const SetSummary& set) {
@@ -98,28 +99,25 @@ QString scriptCallAttribute(const QString& function, const QStringList& argument
     return htmlEscape(function + u'(' + literals.join(u',') + QStringLiteral(");return false;"));
 }
 
-QString archiveUrl(const QString& baseUrl, const QString& clientId) {
-    return baseUrl + QStringLiteral("/app_tests.php?versiune=3&app_clnt=") + clientId;
-}
-
 QByteArray archivePage(const ArchiveView& view) {
     const bool knownClient = isClientId(view.clientId);
-    const QString ownUrl = knownClient ? archiveUrl(view.baseUrl, view.clientId) : QString();
+    const QString ownUrl = knownClient ? wire::archiveUrl(view.baseUrl, view.clientId) : QString();
 
     QString body = QStringLiteral("<h1>Arhiva online de grile</h1>\r\n");
-    body += QStringLiteral("<form method=\"get\" action=\"/app_tests.php\">"
-                           "<input type=\"hidden\" name=\"versiune\" value=\"3\">"
-                           "<input type=\"hidden\" name=\"app_clnt\" value=\"%1\">"
-                           "<input type=\"text\" name=\"cauta\" value=\"%2\" size=\"40\"> "
+    body += QStringLiteral("<form method=\"get\" action=\"%1\">"
+                           "<input type=\"hidden\" name=\"%2\" value=\"%3\">"
+                           "<input type=\"hidden\" name=\"%4\" value=\"%5\">"
+                           "<input type=\"text\" name=\"%6\" value=\"%7\" size=\"40\"> "
                            "<input type=\"submit\" value=\"Cauta\"></form>\r\n")
-                .arg(htmlEscape(knownClient ? view.clientId : QString()), htmlEscape(view.search));
-    body += QStringLiteral("<p class=\"comenzi\">%1 | %2 | %3</p>\r\n")
-                .arg(commandLink(QStringLiteral("xload"),
-                                 QStringLiteral("Incarca o grila din calculator")),
-                     commandLink(QStringLiteral("xstandard"),
-                                 QStringLiteral("Descrierea formatului standard")),
-                     commandLink(QStringLiteral("xexport"),
-                                 QStringLiteral("Tipareste setul incarcat")));
+                .arg(wire::archivePath, wire::versionField, wire::archiveVersion,
+                     wire::clientIdField, htmlEscape(knownClient ? view.clientId : QString()),
+                     wire::searchField, htmlEscape(view.search));
+    body +=
+        QStringLiteral("<p class=\"comenzi\">%1 | %2 | %3</p>\r\n")
+            .arg(commandLink(wire::loadCommand, QStringLiteral("Incarca o grila din calculator")),
+                 commandLink(wire::standardCommand,
+                             QStringLiteral("Descrierea formatului standard")),
+                 commandLink(wire::exportCommand, QStringLiteral("Tipareste setul incarcat")));
 
     if (view.sets.isEmpty()) {
         body += view.search.isEmpty()
@@ -133,11 +131,11 @@ QByteArray archivePage(const ArchiveView& view) {
                            "</tr>\r\n");
     bool odd = false;
     for (const SetSummary& set : view.sets) {
-        const QString setUrl = view.baseUrl + setDownloadPath(set.name, set.id);
+        const QString setUrl = view.baseUrl + wire::setDownloadPath(set.name, set.id);
         body += QStringLiteral("<tr%1><td><a href=\"#\" onclick=\"%2\">%3</a></td><td>%4</td>"
                                "<td>%5</td><td>%6</td><td>%7</td></tr>\r\n")
                     .arg(odd ? QStringLiteral(" class=\"par\"") : QString(),
-                         scriptCallAttribute(QStringLiteral("window.external.xdownload"),
+                         scriptCallAttribute(QString(wire::commandObject) + wire::downloadCommand,
                                              {setUrl, ownUrl}),
                          htmlEscape(set.name), QString::number(set.questionCount),
                          QString::number(set.answerCount), QString::number(set.resultCount),

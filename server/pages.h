@@ -17,10 +17,6 @@ QString htmlEscape(const QString& text);
 /// HTML-escaped, so no text can end the string, the call or the attribute.
 QString scriptCallAttribute(const QString& function, const QStringList& arguments);
 
-/// The archive page's address for a client: `baseUrl` followed by
-/// "/app_tests.php?versiune=3&app_clnt=" and the client identifier.
-QString archiveUrl(const QString& baseUrl, const QString& clientId);
-
 /// What the archive page shows to one client.
 struct ArchiveView {
     QString baseUrl;  ///< "http://host:port", the address the client used

@@ -43,20 +43,19 @@ Storage::~Storage() {
     }
 }
 
-bool Storage::fail(const QString& what, const QSqlError& error) {
-    m_lastError = what + QStringLiteral(": ") + error.text();
-    m_lastFailureKind = what;
+Failure Storage::sqlFailure(const QString& what, const QSqlError& error) const {
+    QString message = what + QStringLiteral(": ") + error.text();
     // SQLite's SQLITE_READONLY (any extended code) and PostgreSQL's
     // read-only transaction.
     const QString code = error.nativeErrorCode();
     if (m_postgres ? code == u"25006" : (code.toInt() & 0xFF) == 8)
-        m_lastError.prepend(QStringLiteral("Baza de date poate fi doar citita (drepturile "
-                                           "fisierului, dosarului sau ale serverului de baze de "
-                                           "date); serverul are nevoie sa scrie in ea. "));
-    return false;
+        message.prepend(QStringLiteral("Baza de date poate fi doar citita (drepturile "
+                                       "fisierului, dosarului sau ale serverului de baze de "
+                                       "date); serverul are nevoie sa scrie in ea. "));
+    return fail(message);
 }
 
-bool Storage::open(const QString& database) {
+Result<void> Storage::open(const QString& database) {
     m_database = database;
     const QUrl url(database);
     m_postgres =
@@ -88,12 +87,14 @@ bool Storage::open(const QString& database) {
         db.setDatabaseName(database);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     }
-    if (!connect(db) || !migrate())
-        return false;
+    if (Result<void> opened = connect(db); !opened)
+        return opened;
+    if (Result<void> migrated = migrate(); !migrated)
+        return migrated;
     // After the first write, so the log and its index exist.
     if (!m_postgres)
         m_files = fileIdentities();
-    return true;
+    return {};
 }
 
 std::optional<Storage::FileIdentity> Storage::fileIdentity(const QString& path) {
@@ -116,9 +117,9 @@ bool Storage::onItsFiles() const {
            now == m_files;
 }
 
-bool Storage::connect(QSqlDatabase& db) {
+Result<void> Storage::connect(QSqlDatabase& db) {
     if (!db.open())
-        return fail(QStringLiteral("Baza de date nu s-a putut deschide"), db.lastError());
+        return sqlFailure(QStringLiteral("Baza de date nu s-a putut deschide"), db.lastError());
     if (!m_postgres) {
         // WAL lets the command-line tools read while the server writes; with
         // FULL sync a commit is on the disk before the client hears "1",
@@ -130,7 +131,7 @@ bool Storage::connect(QSqlDatabase& db) {
     }
     if (m_changed && listen(db))
         m_changed();
-    return true;
+    return {};
 }
 
 QSqlDatabase Storage::database() {
@@ -141,7 +142,7 @@ QSqlDatabase Storage::database() {
     // try the connect time-out while every request waits, so a failed try
     // is not repeated at once.
     if (db.isValid() && !db.isOpen() && m_reopenAfter.hasExpired()) {
-        if (connect(db)) {
+        if (connect(db).ok()) {
             m_reopenFailing.invalidate();
         } else {
             if (!m_reopenFailing.isValid())
@@ -154,29 +155,28 @@ QSqlDatabase Storage::database() {
     return db;
 }
 
-bool Storage::beginWrite(QSqlDatabase& db, QSqlError& error) {
+Result<void> Storage::beginWrite(QSqlDatabase& db, const QString& what) {
     // SQLite takes the write lock at once, so two processes never both read
     // a state and then both act on it.
     if (m_postgres) {
         if (db.transaction())
-            return true;
-        error = db.lastError();
-        return false;
+            return {};
+        return sqlFailure(what, db.lastError());
     }
     QSqlQuery q(db);
     if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return true;
-    error = q.lastError();
-    return false;
+        return {};
+    return sqlFailure(what, q.lastError());
 }
 
-QSqlQuery* Storage::runKept(std::unique_ptr<QSqlQuery>& query, const QString& sql,
-                            const QVariantList& values, const QString& what) {
+Result<QSqlQuery*> Storage::runKept(std::unique_ptr<QSqlQuery>& query, const QString& sql,
+                                    const QVariantList& values, const QString& what) {
+    Failure failure;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!query) {
             query = std::make_unique<QSqlQuery>(database());
             if (!query->prepare(sql)) {
-                fail(what, query->lastError());
+                failure = sqlFailure(what, query->lastError());
                 query.reset();
                 continue;
             }
@@ -185,22 +185,21 @@ QSqlQuery* Storage::runKept(std::unique_ptr<QSqlQuery>& query, const QString& sq
             query->bindValue(int(i), values[i]);
         if (query->exec())
             return query.get();
-        fail(what, query->lastError());
+        failure = sqlFailure(what, query->lastError());
         query.reset();
     }
-    return nullptr;
+    return failure;
 }
 
-bool Storage::write(const QString& what, const std::function<bool(QSqlQuery&)>& change) {
+Result<void> Storage::write(const QString& what, const std::function<bool(QSqlQuery&)>& change) {
     // A file replaced under the server: what it would store now lands in
     // the old one, or in a log that the new one takes over at the next
     // start; neither is what "stored" means.
     if (!onItsFiles())
         return replaced(what);
     QSqlDatabase db = database();
-    QSqlError beginError;
-    if (!beginWrite(db, beginError))
-        return fail(what, beginError);
+    if (Result<void> begun = beginWrite(db, what); !begun)
+        return begun;
     QSqlQuery q(db);
     // The change and the generation step commit together: a process that
     // sees the new generation also sees the change.
@@ -210,13 +209,13 @@ bool Storage::write(const QString& what, const std::function<bool(QSqlQuery&)>& 
         const QSqlError error = q.lastError();
         q.finish();
         db.rollback();
-        return fail(what, error);
+        return sqlFailure(what, error);
     }
     q.finish();
     if (!db.commit()) {
         const QSqlError error = db.lastError();
         db.rollback();
-        return fail(what, error);
+        return sqlFailure(what, error);
     }
     // SQLite goes on writing into a file that was deleted or replaced under
     // it, and all of it is gone at the next start: such a write is no write.
@@ -227,13 +226,11 @@ bool Storage::write(const QString& what, const std::function<bool(QSqlQuery&)>& 
     // is on the disk all the same.
     if (!m_postgres)
         q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-    return true;
+    return {};
 }
 
-bool Storage::replaced(const QString& what) {
-    m_lastError = what + QStringLiteral(": fisierul bazei de date %1 (sau jurnalul ei -wal, "
-                                        "-shm) a fost sters sau inlocuit; reporniti serverul.")
-                             .arg(m_path);
-    m_lastFailureKind = m_lastError;
-    return false;
+Failure Storage::replaced(const QString& what) const {
+    return fail(what + QStringLiteral(": fisierul bazei de date %1 (sau jurnalul ei -wal, "
+                                      "-shm) a fost sters sau inlocuit; reporniti serverul.")
+                           .arg(m_path));
 }

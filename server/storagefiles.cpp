@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-std::optional<QString> Storage::storeFile(const QByteArray& bytes) {
+Result<QString> Storage::storeFile(const QByteArray& bytes) {
     const QString sha =
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     const QString path = filePath(sha);
@@ -18,9 +18,7 @@ std::optional<QString> Storage::storeFile(const QByteArray& bytes) {
     QSaveFile file(path);
     if (!QDir().mkpath(m_filesFolder) || !file.open(QIODevice::WriteOnly) ||
         file.write(bytes) != bytes.size() || !file.commit()) {
-        m_lastError = QStringLiteral("Fisierul nu s-a putut scrie in %1.").arg(path);
-        m_lastFailureKind = m_lastError;
-        return std::nullopt;
+        return fail(QStringLiteral("Fisierul nu s-a putut scrie in %1.").arg(path));
     }
     return sha;
 }

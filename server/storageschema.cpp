@@ -66,33 +66,31 @@ const char* const schemaV4[] = {
 
 } // namespace
 
-bool Storage::migrate() {
+Result<void> Storage::migrate() {
     QSqlDatabase db = database();
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT "
                                "NULL)")))
-        return fail(QStringLiteral("Tabelul de versiune nu s-a putut crea"), q.lastError());
+        return sqlFailure(QStringLiteral("Tabelul de versiune nu s-a putut crea"), q.lastError());
     // Two servers started together on a new database both get here: the
     // version is read under the write lock, so only the first one migrates.
-    QSqlError beginError;
-    if (!beginWrite(db, beginError))
-        return fail(QStringLiteral("Migrarea nu a putut incepe"), beginError);
+    if (Result<void> begun = beginWrite(db, QStringLiteral("Migrarea nu a putut incepe")); !begun)
+        return begun;
     if (m_postgres && !q.exec(QStringLiteral("LOCK TABLE schema_version IN EXCLUSIVE MODE"))) {
         const QSqlError error = q.lastError();
         db.rollback();
-        return fail(QStringLiteral("Migrarea nu a putut incepe"), error);
+        return sqlFailure(QStringLiteral("Migrarea nu a putut incepe"), error);
     }
     if (!q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) || !q.next()) {
         const QSqlError error = q.lastError();
         db.rollback();
-        return fail(QStringLiteral("Versiunea bazei de date nu s-a putut citi"), error);
+        return sqlFailure(QStringLiteral("Versiunea bazei de date nu s-a putut citi"), error);
     }
     const int current = q.value(0).isNull() ? 0 : q.value(0).toInt();
     q.finish();
     if (current > schemaVersion) {
         db.rollback();
-        m_lastError = QStringLiteral("Baza de date este de la o versiune mai noua a serverului.");
-        return false;
+        return fail(QStringLiteral("Baza de date este de la o versiune mai noua a serverului."));
     }
     QList<const char*> steps;
     if (current < 1)
@@ -107,7 +105,7 @@ bool Storage::migrate() {
         if (!q.exec(dialect(QString::fromLatin1(ddl), m_postgres))) {
             const QSqlError error = q.lastError();
             db.rollback();
-            return fail(QStringLiteral("Tabelele nu s-au putut crea"), error);
+            return sqlFailure(QStringLiteral("Tabelele nu s-au putut crea"), error);
         }
     }
     if (current < schemaVersion) {
@@ -116,7 +114,7 @@ bool Storage::migrate() {
         if (!q.exec()) {
             const QSqlError error = q.lastError();
             db.rollback();
-            return fail(QStringLiteral("Migrarea nu s-a putut incheia"), error);
+            return sqlFailure(QStringLiteral("Migrarea nu s-a putut incheia"), error);
         }
     }
     // A write even with nothing to migrate (SQLite lets a read-only file
@@ -125,12 +123,12 @@ bool Storage::migrate() {
     if (!q.exec(QStringLiteral("UPDATE schema_version SET version = version"))) {
         const QSqlError error = q.lastError();
         db.rollback();
-        return fail(QStringLiteral("Migrarea nu s-a putut incheia"), error);
+        return sqlFailure(QStringLiteral("Migrarea nu s-a putut incheia"), error);
     }
     if (!db.commit()) {
         const QSqlError error = db.lastError();
         db.rollback();
-        return fail(QStringLiteral("Migrarea nu s-a putut incheia"), error);
+        return sqlFailure(QStringLiteral("Migrarea nu s-a putut incheia"), error);
     }
-    return true;
+    return {};
 }

@@ -6,6 +6,7 @@
 #include "examresult.h"
 #include "pages.h"
 #include "storage.h"
+#include "wireprotocol.h"
 
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -18,19 +19,23 @@ namespace {
 
 using Method = QHttpServerRequest::Method;
 
-const QString archivePath = QStringLiteral("/app_tests.php");
-const QString setPrefix = QStringLiteral("/grile/");
-const QString newsPath = QStringLiteral("/noutati");
-const QString updateCheckPath = QStringLiteral("/orbitdesk/online/update_check.php");
-const QString releasePrefix = QStringLiteral("/orbitdesk/online/descarcare/");
+using wire::archivePath;
+using wire::newsPath;
+using wire::releasePrefix;
+using wire::setPrefix;
+using wire::updateCheckPath;
+
+// The publish answer's body.
+const QByteArray storedBody(wire::publishStored.latin1());
+const QByteArray refusedBody(wire::publishRefused.latin1());
 
 bool isPublishing(const QHttpServerRequest& request) {
     return request.method() == Method::Get && request.url().path() == archivePath &&
-           QUrlQuery(request.url()).hasQueryItem(QStringLiteral("set_rezultat_simulator_examen"));
+           QUrlQuery(request.url()).hasQueryItem(wire::publishField);
 }
 
-Reply databaseFailure(DatabaseWorker::Connection& connection) {
-    connection.warnFailure();
+Reply databaseFailure(DatabaseWorker::Connection& connection, const Failure& failure) {
+    connection.warnFailure(failure);
     return failurePage();
 }
 
@@ -78,13 +83,15 @@ WebServer::WebServer(Storage& storage, QObject* parent)
 
 WebServer::~WebServer() = default;
 
-quint16 WebServer::listen(const QHostAddress& address, quint16 port) {
+Result<quint16> WebServer::listen(const QHostAddress& address, quint16 port) {
     for (std::unique_ptr<DatabaseWorker>* worker : {&m_reader, &m_publisher}) {
         if (*worker)
             continue;
         auto started = std::make_unique<DatabaseWorker>();
-        if (!started->start(m_storage.databaseName(), m_storage.filesFolder(), m_error))
-            return 0;
+        if (const Result<void> opened =
+                started->start(m_storage.databaseName(), m_storage.filesFolder());
+            !opened)
+            return opened.failure();
         *worker = std::move(started);
     }
     // Other servers' changes, as the database announces them (PostgreSQL).
@@ -99,9 +106,9 @@ quint16 WebServer::listen(const QHostAddress& address, quint16 port) {
     auto* tcp = new BoundedTcpServer(m_http);
     tcp->setLimits(m_limits);
     if (!tcp->listenBounded(address, port)) {
-        m_error = tcp->errorString();
+        const Failure failure{tcp->errorString()};
         delete tcp;
-        return 0;
+        return failure;
     }
     m_http->bind(tcp);
     const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
@@ -138,7 +145,7 @@ WebServer::Route WebServer::route(const QHttpServerRequest& request) {
         return {methodNotAllowed("GET, HEAD"), {}};
 
     if (path == archivePath) {
-        if (QUrlQuery(url).hasQueryItem(QStringLiteral("set_rezultat_simulator_examen"))) {
+        if (QUrlQuery(url).hasQueryItem(wire::publishField)) {
             // Storing is not something a HEAD may do; a GET never gets
             // here (see isPublishing).
             return {methodNotAllowed("GET"), {}};
@@ -147,8 +154,9 @@ WebServer::Route WebServer::route(const QHttpServerRequest& request) {
     }
     if (path == newsPath) {
         return {{}, [](DatabaseWorker::Connection& connection) {
-                    const std::optional<QList<NewsItem>> items = connection.storage.latestNews(3);
-                    return ready(items ? page(200, newsPage(*items)) : databaseFailure(connection));
+                    const Result<QList<NewsItem>> items = connection.storage.latestNews(3);
+                    return ready(items ? page(200, newsPage(*items))
+                                       : databaseFailure(connection, items.failure()));
                 }};
     }
     if (path.startsWith(setPrefix))
@@ -188,14 +196,14 @@ QString WebServer::clientAddress(const QHttpServerRequest& request) const {
 void WebServer::publishResult(const QHttpServerRequest& request, QHttpServerResponder&& responder) {
     const std::optional<ExamResult> result = parseExamResult(QUrlQuery(request.url()));
     if (!result)
-        return send(responder, text(400, "0"), false);
+        return send(responder, text(400, refusedBody), false);
     if (m_publisher->pending() >= m_waitLimit)
-        return send(responder, busy(textType, "0"), false);
+        return send(responder, busy(textType, refusedBody), false);
     // Limited per address first: ids cost a flood nothing. A result that is
     // then not stored gives its turn back.
     const QString address = limitKey(clientAddress(request));
     if (!m_publishLimit.take(address))
-        return send(responder, text(429, "0"), false);
+        return send(responder, text(429, refusedBody), false);
     QList<Storage::Quota> quotas{{QStringLiteral("a ") + address, m_perAddress}};
     quotas.append({QStringLiteral("c ") + result->clientId, m_perClient});
     const HeldResponder held(std::move(responder));
@@ -205,31 +213,27 @@ void WebServer::publishResult(const QHttpServerRequest& request, QHttpServerResp
          windowMs = m_publishWindowMs](DatabaseWorker::Connection& connection) {
             Storage& storage = connection.storage;
             if (result.setId) {
-                const Lookup<StoredSet> set = storage.setById(*result.setId);
-                if (!set.failed && !set.row)
+                const Result<std::optional<StoredSet>> set = storage.setById(*result.setId);
+                if (set && !*set)
                     return 400;
-                if (set.failed) {
-                    connection.warnFailure();
+                if (!set) {
+                    connection.warnFailure(set.failure());
                     return 500;
                 }
             }
-            switch (storage.addResult(result, quotas, windowMs)) {
-            case Storage::Storing::Stored:
-                return 200;
-            case Storage::Storing::OverQuota:
-                return 429;
-            case Storage::Storing::Failed:
-                break;
+            const Result<Storage::Storing> stored = storage.addResult(result, quotas, windowMs);
+            if (!stored) {
+                connection.warnFailure(stored.failure());
+                return 500;
             }
-            connection.warnFailure();
-            return 500;
+            return *stored == Storage::Storing::Stored ? 200 : 429;
         },
         [this, held, address](int status) {
             // Even a failed write may have changed the database.
             archiveChanged();
             if (status != 200)
                 m_publishLimit.giveBack(address);
-            held.answer(text(status, status == 200 ? "1" : "0"), false);
+            held.answer(text(status, status == 200 ? storedBody : refusedBody), false);
         });
 }
 
@@ -237,11 +241,12 @@ WebServer::Route WebServer::setDownload(const QUrl& url) {
     // The client reads the set's name from this segment ("+" for a blank)
     // and its online id from "get"; both must name the same set.
     QString segment = url.path(QUrl::FullyDecoded).sliced(setPrefix.size());
-    if (segment.contains(u'/') || !segment.endsWith(QStringLiteral(".txt")))
+    if (segment.contains(u'/') || !segment.endsWith(wire::setSuffix))
         return {notFound(), {}};
-    segment.chop(4);
+    segment.chop(wire::setSuffix.size());
     segment.replace(u'+', u' ');
-    const QString idText = QUrlQuery(url).queryItemValue(QStringLiteral("get"), QUrl::FullyDecoded);
+    const QString idText =
+        QUrlQuery(url).queryItemValue(wire::setDownloadIdField, QUrl::FullyDecoded);
     if (!isSetId(idText))
         return {notFound(), {}};
     const qint64 id = idText.toLongLong();
@@ -250,19 +255,19 @@ WebServer::Route WebServer::setDownload(const QUrl& url) {
     return {{},
             [this, id, segment,
              accel = m_accelRedirect](DatabaseWorker::Connection& connection) -> Finish {
-                const Lookup<StoredSet> set = connection.storage.setById(id);
-                if (set.failed)
-                    return ready(databaseFailure(connection));
-                if (!set.row || set.row->name != segment)
+                const Result<std::optional<StoredSet>> set = connection.storage.setById(id);
+                if (!set)
+                    return ready(databaseFailure(connection, set.failure()));
+                if (!*set || (*set)->name != segment)
                     return ready(notFound());
-                const QByteArray& body = set.row->text;
+                const QByteArray& body = (*set)->text;
                 if (accel.isEmpty())
                     return keep(id, segment, text(200, body));
                 // nginx sends it from the files folder, where the first
                 // download of this text leaves it.
-                const std::optional<QString> sha = connection.storage.storeFile(body);
+                const Result<QString> sha = connection.storage.storeFile(body);
                 if (!sha) {
-                    connection.warnFailure();
+                    connection.warnFailure(sha.failure());
                     return ready(text(200, body));
                 }
                 return keep(id, segment,
@@ -295,19 +300,23 @@ void WebServer::keepSet(qint64 id, const QString& name, const Reply& reply) {
 
 WebServer::Read WebServer::updateCheck() const {
     return [base = baseUrl()](DatabaseWorker::Connection& connection) {
-        const Lookup<Release> release = connection.storage.latestRelease();
-        if (release.failed) {
-            connection.warnFailure();
-            return ready(text(500, "EROARE|-|Eroare interna a serverului"));
+        const Result<std::optional<Release>> release = connection.storage.latestRelease();
+        if (!release) {
+            connection.warnFailure(release.failure());
+            return ready(text(
+                500, wire::updateFailure(QStringLiteral("Eroare interna a serverului")).toUtf8()));
         }
         // Before the first release the server offers its own version, which
         // the program reads as "up to date" rather than as a failed
         // connection.
-        if (!release.row)
-            return ready(text(200, "OK|-|" QUIZORA_VERSION "|-|"));
-        return ready(text(
-            200, "OK|-|" + release.row->version.toUtf8() + "|-|" +
-                     (base + releasePath(release.row->version, release.row->fileName)).toUtf8()));
+        const std::optional<Release>& newest = *release;
+        if (!newest)
+            return ready(
+                text(200, wire::updateAnswer(QStringLiteral(QUIZORA_VERSION), {}).toUtf8()));
+        return ready(
+            text(200, wire::updateAnswer(newest->version,
+                                         base + releasePath(newest->version, newest->fileName))
+                          .toUtf8()));
     };
 }
 
@@ -318,13 +327,14 @@ WebServer::Route WebServer::releaseDownload(const QUrl& url) const {
     return {{},
             [version = parts[0], fileName = parts[1],
              accel = m_accelRedirect](DatabaseWorker::Connection& connection) {
-                const Lookup<Release> release = connection.storage.releaseByVersion(version);
-                if (release.failed)
-                    return ready(databaseFailure(connection));
-                if (!release.row)
+                const Result<std::optional<Release>> release =
+                    connection.storage.releaseByVersion(version);
+                if (!release)
+                    return ready(databaseFailure(connection, release.failure()));
+                if (!*release)
                     return ready(notFound());
-                const Release& found = *release.row;
-                if (fileName == found.fileName + QStringLiteral(".sig"))
+                const Release& found = **release;
+                if (fileName == found.fileName + wire::signatureSuffix)
                     return ready(bytes(found.signature));
                 if (fileName != found.fileName)
                     return ready(notFound());

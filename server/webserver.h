@@ -33,9 +33,8 @@ public:
     explicit WebServer(Storage& storage, QObject* parent = nullptr);
     ~WebServer() override;
 
-    /// Starts listening; returns the port (useful with port 0), 0 on failure.
-    [[nodiscard]] quint16 listen(const QHostAddress& address, quint16 port);
-    QString errorString() const { return m_error; }
+    /// Starts listening; returns the port (useful with port 0).
+    Result<quint16> listen(const QHostAddress& address, quint16 port);
     /// "host:port" (an IPv6 host in brackets) that the server listens on.
     QString listenAuthority() const { return m_listenAuthority; }
 
@@ -129,7 +128,6 @@ private:
     QString m_publicUrl;
     QString m_accelRedirect;
     BoundedTcpServer::Limits m_limits;
-    QString m_error;
     ArchiveCache m_archive;
     int m_archiveFreshnessMs = defaultArchiveFreshnessMs;
     QDeadlineTimer m_archiveFreshUntil; ///< expired: the next request asks the database

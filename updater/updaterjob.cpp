@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <cerrno>
@@ -27,16 +28,6 @@ namespace {
 
 constexpr qint64 maxUpdateBytes = qint64(256) * 1024 * 1024;
 constexpr qint64 maxKeyBytes = 4096;
-
-ReplaceResult failed(const QString& message) {
-    return {false, message};
-}
-
-CheckedUpdate refused(const QString& message) {
-    CheckedUpdate result;
-    result.message = message;
-    return result;
-}
 
 // The old file's owner, and its permission bits without set-id or sticky:
 // a release never becomes a set-user-id program, whatever the old file was.
@@ -88,39 +79,28 @@ QString systemError() {
 
 /// A file of the folder: opened once without following a link, and only a
 /// regular file of at most `cap` bytes is read, all from that one handle.
-struct ReadFile {
-    bool ok = false;
-    QByteArray bytes;
-    QString problem;
-};
-ReadFile readFromFolder(const UpdateFolder& folder, const QString& name, qint64 cap) {
+Result<QByteArray> readFromFolder(const UpdateFolder& folder, const QString& name, qint64 cap) {
     const QString path = QDir(folder.path()).filePath(name);
     const int fd = openat(folder.fd(), QFile::encodeName(name).constData(),
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return {false,
-                {},
-                errno == ELOOP
-                    ? QStringLiteral("%1 este o legatura, nu un fisier.").arg(path)
-                    : QStringLiteral("%1 nu s-a putut citi (%2).").arg(path, systemError())};
-    ReadFile result;
+        return fail(errno == ELOOP
+                        ? QStringLiteral("%1 este o legatura, nu un fisier.").arg(path)
+                        : QStringLiteral("%1 nu s-a putut citi (%2).").arg(path, systemError()));
+    const auto closed = qScopeGuard([fd] { close(fd); });
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        result.problem = QStringLiteral("%1 nu este un fisier obisnuit.").arg(path);
-    else if (info.st_size > cap)
-        result.problem =
-            QStringLiteral("%1 depaseste %2.").arg(path, counted(cap, u"octet", u"octeti"));
-    else {
-        QFile file;
-        if (file.open(fd, QIODevice::ReadOnly)) {
-            result.bytes = file.read(cap + 1);
-            result.ok = file.error() == QFileDevice::NoError && result.bytes.size() <= cap;
-        }
-        if (!result.ok)
-            result.problem = QStringLiteral("%1 nu s-a putut citi.").arg(path);
+        return fail(QStringLiteral("%1 nu este un fisier obisnuit.").arg(path));
+    if (info.st_size > cap)
+        return fail(
+            QStringLiteral("%1 depaseste %2.").arg(path, counted(cap, u"octet", u"octeti")));
+    QFile file;
+    if (file.open(fd, QIODevice::ReadOnly)) {
+        QByteArray bytes = file.read(cap + 1);
+        if (file.error() == QFileDevice::NoError && bytes.size() <= cap)
+            return bytes;
     }
-    close(fd);
-    return result;
+    return fail(QStringLiteral("%1 nu s-a putut citi.").arg(path));
 }
 
 } // namespace
@@ -215,60 +195,55 @@ bool UpdateFolder::isTheUsers() const {
            ownedByTheUser(info.st_uid);
 }
 
-CheckedUpdate readCheckedUpdate(const UpdateFolder& folder, const QString& programFile,
-                                const QString& ownVersion) {
+Result<CheckedUpdate> readCheckedUpdate(const UpdateFolder& folder, const QString& programFile,
+                                        const QString& ownVersion) {
     struct stat info {};
     if (folder.fd() < 0 || fstat(folder.fd(), &info) != 0)
-        return refused(QStringLiteral("Dosarul %1 nu s-a putut deschide (lipseste sau este o "
-                                      "legatura).")
-                           .arg(folder.path()));
+        return fail(QStringLiteral("Dosarul %1 nu s-a putut deschide (lipseste sau este o "
+                                   "legatura).")
+                        .arg(folder.path()));
     if (!ownedByTheUser(info.st_uid))
-        return refused(QStringLiteral("Dosarul %1 nu este al utilizatorului pentru care se face "
-                                      "actualizarea (proprietar %2, utilizator %3).")
-                           .arg(folder.path())
-                           .arg(info.st_uid)
-                           .arg(invokingUser()));
+        return fail(QStringLiteral("Dosarul %1 nu este al utilizatorului pentru care se face "
+                                   "actualizarea (proprietar %2, utilizator %3).")
+                        .arg(folder.path())
+                        .arg(info.st_uid)
+                        .arg(invokingUser()));
     if ((info.st_mode & 07777) != 0700)
-        return refused(QStringLiteral("Dosarul %1 nu este privat (drepturi %2; se cer drepturile "
-                                      "700).")
-                           .arg(folder.path())
-                           .arg(info.st_mode & 07777, 3, 8, QLatin1Char('0')));
+        return fail(QStringLiteral("Dosarul %1 nu este privat (drepturi %2; se cer drepturile "
+                                   "700).")
+                        .arg(folder.path())
+                        .arg(info.st_mode & 07777, 3, 8, QLatin1Char('0')));
 
     const UpdatePaths paths = updatePaths(folder.path(), programFile);
-    const ReadFile file =
+    const Result<QByteArray> file =
         readFromFolder(folder, QFileInfo(paths.downloadedFile).fileName(), maxUpdateBytes);
-    if (!file.ok)
-        return refused(file.problem);
-    if (file.bytes.isEmpty())
-        return refused(QStringLiteral("Versiunea noua %1 este goala.").arg(paths.downloadedFile));
-    const ReadFile signature =
+    if (!file)
+        return file.failure();
+    if (file->isEmpty())
+        return fail(QStringLiteral("Versiunea noua %1 este goala.").arg(paths.downloadedFile));
+    const Result<QByteArray> signature =
         readFromFolder(folder, QFileInfo(paths.signatureFile).fileName(), maxSignatureFileBytes);
-    if (!signature.ok)
-        return refused(signature.problem);
+    if (!signature)
+        return signature.failure();
 
     QList<QByteArray> keys{builtInUpdateKey(), rootOwnedKey(QLatin1String(systemUpdateKeyPath))};
     // The program's own key is only as safe as the folder it lies in: trusted
     // only when this process has no rights beyond those of the folder's user.
     if (!isElevated()) {
-        const ReadFile key =
+        const Result<QByteArray> key =
             readFromFolder(folder, QFileInfo(paths.keyFile).fileName(), maxKeyBytes);
-        if (key.ok)
-            keys << key.bytes;
+        if (key)
+            keys << *key;
     }
-    const std::optional<QString> version =
-        verifiedReleaseVersion(keys, file.bytes, signature.bytes);
+    const std::optional<QString> version = verifiedReleaseVersion(keys, *file, *signature);
     if (!version)
-        return refused(QStringLiteral("Semnatura versiunii noi nu se verifica cu nicio cheie de "
-                                      "incredere."));
+        return fail(QStringLiteral("Semnatura versiunii noi nu se verifica cu nicio cheie de "
+                                   "incredere."));
     if (isOlderVersion(*version, ownVersion))
-        return refused(QStringLiteral("Versiunea noua %1 este mai veche decat versiunea %2 a "
-                                      "programului de actualizare: nu se instaleaza.")
-                           .arg(*version, ownVersion));
-    CheckedUpdate result;
-    result.ok = true;
-    result.bytes = file.bytes;
-    result.version = *version;
-    return result;
+        return fail(QStringLiteral("Versiunea noua %1 este mai veche decat versiunea %2 a "
+                                   "programului de actualizare: nu se instaleaza.")
+                        .arg(*version, ownVersion));
+    return CheckedUpdate{*file, *version};
 }
 
 namespace {
@@ -331,60 +306,60 @@ bool writeAll(int fd, const QByteArray& bytes) {
 
 } // namespace
 
-ReplaceResult replaceProgram(const QString& programFile, const QByteArray& bytes,
-                             const std::function<void(ReplaceStep)>& between) {
+Result<QString> replaceProgram(const QString& programFile, const QByteArray& bytes,
+                               const std::function<void(ReplaceStep)>& between) {
     auto step = [&between](ReplaceStep reached) {
         if (between)
             between(reached);
     };
     if (bytes.isEmpty())
-        return failed(QStringLiteral("Versiunea noua este goala."));
+        return fail(QStringLiteral("Versiunea noua este goala."));
     const QFileInfo info(programFile);
     const QString folderPath = info.absolutePath();
     const QByteArray name = QFile::encodeName(info.fileName());
     ProgramFolder folder(folderPath);
     struct stat dir {};
     if (folder.fd() < 0 || fstat(folder.fd(), &dir) != 0)
-        return failed(QStringLiteral("Dosarul programului %1 nu s-a putut deschide (%2); pe "
-                                     "drumul lui nu poate fi nicio legatura.")
-                          .arg(folderPath, systemError()));
+        return fail(QStringLiteral("Dosarul programului %1 nu s-a putut deschide (%2); pe "
+                                   "drumul lui nu poate fi nicio legatura.")
+                        .arg(folderPath, systemError()));
     // As root, a folder someone else can change is theirs to redirect.
     if (geteuid() == 0 && !onlyRootWrites(dir))
-        return failed(QStringLiteral("Dosarul programului %1 nu este doar al lui root: ca root "
-                                     "nu se scrie in el.")
-                          .arg(folderPath));
+        return fail(QStringLiteral("Dosarul programului %1 nu este doar al lui root: ca root "
+                                   "nu se scrie in el.")
+                        .arg(folderPath));
     step(ReplaceStep::FolderOpened);
 
     struct stat old {};
     if (fstatat(folder.fd(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0)
-        return failed(QStringLiteral("Programul %1 nu a fost gasit.").arg(programFile));
+        return fail(QStringLiteral("Programul %1 nu a fost gasit.").arg(programFile));
     if (S_ISLNK(old.st_mode))
-        return failed(QStringLiteral("Programul %1 este o legatura, nu un fisier: nu se "
-                                     "inlocuieste.")
-                          .arg(programFile));
+        return fail(QStringLiteral("Programul %1 este o legatura, nu un fisier: nu se "
+                                   "inlocuieste.")
+                        .arg(programFile));
     if (!S_ISREG(old.st_mode))
-        return failed(QStringLiteral("Programul %1 nu este un fisier obisnuit.").arg(programFile));
+        return fail(QStringLiteral("Programul %1 nu este un fisier obisnuit.").arg(programFile));
     if (geteuid() != 0 && old.st_uid != geteuid())
-        return failed(QStringLiteral("Programul %1 este al altui utilizator: nu se inlocuieste.")
-                          .arg(programFile));
+        return fail(QStringLiteral("Programul %1 este al altui utilizator: nu se inlocuieste.")
+                        .arg(programFile));
     step(ReplaceStep::ProgramChecked);
 
     // Written beside the program: the rename below then replaces it at once.
     const int fd = folder.create(name);
     if (fd < 0)
-        return failed(
+        return fail(
             QStringLiteral("In dosarul programului nu se poate scrie: %1.").arg(systemError()));
     step(ReplaceStep::TemporaryMade);
     if (!writeAll(fd, bytes))
-        return failed(QStringLiteral("Versiunea noua nu s-a putut scrie: %1.").arg(systemError()));
+        return fail(QStringLiteral("Versiunea noua nu s-a putut scrie: %1.").arg(systemError()));
     step(ReplaceStep::Written);
     if (!copyOwnerAndMode(fd, old))
-        return failed(QStringLiteral("Drepturile programului nu s-au putut pastra."));
+        return fail(QStringLiteral("Drepturile programului nu s-au putut pastra."));
     step(ReplaceStep::BeforeRename);
     if (!folder.renameTo(name))
-        return failed(QStringLiteral("Programul nu s-a putut inlocui: %1.").arg(systemError()));
-    return {true, QStringLiteral("Programul %1 a fost inlocuit (%2).")
-                      .arg(programFile, counted(bytes.size(), u"octet", u"octeti"))};
+        return fail(QStringLiteral("Programul nu s-a putut inlocui: %1.").arg(systemError()));
+    return QStringLiteral("Programul %1 a fost inlocuit (%2).")
+        .arg(programFile, counted(bytes.size(), u"octet", u"octeti"));
 }
 
 void appendLog(const UpdateFolder& folder, const QString& line) {
@@ -421,24 +396,25 @@ UpdaterExit runUpdate(const QStringList& arguments, int timeoutMs) {
     const UpdateFolder folder(arguments.at(1));
     appendLog(folder,
               QStringLiteral("Actualizare pentru %1 din %2.").arg(programFile, folder.path()));
-    const CheckedUpdate update =
+    const Result<CheckedUpdate> update =
         readCheckedUpdate(folder, programFile, QLatin1String(QUIZORA_VERSION));
-    if (!update.ok) {
-        appendLog(folder, update.message + QStringLiteral(" Programul vechi a ramas neschimbat."));
+    if (!update) {
+        appendLog(folder,
+                  update.message() + QStringLiteral(" Programul vechi a ramas neschimbat."));
         return updaterRefused;
     }
     appendLog(folder, QStringLiteral("Versiunea %1 este semnata corect; astept inchiderea "
                                      "programului.")
-                          .arg(update.version));
+                          .arg(update->version));
     if (!waitForEnd([&programFile] { return isProgramRunning(programFile); }, timeoutMs)) {
         appendLog(folder, QStringLiteral("Programul nu s-a inchis in %1 s. Nu s-a schimbat "
                                          "nimic.")
                               .arg(timeoutMs / 1000));
         return updaterTimedOut;
     }
-    const ReplaceResult result = replaceProgram(programFile, update.bytes);
+    const Result<QString> result = replaceProgram(programFile, update->bytes);
     appendLog(folder,
-              result.ok ? result.message
-                        : result.message + QStringLiteral(" Programul vechi a ramas neschimbat."));
-    return result.ok ? updaterDone : updaterFailed;
+              result ? *result
+                     : result.message() + QStringLiteral(" Programul vechi a ramas neschimbat."));
+    return result ? updaterDone : updaterFailed;
 }

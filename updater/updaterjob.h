@@ -8,6 +8,8 @@
 // from them is what gets checked and installed) and no key that user can
 // change.
 
+#include "result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -69,8 +71,6 @@ private:
 };
 
 struct CheckedUpdate {
-    bool ok = false;
-    QString message;  ///< why it was refused
     QByteArray bytes; ///< the new version, as read and checked
     QString version;  ///< the version its signature names
 };
@@ -81,13 +81,9 @@ struct CheckedUpdate {
 /// built-in key, the administrator's key, or, only when not elevated, the
 /// key the program left there; the version it vouches for is not older than
 /// `ownVersion` (the updater's own), so a signed old release never comes back.
-CheckedUpdate readCheckedUpdate(const UpdateFolder& folder, const QString& programFile,
-                                const QString& ownVersion);
-
-struct ReplaceResult {
-    bool ok = false;
-    QString message; ///< what was done, or why nothing was
-};
+/// A refusal says why.
+Result<CheckedUpdate> readCheckedUpdate(const UpdateFolder& folder, const QString& programFile,
+                                        const QString& ownVersion);
 
 /// The steps of replaceProgram, for a test that changes the folder between them.
 enum class ReplaceStep { FolderOpened, ProgramChecked, TemporaryMade, Written, BeforeRename };
@@ -99,9 +95,10 @@ enum class ReplaceStep { FolderOpened, ProgramChecked, TemporaryMade, Written, B
 /// must be root's and writable by nobody else. The program must be a regular
 /// file (no link); the new one gets its owner and its permission bits, never
 /// set-user-id, set-group-id or sticky. On any failure the old file stays
-/// as it was. `between` runs between the steps (tests).
-ReplaceResult replaceProgram(const QString& programFile, const QByteArray& bytes,
-                             const std::function<void(ReplaceStep)>& between = {});
+/// as it was. `between` runs between the steps (tests). Says what was done,
+/// or fails with why nothing was.
+Result<QString> replaceProgram(const QString& programFile, const QByteArray& bytes,
+                               const std::function<void(ReplaceStep)>& between = {});
 
 /// Writes a time-stamped line, escaped, to standard error and appends it to
 /// "update.log" in `folder` when the folder is the user's; a link or a file

@@ -4,6 +4,7 @@
 #include "questionpage.h"
 #include "random.h"
 #include "url.h"
+#include "wireprotocol.h"
 
 #include <QUrl>
 
@@ -36,9 +37,10 @@ QString examCaption(int questionNumber, qint64 elapsedMs) {
 QString resultAddress(const QString& archiveUrl, const QString& onlineId, qint64 score,
                       const QString& durationText) {
     // The identifier comes from a download address; the other values are ours.
-    return EncodeUrl(archiveUrl + QStringLiteral("&set_rezultat_simulator_examen=1&id_test=")) +
-           QString::fromLatin1(QUrl::toPercentEncoding(onlineId)) +
-           QStringLiteral("&punctaj=%1&durata=%2").arg(score).arg(durationText);
+    return EncodeUrl(archiveUrl + u'&' + wire::publishField + u'=' + wire::publishFlag + u'&' +
+                     wire::setIdField + u'=') +
+           QString::fromLatin1(QUrl::toPercentEncoding(onlineId)) + u'&' + wire::scoreField + u'=' +
+           QString::number(score) + u'&' + wire::durationField + u'=' + durationText;
 }
 
 ExamRun::ExamRun(const rec_grila& set, const ExamSettings& settings, RandomGenerator& random)

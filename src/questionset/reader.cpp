@@ -3,6 +3,7 @@
 
 #include "text.h"
 #include "url.h"
+#include "wireprotocol.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -561,7 +562,7 @@ LoadOutcome readDownloadedSet(QByteArrayView body, const QString& url,
     rec_grila set;
     set.source = url;
     set.name = setNameFromUrl(url);
-    set.online_id = QueryParam(url, QStringLiteral("get"));
+    set.online_id = QueryParam(url, wire::setDownloadIdField);
     const QStringList lines = bodyLines(body);
     step(4, LoadStep::Kind::Variants);
     const TextShape shape = shapeOf(lines);

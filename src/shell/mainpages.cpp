@@ -3,6 +3,7 @@
 
 #include "pagecommandtable.h"
 #include "statistics.h"
+#include "wireprotocol.h"
 
 QStringList startPageLines() {
     return {
@@ -87,9 +88,9 @@ QString joinPageLines(const QStringList& lines) {
 }
 
 QString archivePageUrl(const QString& server, const QString& clientId) {
-    return server + QStringLiteral("/app_tests.php?versiune=3&app_clnt=") + clientId;
+    return wire::archiveUrl(server, clientId);
 }
 
 QString newsPageUrl(const QString& server, const QString& clientId) {
-    return server + QStringLiteral("/noutati?app_clnt=") + clientId;
+    return wire::newsUrl(server, clientId);
 }

@@ -6,6 +6,7 @@
 #include "updateinstaller.h"
 #include "updatesignature.h"
 #include "widgets.h"
+#include "wireprotocol.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -279,7 +280,7 @@ QWidget* TfrmRegisterUpdate::buildEroareConectare() {
 UpdateAnswer TfrmRegisterUpdate::askService(bool keepOffer) {
     const BusyCursor busy;
     const rec_setari& s = m_settings;
-    const QString service = serverUrl(s) + QLatin1String(updateCheckPath);
+    const QString service = serverUrl(s) + wire::updateCheckPath;
     if (keepOffer) {
         installer->setup().proxy = proxyOf(s);
         return installer->check(service, s.ClientId);

@@ -3,13 +3,14 @@
 
 #include "text.h"
 #include "updateversion.h"
+#include "wireprotocol.h"
 
 #include <algorithm>
 
 UpdateAnswer readUpdateAnswer(const QString& answer, const QString& ownVersion) {
-    if (!answer.startsWith(QLatin1String("OK")))
+    if (!answer.startsWith(wire::answerOk))
         return {};
-    const QStringList parts = splitBy(QStringLiteral("|-|"), answer);
+    const QStringList parts = splitBy(wire::answerSeparator, answer);
     if (parts.size() != 3)
         return {};
     // Our own version, an older one, or no version at all: nothing to install.
@@ -19,7 +20,7 @@ UpdateAnswer readUpdateAnswer(const QString& answer, const QString& ownVersion) 
 }
 
 QString updateCheckFields(const QString& clientId) {
-    return QStringLiteral("app_clnt=") + clientId;
+    return wire::updateCheckForm(clientId);
 }
 
 QString updaterParameter(const QString& programFile) {

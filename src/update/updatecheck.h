@@ -4,9 +4,6 @@
 #include <QString>
 #include <QtGlobal>
 
-/// Where the product web server answers the update check.
-inline constexpr auto updateCheckPath = "/orbitdesk/online/update_check.php";
-
 /// What an answer of the update service says.
 struct UpdateAnswer {
     enum class Kind {

@@ -1,21 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pagecommandtable.h"
 
+#include "wireprotocol.h"
+
 #include <algorithm>
 
 const std::array<PageCommandEntry, 13>& pageCommands() {
     using C = PageCommand;
     static const std::array<PageCommandEntry, 13> commands{{
-        {C::Load, "xload", 0},
+        {C::Load, wire::loadCommand.data(), 0},
         {C::Online, "xonline", 0},
-        {C::Download, "xdownload", 2},
-        {C::Standard, "xstandard", 0},
+        {C::Download, wire::downloadCommand.data(), 2},
+        {C::Standard, wire::standardCommand.data(), 0},
         {C::Exemplu1, "xexemplu1", 0},
         {C::Exemplu2, "xexemplu2", 0},
         {C::Invatare, "xinvatare", 0},
         {C::Testare, "xtestare", 0},
         {C::Examen, "xexamen", 0},
-        {C::Export, "xexport", 0},
+        {C::Export, wire::exportCommand.data(), 0},
         {C::OptiuniInvatare, "xoptiuniinvatare", 0},
         {C::OptiuniTestare, "xoptiunitestare", 0},
         {C::OptiuniExamen, "xoptiuniexamen", 0},

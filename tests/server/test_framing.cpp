@@ -72,10 +72,11 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         m_storage = std::make_unique<Storage>();
         m_storage->setFilesFolder(m_dir.filePath(QStringLiteral("files")));
-        QVERIFY(m_storage->open(m_dir.filePath(QStringLiteral("server.sqlite"))));
+        QVERIFY(m_storage->open(m_dir.filePath(QStringLiteral("server.sqlite"))).ok());
         m_server = std::make_unique<WebServer>(*m_storage);
-        m_port = m_server->listen(QHostAddress::LocalHost, 0);
-        QVERIFY2(m_port != 0, qPrintable(m_server->errorString()));
+        const Result<quint16> listening = m_server->listen(QHostAddress::LocalHost, 0);
+        QVERIFY2(listening, qPrintable(listening.message()));
+        m_port = *listening;
     }
 
     void heads_data() {
@@ -115,8 +116,9 @@ private Q_SLOTS:
                                     QByteArray::number(request.body().size()),
                                 "text/plain");
             });
-        const quint16 port = plain.listen(QHostAddress::LocalHost, 0);
-        QVERIFY(port != 0);
+        const Result<quint16> listening = plain.listen(QHostAddress::LocalHost, 0);
+        QVERIFY2(listening, qPrintable(listening.message()));
+        const quint16 port = *listening;
         const QList<QByteArray> readings = httpLayerReading(port, bytes);
         QCOMPARE(readings.size(), 2);
         QCOMPARE(readings[0].split(' ').sliced(1),
@@ -243,8 +245,9 @@ private Q_SLOTS:
         BoundedTcpServer::Limits limits;
         limits.maxDescriptors = 64;
         server.setConnectionLimits(limits);
-        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
-        QVERIFY(port != 0);
+        const Result<quint16> listening = server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY2(listening, qPrintable(listening.message()));
+        const quint16 port = *listening;
         std::atomic<int> answered = 0;
         std::atomic<int> cut = 0;
         std::thread classroom([port, &answered, &cut] {

@@ -35,14 +35,15 @@ private:
     std::unique_ptr<Storage> openStorage() {
         auto storage = std::make_unique<Storage>();
         storage->setFilesFolder(m_dir.filePath(QStringLiteral("files")));
-        return storage->open(database()) ? std::move(storage) : nullptr;
+        return storage->open(database()).ok() ? std::move(storage) : nullptr;
     }
 
     // A server trusting this test's X-Forwarded-For, as it trusts nginx.
     std::unique_ptr<WebServer> startServer(Storage& storage, quint16& port) {
         auto server = std::make_unique<WebServer>(storage);
         server->setTrustedProxies({QHostAddress(QStringLiteral("127.0.0.1"))});
-        port = server->listen(QHostAddress::LocalHost, 0);
+        const Result<quint16> listening = server->listen(QHostAddress::LocalHost, 0);
+        port = listening ? *listening : quint16(0);
         return server;
     }
 

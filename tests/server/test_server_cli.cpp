@@ -2,6 +2,7 @@
 // quizora-server as an operator runs it: import, results, keygen, release
 // and serve, each in its own process on a temporary database.
 #include "programrun.h"
+#include "wireprotocol.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -127,8 +128,7 @@ private Q_SLOTS:
                                  path(QStringLiteral("Quizora.exe")), QStringLiteral("--key"),
                                  path(QStringLiteral("keys/quizora-update.key"))});
         QCOMPARE(release.exitCode, 0);
-        QVERIFY2(release.out.contains(
-                     QStringLiteral("/orbitdesk/online/descarcare/10.0.17/Quizora.exe")),
+        QVERIFY2(release.out.contains(wire::releasePrefix + QStringLiteral("10.0.17/Quizora.exe")),
                  qPrintable(release.out));
         const Run withoutKey = run({QStringLiteral("release"), QStringLiteral("10.0.18"),
                                     path(QStringLiteral("Quizora.exe"))});
@@ -314,12 +314,13 @@ private Q_SLOTS:
             delete reply;
             return std::pair{status, body};
         };
-        const QString archive = base + QStringLiteral("/app_tests.php?versiune=3&app_clnt="
-                                                      "3f2504e0-4f89-11d3-9a0c-0305e82c3301");
+        const QString client = QStringLiteral("3f2504e0-4f89-11d3-9a0c-0305e82c3301");
+        const QString archive = wire::archiveUrl(base, client);
         static const QRegularExpression setId(QStringLiteral("get=(\\d+)"));
         const QString id = setId.match(QString::fromUtf8(get(archive).second)).captured(1);
         QVERIFY(!id.isEmpty());
-        const QString download = base + QStringLiteral("/grile/Mare.txt?get=") + id;
+        const QString download =
+            base + wire::setDownloadPath(QStringLiteral("Mare"), id.toLongLong());
         QCOMPARE(get(download).second.size(), set.size());
         const qint64 idle = residentBytes(server.processId());
 
@@ -329,8 +330,8 @@ private Q_SLOTS:
             for (const int reader : readers)
                 ::close(reader);
         });
-        const QByteArray request =
-            "GET /grile/Mare.txt?get=" + id.toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        const QByteArray request = "GET " + download.sliced(base.size()).toLatin1() +
+                                   " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
         for (int i = 0; i < 64; ++i) {
             const int reader = ::socket(AF_INET, SOCK_STREAM, 0);
             QVERIFY(reader >= 0);
@@ -350,10 +351,8 @@ private Q_SLOTS:
 
         QCOMPARE(get(archive).first, 200);
         QCOMPARE(get(base + QStringLiteral("/forum")).first, 200);
-        QCOMPARE(get(base + QStringLiteral("/noutati")).first, 200);
-        QCOMPARE(get(base + QStringLiteral("/orbitdesk/online/update_check.php"),
-                     "app_clnt=3f2504e0-4f89-11d3-9a0c-0305e82c3301")
-                     .first,
+        QCOMPARE(get(base + wire::newsPath).first, 200);
+        QCOMPARE(get(base + wire::updateCheckPath, wire::updateCheckForm(client).toUtf8()).first,
                  200);
         const int another = get(download).first;
         QVERIFY2(another == 200 || another == 503, qPrintable(QString::number(another)));

@@ -13,7 +13,7 @@ private Q_SLOTS:
         const QStringList lines = startPageLines();
         QCOMPARE(lines.size(), 9);
         QCOMPARE(lines.at(2), QStringLiteral("<tr><td><b>Bun venit la invatarea pentru examen cu "
-                                             "Quizora 10.0.16 !</b></td></tr>"));
+                                             "Quizora " QUIZORA_VERSION " !</b></td></tr>"));
         QCOMPARE(lines.at(8), QStringLiteral("</body></html>"));
         QCOMPARE(joinPageLines({"a", "b"}), QStringLiteral("a\r\nb"));
     }

@@ -135,8 +135,8 @@ private Q_SLOTS:
     void replaceKeepsModeAndLeavesNothingBeside() {
         UpdateFixture update;
         QVERIFY(update.make());
-        const ReplaceResult result = replaceProgram(update.program, "new program");
-        QVERIFY2(result.ok, qPrintable(result.message));
+        const Result<QString> result = replaceProgram(update.program, "new program");
+        QVERIFY2(result, qPrintable(result.message()));
         QCOMPARE(readFile(update.program), QByteArray("new program"));
         QCOMPARE(modeOf(update.program), standInMode);
         QCOMPARE(QFileInfo(update.program).dir().entryList(QDir::Files | QDir::Hidden),
@@ -146,12 +146,12 @@ private Q_SLOTS:
     void failedReplaceKeepsTheOldProgram() {
         UpdateFixture update;
         QVERIFY(update.make());
-        QVERIFY(!replaceProgram(update.program, QByteArray()).ok);
+        QVERIFY(!replaceProgram(update.program, QByteArray()));
         QCOMPARE(readFile(update.program), update.oldProgram);
-        const ReplaceResult missing =
+        const Result<QString> missing =
             replaceProgram(update.dir.filePath(QStringLiteral("none/quizora")), "new");
-        QVERIFY(!missing.ok);
-        QVERIFY(!missing.message.isEmpty());
+        QVERIFY(!missing);
+        QVERIFY(!missing.message().isEmpty());
     }
 
     /// What the updater checks before it replaces anything.
@@ -192,15 +192,15 @@ private Q_SLOTS:
         QVERIFY(update.make());
         QVERIFY(this->spoil(update, spoil));
 
-        const CheckedUpdate checked = readCheckedUpdate(UpdateFolder(update.folder), update.program,
-                                                        QStringLiteral("10.0.16"));
-        QCOMPARE(checked.ok, message.isEmpty());
-        if (checked.ok) {
-            QCOMPARE(checked.bytes, update.newProgram);
-            QCOMPARE(checked.version, QStringLiteral("10.0.17"));
+        const Result<CheckedUpdate> checked = readCheckedUpdate(
+            UpdateFolder(update.folder), update.program, QStringLiteral("10.0.16"));
+        QCOMPARE(checked.ok(), message.isEmpty());
+        if (checked) {
+            QCOMPARE(checked->bytes, update.newProgram);
+            QCOMPARE(checked->version, QStringLiteral("10.0.17"));
         } else {
-            QVERIFY2(checked.message.contains(message), qPrintable(checked.message));
-            QVERIFY(checked.bytes.isEmpty());
+            // A refusal carries no bytes: it holds only its message.
+            QVERIFY2(checked.message().contains(message), qPrintable(checked.message()));
         }
     }
 
@@ -248,7 +248,7 @@ private Q_SLOTS:
             QVERIFY(chmod(QFile::encodeName(folder).constData(), 0777) == 0);
         }
 
-        const ReplaceResult result = replaceProgram(program, "new");
+        const Result<QString> result = replaceProgram(program, "new");
         QCOMPARE(readFile(victimFile), QByteArray("victim"));
         struct stat victimInfo {};
         QCOMPARE(stat(QFile::encodeName(victimFile).constData(), &victimInfo), 0);
@@ -257,11 +257,11 @@ private Q_SLOTS:
                                         QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("passwd")});
         if (!message.isEmpty()) {
-            QVERIFY(!result.ok);
-            QVERIFY2(result.message.contains(message), qPrintable(result.message));
+            QVERIFY(!result);
+            QVERIFY2(result.message().contains(message), qPrintable(result.message()));
             return;
         }
-        QVERIFY2(result.ok, qPrintable(result.message));
+        QVERIFY2(result, qPrintable(result.message()));
         QCOMPARE(readFile(program), QByteArray("new"));
         struct stat info {};
         QCOMPARE(stat(QFile::encodeName(program).constData(), &info), 0);
@@ -290,12 +290,12 @@ private Q_SLOTS:
         QVERIFY(chmod(QFile::encodeName(folder + QStringLiteral("/quizora")).constData(), 0755) ==
                 0);
 
-        const ReplaceResult result =
+        const Result<QString> result =
             replaceProgram(folder + QStringLiteral("/quizora"), "new", [&](ReplaceStep reached) {
                 if (reached == step)
                     QVERIFY(QFile::rename(folder, moved) && QFile::link(rootOnly, folder));
             });
-        QVERIFY2(result.ok, qPrintable(result.message));
+        QVERIFY2(result, qPrintable(result.message()));
         QCOMPARE(QDir(rootOnly).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                           QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("quizora")});
