@@ -6,8 +6,8 @@
 #include "unitExport.h"
 #include "unitInvatare.h"
 #include "unitIstoric.h"
-#include "unitMain.h"
-#include "unitRegisterUpdate.h"
+#include "mainwindow.h"
+#include "updatewindow.h"
 #include "unitTestare.h"
 #include "unitTetris.h"
 

@@ -9,7 +9,7 @@
 #include "settings.h"
 #include "testsupport.h"
 #include "unitExamen.h"
-#include "unitLoading.h"
+#include "loadingwindow.h"
 
 #include <QLabel>
 #include <QProcess>

@@ -8,7 +8,7 @@
 #include "settings.h"
 #include "settingsfixture.h"
 #include "testsupport.h"
-#include "unitMain.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QFile>

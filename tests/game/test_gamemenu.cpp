@@ -3,7 +3,7 @@
 #include "recordingservices.h"
 #include "settingsfixture.h"
 #include "testsupport.h"
-#include "unitMain.h"
+#include "mainwindow.h"
 #include "unitTetris.h"
 
 #include <QAction>

@@ -13,7 +13,7 @@
 #include "unitExamen.h"
 #include "unitInvatare.h"
 #include "unitIstoric.h"
-#include "unitMain.h"
+#include "mainwindow.h"
 #include "unitTestare.h"
 
 #include <QChart>

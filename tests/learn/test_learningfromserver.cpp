@@ -9,7 +9,7 @@
 #include "settingsfixture.h"
 #include "testsupport.h"
 #include "unitInvatare.h"
-#include "unitMain.h"
+#include "mainwindow.h"
 
 #include <QAction>
 #include <QApplication>

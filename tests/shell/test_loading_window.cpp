@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recordingservices.h"
 #include "test_net_server.h"
-#include "unitLoading.h"
+#include "loadingwindow.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -13,9 +13,9 @@
 #include "test_net_server.h"
 #include "testsupport.h"
 #include "unitHelpExemple.h"
-#include "unitLoading.h"
-#include "unitMain.h"
-#include "unitOptiuni.h"
+#include "loadingwindow.h"
+#include "mainwindow.h"
+#include "optionswindow.h"
 #include "unitSetariDespre.h"
 
 #include <QAction>

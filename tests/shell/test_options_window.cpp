@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recordingservices.h"
 #include "settingsfixture.h"
-#include "unitOptiuni.h"
+#include "optionswindow.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "releaseserver.h"
 #include "settingsfixture.h"
 #include "testsupport.h"
-#include "unitRegisterUpdate.h"
+#include "updatewindow.h"
 #include "updatefolder.h"
 #include "updateinstaller.h"
 #include "updaterresource.h"

@@ -5,8 +5,8 @@
 #include "settingsfixture.h"
 #include "test_net_server.h"
 #include "testsupport.h"
-#include "unitMain.h"
-#include "unitRegisterUpdate.h"
+#include "mainwindow.h"
+#include "updatewindow.h"
 #include "updatetestsupport.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitOptiuni.h"
+#include "optionswindow.h"
 
 #include "services.h"
 #include "widgets.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitLoading.h"
+#include "loadingwindow.h"
 
 #include "net.h"
 #include "services.h"

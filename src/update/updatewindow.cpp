@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitRegisterUpdate.h"
+#include "updatewindow.h"
 
 #include "net.h"
 #include "settings.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitMain.h"
+#include "mainwindow.h"
 
 #include "ansitext.h"
 #include "bridge.h"
@@ -10,8 +10,8 @@
 #include "pagecommandtable.h"
 #include "settings.h"
 #include "unitHelpExemple.h"
-#include "unitLoading.h"
-#include "unitOptiuni.h"
+#include "loadingwindow.h"
+#include "optionswindow.h"
 #include "unitSetariDespre.h"
 #include "updatefolder.h"
 #include "widgets.h"
