@@ -1,25 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "loadingwindow.h"
 
-#include "net.h"
+#include "loadingsession.h"
 #include "services.h"
-#include "url.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
-
-namespace {
-
-// Long enough that a load of a large set spends its time parsing, short
-// enough that the bar still moves smoothly (about one frame).
-constexpr qint64 kRepaintIntervalMs = 16;
-constexpr int kTimerIntervalMs = 250;
-
-} // namespace
 
 QString TfrmLoading::loadFailedTitle() {
     return QStringLiteral("Eroare la incarcare");
@@ -31,22 +20,13 @@ QString TfrmLoading::loadFailedText() {
                           "eroarea, apoi incercati din nou sa incarcati setul de grile.");
 }
 
-QString TfrmLoading::downloadFailedText() {
-    return QStringLiteral("Setul de grila nu s-a putut descarca de pe net.\n\n"
-                          "Verificati conexiunea de internet si incercati din nou.\n\n"
-                          "Daca problema persista, contactati echipa de suport tehnic.");
-}
-
-QString TfrmLoading::tooLargeText() {
-    return QStringLiteral("Setul de grila este mai mare de %1 MiB si nu a fost descarcat.\n\n"
-                          "Un set atat de mare nu poate fi incarcat in program.")
-        .arg(kMaxSetBytes / (qint64{1024} * 1024));
-}
-
 TfrmLoading::TfrmLoading(Services& services, const QString& source, QWidget* parent)
+    : TfrmLoading(services, SystemClock::instance(), source, parent) {}
+
+TfrmLoading::TfrmLoading(Services& services, Clock& clock, const QString& source, QWidget* parent)
     : QDialog(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_source(source) {
+      m_services(services), m_session(new LoadingSession(clock, source, this)) {
     setWindowTitle(QStringLiteral(" Incarcare..."));
     setFixedSize(420, 200);
 
@@ -82,13 +62,11 @@ TfrmLoading::TfrmLoading(Services& services, const QString& source, QWidget* par
     butRenunta->setEnabled(false);
     connect(butRenunta, &QPushButton::clicked, this, &TfrmLoading::butRenuntaClick);
 
-    timpPornire = new QTimer(this);
-    timpPornire->setInterval(kTimerIntervalMs);
-    connect(timpPornire, &QTimer::timeout, this, &TfrmLoading::timpPornireTimer);
-
-    timpInchidere = new QTimer(this);
-    timpInchidere->setInterval(kTimerIntervalMs);
-    connect(timpInchidere, &QTimer::timeout, this, &TfrmLoading::timpInchidereTimer);
+    connect(m_session, &LoadingSession::progress, this, &TfrmLoading::ShowProgress);
+    connect(m_session, &LoadingSession::setLoaded, this, &TfrmLoading::setLoaded);
+    connect(m_session, &LoadingSession::loadFailed, this, &TfrmLoading::showLoadFailure);
+    connect(m_session, &LoadingSession::downloadFailed, this, &TfrmLoading::showDownloadFailure);
+    connect(m_session, &LoadingSession::closeNow, this, &TfrmLoading::closeNow);
 }
 
 TfrmLoading::~TfrmLoading() = default;
@@ -99,7 +77,15 @@ int TfrmLoading::run() {
 }
 
 void TfrmLoading::start() {
-    timpPornire->start();
+    m_session->start();
+}
+
+void TfrmLoading::setSource(const QString& source) {
+    m_session->setSource(source);
+}
+
+const QString& TfrmLoading::source() const {
+    return m_session->source();
 }
 
 void TfrmLoading::ShowProgress(int position, const QString& text) {
@@ -107,73 +93,26 @@ void TfrmLoading::ShowProgress(int position, const QString& text) {
     lblStatus->setText(text);
     // The load runs on this thread without handling events: paint right now.
     repaint();
-    m_sincePaint.restart();
 }
 
-void TfrmLoading::showStep(const LoadStep& step, bool now) {
-    if (now || !m_sincePaint.isValid() || m_sincePaint.elapsed() >= kRepaintIntervalMs)
-        ShowProgress(step.position, step.text());
-}
-
-ProgressFn TfrmLoading::progressFn() {
-    return [this](const LoadStep& step) { showStep(step, false); };
-}
-
-void TfrmLoading::timpPornireTimer() {
-    timpPornire->stop();
-    m_loading = true;
-    if (m_source.startsWith(QStringLiteral("http"), Qt::CaseSensitive))
-        LoadFromUrl(m_source);
-    else
-        LoadFromFile(m_source);
-    m_loading = false;
-    // A close asked for while the download was waiting takes effect now; after
-    // a success the close timer is already running.
-    if (m_closeRequested && !timpInchidere->isActive())
-        QDialog::reject();
-}
-
-void TfrmLoading::LoadFromFile(const QString& path) {
-    finishLoad(::LoadFromFile(path, progressFn()));
-}
-
-void TfrmLoading::LoadFromUrl(const QString& url) {
-    showStep(LoadStep{2, LoadStep::Kind::Name}, false);
-    // The window waits here for the network: show the step before waiting.
-    showStep(LoadStep{6, LoadStep::Kind::Download}, true);
-    RequestOptions options;
-    options.maxBodyBytes = kMaxSetBytes;
-    const HttpResult result = httpGet(EncodeUrl(url), options);
-    if (!result.ok) {
-        downloadFailed(result);
-        return;
-    }
-    finishLoad(readDownloadedSet(result.body, url, progressFn()));
-}
-
-void TfrmLoading::finishLoad(const LoadOutcome& outcome) {
-    // Whatever was skipped while parsing, the last step is what the user sees.
-    showStep(outcome.lastStep, true);
-    if (outcome.ok) {
-        Q_EMIT setLoaded(outcome.set);
-        timpInchidere->start();
-        return;
-    }
+void TfrmLoading::showLoadFailure(const QString& errorText) {
     lblEroare->show();
-    mmEroare->setPlainText(outcome.errorText());
+    mmEroare->setPlainText(errorText);
     mmEroare->show();
     butRenunta->setEnabled(true);
     m_services.warning(this, loadFailedText(), loadFailedTitle());
 }
 
-void TfrmLoading::downloadFailed(const HttpResult& result) {
+void TfrmLoading::showDownloadFailure(const QString& message) {
     butRenunta->setEnabled(true);
-    m_services.message(this, result.tooLarge ? tooLargeText() : downloadFailedText());
+    m_services.message(this, message);
 }
 
-void TfrmLoading::timpInchidereTimer() {
-    timpInchidere->stop();
-    accept();
+void TfrmLoading::closeNow(bool accepted) {
+    if (accepted)
+        accept();
+    else
+        QDialog::reject();
 }
 
 void TfrmLoading::butRenuntaClick() {
@@ -181,12 +120,8 @@ void TfrmLoading::butRenuntaClick() {
 }
 
 void TfrmLoading::reject() {
-    if (m_loading) {
-        m_closeRequested = true;
-        return;
-    }
-    timpPornire->stop();
-    QDialog::reject();
+    if (m_session->requestClose())
+        QDialog::reject();
 }
 
 void TfrmLoading::keyPressEvent(QKeyEvent* event) {

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "application.h"
+
+#include "historystore.h"
+#include "mainwindow.h"
+#include "unitExamen.h"
+#include "unitExport.h"
+#include "unitInvatare.h"
+#include "unitIstoric.h"
+#include "unitTestare.h"
+#include "unitTetris.h"
+#include "updatechecker.h"
+#include "updatewindow.h"
+
+namespace {
+
+using Window = TfrmMain::Window;
+using Made = std::unique_ptr<QDialog>;
+
+void wireActivities(TfrmMain& main, HistoryStore& history) {
+    main.setWindowFactory(Window::Export, [](TfrmMain& owner) -> Made {
+        return std::make_unique<TfrmExport>(owner.services(), owner.settings(), owner.current_set,
+                                            &owner);
+    });
+    main.setWindowFactory(Window::Learning, [&history](TfrmMain& owner) -> Made {
+        return std::make_unique<TfrmInvatare>(owner.services(), owner.settings(), owner.current_set,
+                                              &history, &owner);
+    });
+    main.setWindowFactory(Window::SelfTest, [&history](TfrmMain& owner) -> Made {
+        return std::make_unique<TfrmTestare>(owner.services(), owner.settings(), owner.current_set,
+                                             &history, &owner);
+    });
+    main.setWindowFactory(Window::Exam, [&history](TfrmMain& owner) -> Made {
+        if (!examCanStart(owner.services(), owner.settings(), &owner))
+            return nullptr;
+        return std::make_unique<TfrmExamen>(owner.services(), owner.settings(), owner.current_set,
+                                            owner.archive_url, &history, TfrmExamen::Clock(),
+                                            &owner);
+    });
+    main.setWindowFactory(Window::History, [&history](TfrmMain& owner) -> Made {
+        return std::make_unique<TfrmIstoric>(owner.services(), owner.current_set, history, &owner);
+    });
+}
+
+void wireUpdate(TfrmMain& main) {
+    main.setWindowFactory(Window::Update, [](TfrmMain& owner) -> Made {
+        return std::make_unique<TfrmRegisterUpdate>(owner.services(), owner.settings(), &owner);
+    });
+    // The start's silent check, over the settings as they are when it runs.
+    auto* silent = new UpdateChecker(main.settings(), &main);
+    main.setUpdateCheck([&main, silent] {
+        return silent->offerUpdate([&main](const QString& text, const QString& title) {
+            return main.services().ask(&main, text, title);
+        });
+    });
+}
+
+} // namespace
+
+void wireApplication(TfrmMain& main, HistoryStore& history) {
+    wireActivities(main, history);
+    wireUpdate(main);
+    main.setWindowFactory(Window::Game, [](TfrmMain& owner) -> Made {
+        return std::make_unique<TfrmTetris>(owner.services(), clockSeededRandom(), bestScoresPath(),
+                                            &owner);
+    });
+}
