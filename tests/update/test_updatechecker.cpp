@@ -55,16 +55,15 @@ private Q_SLOTS:
         UpdateChecker checker(m_stored);
         QStringList questions;
 
-        QCOMPARE(checker.offerUpdate([&](const QString& text, const QString& title) {
+        const bool wanted = checker.offerUpdate([&](const QString& text, const QString& title) {
             questions << text << title;
             return userSays;
-        }),
-                 update);
-        QCOMPARE(questions, asked ? QStringList{QStringLiteral("Exista o versiune mai noua a "
-                                                               "programului.\r\nDoriti sa "
-                                                               "actualizati programul?"),
-                                                QStringLiteral("Versiune noua")}
-                                  : QStringList());
+        });
+        QCOMPARE(wanted, update);
+        const QStringList question{QStringLiteral("Exista o versiune mai noua a programului.\r\n"
+                                                  "Doriti sa actualizati programul?"),
+                                   QStringLiteral("Versiune noua")};
+        QCOMPARE(questions, asked ? question : QStringList());
         // The silent check keeps no offer.
         QVERIFY(checker.installer().offeredUrl().isEmpty());
         if (!answer.isNull()) {
