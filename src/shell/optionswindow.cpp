@@ -202,7 +202,7 @@ void TfrmOptiuni::butOKClick() {
     setEnabled(false); // saving may wait for the keychain: no second OK meanwhile
     const Result<void> saved = SaveSettings(s);
     setEnabled(true);
-    if (!saved.ok) {
+    if (!saved) {
         // the record already holds the entries; the user may correct and retry
         m_services.warning(this, saved.message(), QStringLiteral("Quizora"));
         return;
