@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exportwindowtest.h"
 #include "htmlview.h"
+#include "mainwindow.h"
 #include "modalwindow.h"
 #include "productserver.h"
 #include "readback.h"
@@ -8,7 +9,6 @@
 #include "settings.h"
 #include "settingsfixture.h"
 #include "testsupport.h"
-#include "mainwindow.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "mainwindow.h"
 #include "modalwindow.h"
 #include "recordingservices.h"
 #include "settingsfixture.h"
 #include "testsupport.h"
-#include "mainwindow.h"
 #include "unitTetris.h"
 
 #include <QAction>
