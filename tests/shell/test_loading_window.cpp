@@ -2,6 +2,7 @@
 #include "loadingsession.h"
 #include "loadingwindow.h"
 #include "recordingservices.h"
+#include "sampleblock.h"
 #include "test_net_server.h"
 
 #include <QLabel>
@@ -14,16 +15,6 @@
 #include <QTimer>
 
 namespace {
-
-// One block of the standard format with three answers, the key given.
-QByteArray block(int number, const QByteArray& key, const QByteArray& answerB = "b. doi") {
-    return QByteArray::number(number) + ". Intrebarea " + QByteArray::number(number) +
-           "?\r\na. unu\r\n" + answerB + "\r\nc. trei\r\n\r\nANS: " + key + "\r\n\r\n";
-}
-
-QByteArray threeQuestions() {
-    return block(1, "A") + block(2, "b") + block(3, "3");
-}
 
 // Keeps every set the window publishes.
 struct Published {
@@ -139,7 +130,7 @@ void TestLoading::largeSetRepaintsOnlyNowAndThen() {
     QByteArray text;
     const int questions = 5000;
     for (int i = 1; i <= questions; ++i)
-        text += block(i, "C");
+        text += questionBlock(i, "C");
     TfrmLoading frm(m_services, writeFile("mare.txt", text));
     Published published(frm);
     PaintCounter paints;
@@ -163,8 +154,8 @@ void TestLoading::failedLoadStopsAtTheFailingStep_data() {
     QTest::addColumn<QString>("error");
 
     QTest::newRow("empty answer of question 2")
-        << "bad.txt" << block(1, "A") + block(2, "A", "") + block(3, "A") << 40
-        << "Se proceseaza intrebarea numarul 2, raspunsul numarul 2..."
+        << "bad.txt" << questionBlock(1, "A") + questionBlock(2, "A", "") + questionBlock(3, "A")
+        << 40 << "Se proceseaza intrebarea numarul 2, raspunsul numarul 2..."
         << "S-a gasit o eroare la intrebarea numarul 2.";
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakeclock.h"
 #include "loadingsession.h"
+#include "sampleblock.h"
 #include "test_net_server.h"
 
 #include <QSignalSpy>
@@ -8,16 +9,6 @@
 #include <QTest>
 
 namespace {
-
-// One block of the standard format with three answers, the key given.
-QByteArray block(int number, const QByteArray& key, const QByteArray& answerB = "b. doi") {
-    return QByteArray::number(number) + ". Intrebarea " + QByteArray::number(number) +
-           "?\r\na. unu\r\n" + answerB + "\r\nc. trei\r\n\r\nANS: " + key + "\r\n\r\n";
-}
-
-QByteArray threeQuestions() {
-    return block(1, "A") + block(2, "b") + block(3, "3");
-}
 
 /// Everything a session tells, in order of kind.
 struct Told {
@@ -111,12 +102,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
 
         QTest::newRow("empty answer of question 2")
-            << "bad.txt" << block(1, "A") + block(2, "A", "") + block(3, "A") << 40
+            << "bad.txt"
+            << questionBlock(1, "A") + questionBlock(2, "A", "") + questionBlock(3, "A") << 40
             << "Se proceseaza intrebarea numarul 2, raspunsul numarul 2..."
             << "S-a gasit o eroare la intrebarea numarul 2.";
         QTest::newRow("blank key of question 3")
-            << "bad.txt" << block(1, "A") + block(2, "A") + block(3, "") << 70
-            << "Se proceseaza raspunsul intrebarii numarul 3..."
+            << "bad.txt" << questionBlock(1, "A") + questionBlock(2, "A") + questionBlock(3, "")
+            << 70 << "Se proceseaza raspunsul intrebarii numarul 3..."
             << "S-a gasit o eroare la intrebarea numarul 3.";
         QTest::newRow("seven extra empty lines add a question")
             << "bad.txt" << threeQuestions() + QByteArray(7, '\0').replace('\0', "\r\n") << 78
