@@ -202,12 +202,8 @@ private Q_SLOTS:
             QCOMPARE(frm->lblVersiuneLocala->text(), QStringLiteral("10.0.16"));
             QCOMPARE(frm->lblVersiuneServer->text(), QStringLiteral("10.0.17"));
         }
-        if (!answer.isNull()) {
-            const QByteArray request = server.requests.value(0);
-            QCOMPARE(TinyHttpServer::requestLine(request),
-                     QByteArray("POST /orbitdesk/online/update_check.php HTTP/1.1"));
-            QVERIFY(request.contains("name=\"app_clnt\"\r\n\r\n" + m_stored.ClientId.toUtf8()));
-        }
+        // The request itself is the checker's (test_updatechecker).
+        QCOMPARE(server.requests.size(), answer.isNull() ? 0 : 1);
     }
 
     void buttonsCloseOrGoBack_data() {

@@ -66,12 +66,6 @@ private Q_SLOTS:
         QCOMPARE(questions, asked ? question : QStringList());
         // The silent check keeps no offer.
         QVERIFY(checker.installer().offeredUrl().isEmpty());
-        if (!answer.isNull()) {
-            const QByteArray request = server.requests.value(0);
-            QCOMPARE(TinyHttpServer::requestLine(request),
-                     QByteArray("POST /orbitdesk/online/update_check.php HTTP/1.1"));
-            QVERIFY(request.contains("name=\"app_clnt\"\r\n\r\n" + m_stored.ClientId.toUtf8()));
-        }
     }
 
     void checkKeepsOnlyAnOffer_data() {
@@ -96,6 +90,12 @@ private Q_SLOTS:
 
         QCOMPARE(int(checker.check().kind), kind);
         QCOMPARE(checker.installer().offeredUrl(), url);
+        if (!answer.isNull()) {
+            const QByteArray request = server.requests.value(0);
+            QCOMPARE(TinyHttpServer::requestLine(request),
+                     QByteArray("POST /orbitdesk/online/update_check.php HTTP/1.1"));
+            QVERIFY(request.contains("name=\"app_clnt\"\r\n\r\n" + m_stored.ClientId.toUtf8()));
+        }
     }
 
     /// A settings change after the checker was made counts at the next check.
