@@ -57,6 +57,7 @@ class TestMainWindow : public QObject {
     SystemLog m_hostileLog;
     std::unique_ptr<TfrmMain> m_hostileMain;
     QList<TfrmMain::Window> m_opened;
+    QStringList m_standardCalls; ///< the first argument of each "xstandard" call
 
     TfrmMain& hostileMain() {
         if (!m_hostileMain) {
@@ -71,6 +72,9 @@ class TestMainWindow : public QObject {
                     return dialog;
                 });
             }
+            m_hostileMain->bridge()->setHandler(
+                PageCommand::Standard,
+                [this](const QStringList& args) { m_standardCalls << args.value(0); });
         }
         return *m_hostileMain;
     }
@@ -375,11 +379,18 @@ private Q_SLOTS:
         rec_grila set = oneQuestionSet(QStringLiteral("1. ") + name,
                                        {QStringLiteral("A) ") + name, QStringLiteral("B) b")}, 1);
         set.name = name;
+        // The page's calls reach the handlers in the order it makes them: a
+        // marker call made after its load, its images and its timers comes
+        // after any call the name could make. "xstandard" carries it.
+        m_standardCalls.clear();
         QSignalSpy loaded(frm.browser, &QWebEngineView::loadFinished);
         frm.publishSet(set);
         QVERIFY(waitForLoad(loaded));
         const QUrl page = frm.browser->url();
-        QTest::qWait(300);
+        startScript(*frm.browser, "setTimeout(function () { requestAnimationFrame(function () {"
+                                  " window.external.xstandard('marker'); }); }, 0);");
+        QTRY_VERIFY(m_standardCalls.contains(QStringLiteral("marker")));
+        QCOMPARE(m_standardCalls, QStringList{QStringLiteral("marker")});
         QCOMPARE(frm.browser->url(), page);
         QCOMPARE(m_opened, QList<TfrmMain::Window>{});
         QVERIFY(!QApplication::activeModalWidget());
