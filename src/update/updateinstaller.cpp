@@ -204,7 +204,7 @@ Result<QByteArray> UpdateInstaller::download() {
         return QByteArray();
 
     const UpdatePaths paths = updatePaths(m_folder->path(), m_setup.programFile);
-    const Result<QByteArray> sha256 = downloadInto(paths.downloadedFile);
+    Result<QByteArray> sha256 = downloadInto(paths.downloadedFile);
     if (!sha256)
         return sha256;
 
