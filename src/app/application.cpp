@@ -11,6 +11,7 @@
 #include "unitTetris.h"
 #include "updatechecker.h"
 #include "updatewindow.h"
+#include "widgets.h"
 
 namespace {
 
@@ -49,7 +50,9 @@ void wireUpdate(TfrmMain& main) {
     // The start's silent check, over the settings as they are when it runs.
     auto* silent = new UpdateChecker(main.settings(), &main);
     main.setUpdateCheck([&main, silent] {
-        return silent->offerUpdate([&main](const QString& text, const QString& title) {
+        auto busy = std::make_unique<BusyCursor>();
+        return silent->offerUpdate([&main, &busy](const QString& text, const QString& title) {
+            busy.reset(); // the question waits for the user, not for the server
             return main.services().ask(&main, text, title);
         });
     });
