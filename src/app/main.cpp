@@ -1,16 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "clock.h"
-#include "exportwindow.h"
-#include "gamewindow.h"
+#include "application.h"
 #include "historystore.h"
+#include "mainwindow.h"
 #include "qttranslation.h"
 #include "services.h"
-#include "unitExamen.h"
-#include "unitInvatare.h"
-#include "unitIstoric.h"
-#include "unitMain.h"
-#include "unitRegisterUpdate.h"
-#include "unitTestare.h"
 
 #include <QApplication>
 
@@ -28,46 +21,7 @@ int main(int argc, char** argv) {
         services.warning(QApplication::activeWindow(), text);
     });
     TfrmMain frmMain(services);
-    frmMain.setWindowFactory(
-        TfrmMain::Window::Export, [](TfrmMain& owner) -> std::unique_ptr<QDialog> {
-            return std::make_unique<TfrmExport>(owner.services(), SystemClock::instance(),
-                                                owner.settings(), owner.current_set, &owner);
-        });
-    frmMain.setWindowFactory(
-        TfrmMain::Window::Learning, [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
-            return std::make_unique<TfrmInvatare>(owner.services(), owner.settings(),
-                                                  owner.current_set, &history, &owner);
-        });
-    frmMain.setWindowFactory(
-        TfrmMain::Window::SelfTest, [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
-            return std::make_unique<TfrmTestare>(owner.services(), owner.settings(),
-                                                 owner.current_set, &history, &owner);
-        });
-    frmMain.setWindowFactory(
-        TfrmMain::Window::Exam, [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
-            if (!examCanStart(owner.services(), owner.settings(), &owner))
-                return nullptr;
-            return std::make_unique<TfrmExamen>(owner.services(), owner.settings(),
-                                                owner.current_set, owner.archive_url, &history,
-                                                TfrmExamen::Clock(), &owner);
-        });
-    frmMain.setWindowFactory(TfrmMain::Window::History,
-                             [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
-                                 return std::make_unique<TfrmIstoric>(
-                                     owner.services(), owner.current_set, history, &owner);
-                             });
-    // Kept hidden for the whole run: the silent update check runs on it.
-    TfrmRegisterUpdate frmRegisterUpdate(services, frmMain.settings());
-    frmMain.setUpdateCheck([&] { return frmRegisterUpdate.askToUpdate(&frmMain); });
-    frmMain.setWindowFactory(
-        TfrmMain::Window::Update, [](TfrmMain& owner) -> std::unique_ptr<QDialog> {
-            return std::make_unique<TfrmRegisterUpdate>(owner.services(), owner.settings(), &owner);
-        });
-    frmMain.setWindowFactory(
-        TfrmMain::Window::Game, [](TfrmMain& owner) -> std::unique_ptr<QDialog> {
-            return std::make_unique<TfrmTetris>(owner.services(), SystemClock::instance(),
-                                                clockSeededRandom(), bestScoresPath(), &owner);
-        });
+    wireApplication(frmMain, history);
     frmMain.show();
     return app.exec();
 }

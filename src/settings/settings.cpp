@@ -95,22 +95,19 @@ QSettings openStore() {
 // Creates the settings file, readable by its owner only, before anything is
 // written into it: the file may hold the proxy password, and QSettings keeps
 // the permissions of an existing file when it rewrites it.
-bool prepareFile(QString* error) {
+Result<void> prepareFile() {
     const QString path = settingsFileName();
     QFile file(path);
     if (file.exists()) {
         // an older file may still be readable by others; a store that is not
         // a file fails later with the store's own error
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        return true;
+        return {};
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        if (error != nullptr)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(file.errorString());
+    return {};
 }
 
 // The system's text for a settings file that could not be written.
@@ -299,7 +296,7 @@ void setSecretStore(SecretStore* store) {
 
 bool LoadSettings(rec_setari& s) {
     proxyPassUnread = false;
-    if (!prepareFile(nullptr))
+    if (!prepareFile())
         return false;
     QSettings store = openStore();
     if (store.status() != QSettings::NoError)
@@ -315,16 +312,15 @@ bool LoadSettings(rec_setari& s) {
     return true;
 }
 
-SettingsSaveResult SaveSettings(const rec_setari& s) {
-    QString error;
-    if (!prepareFile(&error))
-        return {false, error};
+Result<void> SaveSettings(const rec_setari& s) {
+    if (Result<void> prepared = prepareFile(); !prepared)
+        return prepared;
     QSettings store = openStore();
     for (const SettingsField& field : settingsFields())
         writeField(store, field, s);
     store.sync();
     if (store.status() != QSettings::NoError)
-        return {false, writeErrorText()};
+        return fail(writeErrorText());
     return {};
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "result.h"
+
 #include <QString>
 
 /// Where the product web server answers unless the settings or the
@@ -41,16 +43,11 @@ constexpr bool isOn(int flag) {
 /// that finds no client identifier issues one and stores it at once.
 [[nodiscard]] bool LoadSettings(rec_setari& s);
 
-struct SettingsSaveResult {
-    bool ok = true;
-    QString error; ///< the system's text for the failure
-};
-
-/// Writes every value of `s`. The proxy password goes to the system keychain
-/// when one answers, otherwise into the settings file, which only its owner
-/// may read. A password the last load could not get from the keychain (empty
-/// in the record) stays there unless a new one is given or the record was reset.
-[[nodiscard]] SettingsSaveResult SaveSettings(const rec_setari& s);
+/// Writes every value of `s`; a failure carries the system's text. The proxy password goes to the
+/// system keychain when one answers, otherwise into the settings file, which only its owner may
+/// read. A password the last load could not get from the keychain (empty in the record) stays there
+/// unless a new one is given or the record was reset.
+Result<void> SaveSettings(const rec_setari& s);
 
 /// Sets every preference to its reset value; the installation's client
 /// identifier and server address stay.

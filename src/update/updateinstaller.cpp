@@ -33,29 +33,30 @@ QString stoppedText(const QString& why) {
 
 /// Creates `path` for writing into `file`; never opens what is already
 /// there, a link least of all.
-QString createNewFile(const QString& path, mode_t mode, QFile& file) {
+Result<void> createNewFile(const QString& path, mode_t mode, QFile& file) {
     const int fd = open(QFile::encodeName(path).constData(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
         if (errno == EEXIST)
-            return stoppedText(QStringLiteral("In dosarul actualizarii exista deja %1.").arg(path));
-        return stoppedText(QStringLiteral("Fisierul %1 nu s-a putut crea (%2).")
-                               .arg(path, QString::fromLocal8Bit(strerror(errno))));
+            return fail(
+                stoppedText(QStringLiteral("In dosarul actualizarii exista deja %1.").arg(path)));
+        return fail(stoppedText(QStringLiteral("Fisierul %1 nu s-a putut crea (%2).")
+                                    .arg(path, QString::fromLocal8Bit(strerror(errno)))));
     }
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         close(fd);
-        return stoppedText(QStringLiteral("Fisierul %1 nu s-a putut scrie.").arg(path));
+        return fail(stoppedText(QStringLiteral("Fisierul %1 nu s-a putut scrie.").arg(path)));
     }
     return {};
 }
 
-QString writeNewFile(const QString& path, const QByteArray& bytes, mode_t mode) {
+Result<void> writeNewFile(const QString& path, const QByteArray& bytes, mode_t mode) {
     QFile file;
-    if (QString error = createNewFile(path, mode, file); !error.isEmpty())
-        return error;
+    if (Result<void> created = createNewFile(path, mode, file); !created)
+        return created;
     if (file.write(bytes) != bytes.size() || !file.flush())
-        return stoppedText(
-            QStringLiteral("Fisierul %1 nu s-a putut scrie: %2.").arg(path, file.errorString()));
+        return fail(stoppedText(
+            QStringLiteral("Fisierul %1 nu s-a putut scrie: %2.").arg(path, file.errorString())));
     return {};
 }
 
@@ -114,52 +115,48 @@ RequestOptions UpdateInstaller::options(qint64 maxBytes) const {
     return options;
 }
 
-UpdateInstaller::Outcome UpdateInstaller::fail(const QString& text) {
+Result<UpdateInstaller::Outcome> UpdateInstaller::failWith(const Failure& failure) {
     m_folder.reset();
-    m_error = text;
-    return Outcome::Failed;
+    return failure;
 }
 
 UpdateInstaller::Outcome UpdateInstaller::stop() {
     m_folder.reset(); // with everything written into it
-    m_error.clear();
     return Outcome::Cancelled;
 }
 
-UpdateInstaller::Outcome UpdateInstaller::apply() {
-    m_error.clear();
+Result<UpdateInstaller::Outcome> UpdateInstaller::apply() {
     m_size = 0;
     if (isCancelled())
         return stop();
     if (!updaterCanName(m_setup.programFile))
-        return fail(stoppedText(QStringLiteral(
+        return failWith(fail(stoppedText(QStringLiteral(
             "Calea programului contine \"%32\", pe care programul de actualizare l-ar citi ca "
             "spatiu si ar inlocui alt fisier. Mutati programul intr-un dosar fara \"%32\" in "
-            "nume.")));
+            "nume."))));
 
-    if (const QString refused = refusedOffer(); !refused.isEmpty())
-        return fail(refused);
+    if (const Result<void> offer = checkOffer(); !offer)
+        return failWith(offer.failure());
 
     // Run as root, an updater the user's account can swap would run its code as root.
     const bool needsRoot = m_setup.needsRoot(m_setup.programFile);
     if (needsRoot && !onlyRootCanChange(m_setup.installedUpdater))
-        return fail(stoppedText(QStringLiteral(
+        return failWith(fail(stoppedText(QStringLiteral(
             "Programul este instalat pentru toti utilizatorii, dar programul de actualizare "
             "instalat cu el lipseste sau poate fi schimbat de alti utilizatori. Actualizati "
-            "programul prin administratorul de pachete al sistemului.")));
+            "programul prin administratorul de pachete al sistemului."))));
 
-    QByteArray signature;
-    const QString downloadError = download(signature);
+    const Result<QByteArray> signature = download();
     if (isCancelled())
         return stop();
-    if (!downloadError.isEmpty())
-        return fail(downloadError);
+    if (!signature)
+        return failWith(signature.failure());
 
-    const QString writeError = writeFiles(signature);
+    const Result<void> written = writeFiles(*signature);
     if (isCancelled())
         return stop();
-    if (!writeError.isEmpty())
-        return fail(writeError);
+    if (!written)
+        return failWith(written.failure());
 
     // The updater reads the folder after the program has ended: it must outlive us.
     m_folder->setAutoRemove(false);
@@ -171,66 +168,67 @@ UpdateInstaller::Outcome UpdateInstaller::apply() {
     return Outcome::Started;
 }
 
-QString UpdateInstaller::refusedOffer() const {
+Result<void> UpdateInstaller::checkOffer() const {
     if (!isWebAddress(QUrl(m_url)))
-        return stoppedText(QStringLiteral("Adresa de descarcare oferita nu este o adresa http sau "
-                                          "https."));
+        return fail(stoppedText(QStringLiteral("Adresa de descarcare oferita nu este o adresa "
+                                               "http sau https.")));
     // Checked again here: whoever sets the offer, an older release never installs.
     if (!isLaterVersion(m_version, m_setup.ownVersion))
-        return stoppedText(QStringLiteral("Versiunea oferita %1 nu este mai noua decat versiunea "
-                                          "%2 a programului.")
-                               .arg(m_version.left(40), m_setup.ownVersion));
+        return fail(stoppedText(QStringLiteral("Versiunea oferita %1 nu este mai noua decat "
+                                               "versiunea %2 a programului.")
+                                    .arg(m_version.left(40), m_setup.ownVersion)));
     return {};
 }
 
-QString UpdateInstaller::makeFolder() {
+Result<void> UpdateInstaller::makeFolder() {
     m_folder = std::make_unique<QTemporaryDir>(
         QDir(m_setup.tempFolder).filePath(QLatin1String(updateFolderTemplate)));
     if (!m_folder->isValid() || !isPrivateFolder(m_folder->path()))
-        return stoppedText(QStringLiteral("Dosarul actualizarii nu s-a putut crea in %1.")
-                               .arg(m_setup.tempFolder));
+        return fail(stoppedText(QStringLiteral("Dosarul actualizarii nu s-a putut crea in %1.")
+                                    .arg(m_setup.tempFolder)));
     return {};
 }
 
-QString UpdateInstaller::download(QByteArray& signature) {
+Result<QByteArray> UpdateInstaller::download() {
     const HttpResult head = httpHead(m_url, options(m_setup.maxBytes));
     if (head.tooLarge)
-        return tooLargeText(m_setup.maxBytes);
+        return fail(tooLargeText(m_setup.maxBytes));
     if (!head.ok)
-        return head.errorMessage;
+        return fail(head.errorMessage);
     m_size = std::max<qint64>(head.length, 0);
-    if (QString error = makeFolder(); !error.isEmpty())
-        return error;
+    if (Result<void> made = makeFolder(); !made)
+        return made.failure();
     Q_EMIT statusChanged(QStringLiteral("Descarcare fisier de actualizare..."));
+    // A cancel is seen by the caller, whatever comes back.
     if (isCancelled())
-        return {};
+        return QByteArray();
 
-    QByteArray sha256;
     const UpdatePaths paths = updatePaths(m_folder->path(), m_setup.programFile);
-    if (QString error = downloadInto(paths.downloadedFile, sha256); !error.isEmpty())
-        return error;
+    Result<QByteArray> sha256 = downloadInto(paths.downloadedFile);
+    if (!sha256)
+        return sha256;
 
     const HttpResult sig = httpGet(m_url + QStringLiteral(".sig"), options(maxSignatureFileBytes));
     if (!sig.ok)
-        return sig.cancelled ? QString() : QLatin1String(unsignedUpdateText);
+        return sig.cancelled ? Result<QByteArray>(QByteArray())
+                             : fail(QLatin1String(unsignedUpdateText));
     const std::optional<QString> version =
-        verifiedReleaseVersionOfDigest(m_setup.keys, sha256, sig.body);
+        verifiedReleaseVersionOfDigest(m_setup.keys, *sha256, sig.body);
     if (!version)
-        return QLatin1String(unsignedUpdateText);
+        return fail(QLatin1String(unsignedUpdateText));
     // An older release keeps a valid signature: it must be the version offered.
     if (*version != m_version)
-        return stoppedText(
+        return fail(stoppedText(
             QStringLiteral("Fisierul descarcat este semnat pentru versiunea %1, nu pentru "
                            "versiunea oferita %2.")
-                .arg(*version, m_version));
-    signature = sig.body;
-    return {};
+                .arg(*version, m_version)));
+    return sig.body;
 }
 
-QString UpdateInstaller::downloadInto(const QString& path, QByteArray& sha256) {
+Result<QByteArray> UpdateInstaller::downloadInto(const QString& path) {
     QFile file;
-    if (QString error = createNewFile(path, 0600, file); !error.isEmpty())
-        return error;
+    if (Result<void> created = createNewFile(path, 0600, file); !created)
+        return created.failure();
     // A body longer than the HEAD announced is not the file that was announced.
     const qint64 cap = m_size > 0 ? std::min(m_size, m_setup.maxBytes) : m_setup.maxBytes;
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -243,29 +241,28 @@ QString UpdateInstaller::downloadInto(const QString& path, QByteArray& sha256) {
     Q_EMIT workBegin();
     const HttpResult body = httpGet(m_url, withProgress);
     if (body.tooLarge)
-        return cap < m_setup.maxBytes
-                   ? stoppedText(QStringLiteral("Serverul a trimis mai mult decat marimea "
-                                                "anuntata de %1.")
-                                     .arg(counted(cap, u"octet", u"octeti")))
-                   : tooLargeText(m_setup.maxBytes);
+        return fail(cap < m_setup.maxBytes
+                        ? stoppedText(QStringLiteral("Serverul a trimis mai mult decat marimea "
+                                                     "anuntata de %1.")
+                                          .arg(counted(cap, u"octet", u"octeti")))
+                        : tooLargeText(m_setup.maxBytes));
     if (!body.ok)
-        return body.errorMessage;
+        return fail(body.errorMessage);
     if (!file.flush() || fsync(file.handle()) != 0)
-        return stoppedText(
-            QStringLiteral("Fisierul %1 nu s-a putut scrie: %2.").arg(path, file.errorString()));
+        return fail(stoppedText(
+            QStringLiteral("Fisierul %1 nu s-a putut scrie: %2.").arg(path, file.errorString())));
     Q_EMIT workEnd();
-    sha256 = hash.result();
-    return {};
+    return hash.result();
 }
 
-QString UpdateInstaller::writeFiles(const QByteArray& signature) {
+Result<void> UpdateInstaller::writeFiles(const QByteArray& signature) {
     Q_EMIT statusChanged(QStringLiteral("Actualizare aplicatie..."));
     if (isCancelled())
         return {};
 
     const QByteArray updater = carriedUpdater();
     if (updater.isEmpty())
-        return stoppedText(QStringLiteral("Programul de actualizare lipseste din program."));
+        return fail(stoppedText(QStringLiteral("Programul de actualizare lipseste din program.")));
     const UpdatePaths paths = updatePaths(m_folder->path(), m_setup.programFile);
     const struct {
         const QString& path;
@@ -275,8 +272,8 @@ QString UpdateInstaller::writeFiles(const QByteArray& signature) {
                  {paths.keyFile, m_setup.updaterKey, 0600},
                  {paths.updaterFile, updater, 0700}};
     for (const auto& [path, bytes, mode] : files) {
-        if (QString error = writeNewFile(path, bytes, mode); !error.isEmpty())
-            return error;
+        if (Result<void> written = writeNewFile(path, bytes, mode); !written)
+            return written;
     }
     return {};
 }

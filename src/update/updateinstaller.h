@@ -2,6 +2,7 @@
 #pragma once
 
 #include "net.h"
+#include "result.h"
 #include "updatecheck.h"
 
 #include <QByteArray>
@@ -34,7 +35,6 @@ class UpdateInstaller : public QObject {
 public:
     enum class Outcome {
         Started,   ///< the updater runs (or could not start): the program ends now
-        Failed,    ///< errorText() says why
         Cancelled, ///< cancel() stopped it
     };
 
@@ -76,10 +76,9 @@ public:
     /// The length the HEAD answer declared; 0 when none (or before it).
     qint64 updateSize() const { return m_size; }
 
-    /// Downloads the offer, checks it, writes its files and starts the updater.
-    Outcome apply();
-    /// Why the last apply() failed.
-    const QString& errorText() const { return m_error; }
+    /// Downloads the offer, checks it, writes its files and starts the
+    /// updater; a failure says why.
+    Result<Outcome> apply();
 
     /// Stops the update at whatever step it is; from then on apply() ends
     /// as Cancelled without starting anything.
@@ -97,20 +96,21 @@ Q_SIGNALS:
     void workEnd();
 
 private:
-    Outcome fail(const QString& text);
+    Result<Outcome> failWith(const Failure& failure);
     Outcome stop();
     RequestOptions options(qint64 maxBytes) const;
-    QString refusedOffer() const;
-    QString makeFolder();
-    QString download(QByteArray& signature);
-    QString downloadInto(const QString& path, QByteArray& sha256);
-    QString writeFiles(const QByteArray& signature);
+    Result<void> checkOffer() const;
+    Result<void> makeFolder();
+    /// The signature of the downloaded file.
+    Result<QByteArray> download();
+    /// The SHA-256 of what was written to `path`.
+    Result<QByteArray> downloadInto(const QString& path);
+    Result<void> writeFiles(const QByteArray& signature);
 
     Setup m_setup;
     QString m_version;
     QString m_url;
     qint64 m_size = 0;
-    QString m_error;
     CancelFlag m_cancel;
     std::unique_ptr<QTemporaryDir> m_folder;
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "htmlview.h"
+#include "loadingwindow.h"
 #include "net.h"
 #include "numberedset.h"
 #include "pagebody.h"
@@ -9,7 +10,6 @@
 #include "settings.h"
 #include "testsupport.h"
 #include "unitExamen.h"
-#include "unitLoading.h"
 
 #include <QLabel>
 #include <QProcess>

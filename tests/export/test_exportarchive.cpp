@@ -2,6 +2,7 @@
 #include "exportwindowtest.h"
 #include "fakeclock.h"
 #include "htmlview.h"
+#include "mainwindow.h"
 #include "modalwindow.h"
 #include "productserver.h"
 #include "readback.h"
@@ -9,7 +10,6 @@
 #include "settings.h"
 #include "settingsfixture.h"
 #include "testsupport.h"
-#include "unitMain.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakeclock.h"
 #include "gamewindow.h"
+#include "mainwindow.h"
 #include "modalwindow.h"
 #include "recordingservices.h"
 #include "settingsfixture.h"
 #include "testsupport.h"
-#include "unitMain.h"
 
 #include <QAction>
 #include <QTemporaryDir>

@@ -4,6 +4,7 @@
 #include "historystore.h"
 #include "historytable.h"
 #include "htmlview.h"
+#include "mainwindow.h"
 #include "modalwindow.h"
 #include "numberedset.h"
 #include "pagebody.h"
@@ -13,7 +14,6 @@
 #include "unitExamen.h"
 #include "unitInvatare.h"
 #include "unitIstoric.h"
-#include "unitMain.h"
 #include "unitTestare.h"
 
 #include <QChart>

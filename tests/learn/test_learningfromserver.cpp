@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The whole way: a set downloaded from a running quizora-server, then
 // Activitati > Invata, two answers and the coloured page.
+#include "application.h"
+#include "historystore.h"
 #include "htmlview.h"
+#include "mainwindow.h"
 #include "modalwindow.h"
 #include "pagebody.h"
 #include "productserver.h"
@@ -9,7 +12,6 @@
 #include "settingsfixture.h"
 #include "testsupport.h"
 #include "unitInvatare.h"
-#include "unitMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,11 +92,9 @@ private Q_SLOTS:
     void learnsADownloadedSet() {
         RecordingServices services;
         services.temp = m_dir.path();
+        HistoryStore history(m_dir.filePath(QStringLiteral("istoric.db")));
         TfrmMain main(services);
-        main.setWindowFactory(TfrmMain::Window::Learning, [](TfrmMain& owner) {
-            return std::make_unique<TfrmInvatare>(owner.services(), owner.settings(),
-                                                  owner.current_set, nullptr, &owner);
-        });
+        wireApplication(main, history);
         main.show();
 
         QVERIFY(waitForScript(*main.browser,

@@ -111,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(!LoadSettings(s));
         const QString clientId = s.ClientId;
         ResetSettings(s);
-        QVERIFY(SaveSettings(s).ok);
+        QVERIFY(SaveSettings(s).ok());
 
         rec_setari loaded;
         QVERIFY(LoadSettings(loaded));
@@ -140,7 +140,7 @@ private Q_SLOTS:
         QFETCH(bool, keychain);
         m_secrets.available = keychain;
         const rec_setari saved = changedSettings();
-        QVERIFY(SaveSettings(saved).ok);
+        QVERIFY(SaveSettings(saved).ok());
 
         rec_setari loaded;
         QVERIFY(LoadSettings(loaded));
@@ -151,10 +151,10 @@ private Q_SLOTS:
 
     void passwordLeavesTheKeychainWhenCleared() {
         rec_setari s = changedSettings();
-        QVERIFY(SaveSettings(s).ok);
+        QVERIFY(SaveSettings(s).ok());
         QCOMPARE(m_secrets.secret, std::optional<QString>(s.ProxyPass));
         s.ProxyPass.clear();
-        QVERIFY(SaveSettings(s).ok);
+        QVERIFY(SaveSettings(s).ok());
         QCOMPARE(m_secrets.secret, std::nullopt);
 
         rec_setari loaded;
@@ -163,7 +163,7 @@ private Q_SLOTS:
     }
 
     void unreachableKeychainAtLoadGivesEmptyPassword() {
-        QVERIFY(SaveSettings(changedSettings()).ok);
+        QVERIFY(SaveSettings(changedSettings()).ok());
         m_secrets.available = false;
         rec_setari loaded;
         QVERIFY(LoadSettings(loaded));
@@ -173,12 +173,12 @@ private Q_SLOTS:
 
     // The options dialog saves the whole record, also the password it could not read.
     void unreadPasswordSurvivesASave() {
-        QVERIFY(SaveSettings(changedSettings()).ok);
+        QVERIFY(SaveSettings(changedSettings()).ok());
         m_secrets.available = false;
         rec_setari loaded;
         QVERIFY(LoadSettings(loaded));
         loaded.ExamenDurata = 50;
-        QVERIFY(SaveSettings(loaded).ok);
+        QVERIFY(SaveSettings(loaded).ok());
 
         m_secrets.available = true;
         rec_setari again;
@@ -191,7 +191,7 @@ private Q_SLOTS:
         rec_setari reset;
         QVERIFY(LoadSettings(reset));
         ResetSettings(reset);
-        QVERIFY(SaveSettings(reset).ok);
+        QVERIFY(SaveSettings(reset).ok());
         QCOMPARE(m_secrets.secret, std::nullopt);
     }
 
@@ -199,9 +199,9 @@ private Q_SLOTS:
         QDir().mkpath(settingsFileName()); // a folder where the file should be
         rec_setari s;
         QVERIFY(!LoadSettings(s));
-        const SettingsSaveResult result = SaveSettings(s);
-        QVERIFY(!result.ok);
-        QVERIFY(!result.error.isEmpty());
+        const Result<void> result = SaveSettings(s);
+        QVERIFY(!result.ok());
+        QVERIFY(!result.message().isEmpty());
     }
 
     void serverUrl_data() {

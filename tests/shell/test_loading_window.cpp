@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "loadingsession.h"
+#include "loadingwindow.h"
 #include "recordingservices.h"
+#include "sampleblock.h"
 #include "test_net_server.h"
-#include "unitLoading.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -13,16 +15,6 @@
 #include <QTimer>
 
 namespace {
-
-// One block of the standard format with three answers, the key given.
-QByteArray block(int number, const QByteArray& key, const QByteArray& answerB = "b. doi") {
-    return QByteArray::number(number) + ". Intrebarea " + QByteArray::number(number) +
-           "?\r\na. unu\r\n" + answerB + "\r\nc. trei\r\n\r\nANS: " + key + "\r\n\r\n";
-}
-
-QByteArray threeQuestions() {
-    return block(1, "A") + block(2, "b") + block(3, "3");
-}
 
 // Keeps every set the window publishes.
 struct Published {
@@ -67,8 +59,6 @@ private Q_SLOTS:
     void failedLoadStopsAtTheFailingStep_data();
     void failedLoadStopsAtTheFailingStep();
     void escapeClosesOnlyWhenRenuntaIsEnabled();
-    void downloadParsesEveryLineBreak_data();
-    void downloadParsesEveryLineBreak();
     void closeBoxWaitsForTheDownload();
     void failedDownloadStaysAtTheDownloadStep_data();
     void failedDownloadStaysAtTheDownloadStep();
@@ -90,7 +80,7 @@ void TestLoading::init() {
 }
 
 bool TestLoading::waitsForTheUser(const TfrmLoading& frm) {
-    return frm.isVisible() && !frm.timpPornire->isActive() && !frm.timpInchidere->isActive();
+    return frm.isVisible() && !frm.session().isStarting() && !frm.session().isClosing();
 }
 
 QString TestLoading::writeFile(const QString& name, const QByteArray& bytes) {
@@ -111,9 +101,7 @@ void TestLoading::startsWithTheLayoutTexts() {
     QCOMPARE(frm.butRenunta->text(), QString("Renunta"));
     QVERIFY(!frm.butRenunta->isEnabled());
     QVERIFY(frm.mmEroare->isReadOnly());
-    QCOMPARE(frm.timpPornire->interval(), 250);
-    QCOMPARE(frm.timpInchidere->interval(), 250);
-    QVERIFY(!frm.timpPornire->isActive());
+    QVERIFY(!frm.session().isStarting());
 }
 
 void TestLoading::fileLoadPublishesAndCloses() {
@@ -142,7 +130,7 @@ void TestLoading::largeSetRepaintsOnlyNowAndThen() {
     QByteArray text;
     const int questions = 5000;
     for (int i = 1; i <= questions; ++i)
-        text += block(i, "C");
+        text += questionBlock(i, "C");
     TfrmLoading frm(m_services, writeFile("mare.txt", text));
     Published published(frm);
     PaintCounter paints;
@@ -156,6 +144,8 @@ void TestLoading::largeSetRepaintsOnlyNowAndThen() {
     QCOMPARE(frm.progres->value(), 100);
 }
 
+// Every step a load can stop at is the session's (test_loadingsession); the
+// window shows where it stopped.
 void TestLoading::failedLoadStopsAtTheFailingStep_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QByteArray>("content");
@@ -164,25 +154,9 @@ void TestLoading::failedLoadStopsAtTheFailingStep_data() {
     QTest::addColumn<QString>("error");
 
     QTest::newRow("empty answer of question 2")
-        << "bad.txt" << block(1, "A") + block(2, "A", "") + block(3, "A") << 40
-        << "Se proceseaza intrebarea numarul 2, raspunsul numarul 2..."
+        << "bad.txt" << questionBlock(1, "A") + questionBlock(2, "A", "") + questionBlock(3, "A")
+        << 40 << "Se proceseaza intrebarea numarul 2, raspunsul numarul 2..."
         << "S-a gasit o eroare la intrebarea numarul 2.";
-    QTest::newRow("blank key of question 3")
-        << "bad.txt" << block(1, "A") + block(2, "A") + block(3, "") << 70
-        << "Se proceseaza raspunsul intrebarii numarul 3..."
-        << "S-a gasit o eroare la intrebarea numarul 3.";
-    QTest::newRow("seven extra empty lines add a question")
-        << "bad.txt" << threeQuestions() + QByteArray(7, '\0').replace('\0', "\r\n") << 78
-        << "Se proceseaza intrebarea numarul 4, raspunsul numarul 1..."
-        << "S-a gasit o eroare la intrebarea numarul 4.";
-    LoadOutcome refusal;
-    refusal.noQuestions = true;
-    QTest::newRow("no question block")
-        << "scurt.txt" << QByteArray("1. Q\r\na. x\r\n") << 8
-        << "Se calculeaza numarul de intrebari..." << refusal.errorText();
-    QTest::newRow("HTTP in capitals is a file name")
-        << "HTTP://127.0.0.1/a.txt" << QByteArray() << 4 << "Se calculeaza numarul de variante..."
-        << "S-a gasit o eroare la intrebarea numarul 1.";
 }
 
 void TestLoading::failedLoadStopsAtTheFailingStep() {
@@ -231,43 +205,6 @@ void TestLoading::escapeClosesOnlyWhenRenuntaIsEnabled() {
     QVERIFY(!frm.isVisible());
 }
 
-void TestLoading::downloadParsesEveryLineBreak_data() {
-    QTest::addColumn<QByteArray>("lineBreak");
-    QTest::newRow("CR LF") << QByteArray("\r\n");
-    QTest::newRow("LF") << QByteArray("\n");
-    QTest::newRow("CR") << QByteArray("\r");
-}
-
-void TestLoading::downloadParsesEveryLineBreak() {
-    QFETCH(QByteArray, lineBreak);
-    TinyHttpServer server;
-    const QByteArray body = threeQuestions().replace("\r\n", lineBreak);
-    server.handler = [&](const QByteArray&) { return TinyHttpServer::response(200, body); };
-    const QString url = server.url("/sets/Drept+penal.txt?get=17");
-    TfrmLoading frm(m_services, url);
-    Published published(frm);
-    startShown(frm);
-
-    QTRY_COMPARE(published.sets.size(), 1);
-    const rec_grila& set = published.sets.first();
-    QCOMPARE(set.source, url);
-    QCOMPARE(set.name, QString("Drept penal"));
-    QCOMPARE(set.online_id, QString("17"));
-    QCOMPARE(set.question_count, 3);
-    QCOMPARE(set.answer_count, 3);
-    QCOMPARE(set.questions[0].text, QString("1. Intrebarea 1?"));
-    QCOMPARE(set.questions[2].answers[2], QString("C) trei"));
-    QCOMPARE(set.questions[1].correct, 1);
-    QTRY_VERIFY(!frm.isVisible());
-    QVERIFY(m_services.messages.isEmpty());
-
-    const QByteArray request = server.requests.value(0);
-    QCOMPARE(TinyHttpServer::requestLine(request),
-             QByteArray("GET /sets/Drept%2Bpenal.txt?get=17 HTTP/1.1"));
-    QCOMPARE(TinyHttpServer::header(request, "User-Agent"),
-             QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
-}
-
 void TestLoading::closeBoxWaitsForTheDownload() {
     TinyHttpServer server;
     TfrmLoading frm(m_services);
@@ -297,11 +234,8 @@ void TestLoading::failedDownloadStaysAtTheDownloadStep_data() {
         "Setul de grila nu s-a putut descarca de pe net.\n\nVerificati conexiunea "
         "de internet si incercati din nou.\n\nDaca problema persista, "
         "contactati echipa de suport tehnic.";
+    // The other failures are the session's (test_loadingsession).
     QTest::newRow("not found") << TinyHttpServer::response(404, "lipsa") << failed;
-    QTest::newRow("connection closed without answer") << QByteArray("x") << failed;
-    QTest::newRow("over 64 MiB")
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 67108865\r\n\r\n1. Q\r\n")
-        << TfrmLoading::tooLargeText();
 }
 
 void TestLoading::failedDownloadStaysAtTheDownloadStep() {

@@ -4,8 +4,11 @@
 #include "files.h"
 #include "formathelpwindow.h"
 #include "htmlview.h"
+#include "loadingwindow.h"
 #include "mainpages.h"
+#include "mainwindow.h"
 #include "modalwindow.h"
+#include "optionswindow.h"
 #include "pagecommandtable.h"
 #include "productserver.h"
 #include "recordingservices.h"
@@ -14,9 +17,6 @@
 #include "smallsets.h"
 #include "test_net_server.h"
 #include "testsupport.h"
-#include "unitLoading.h"
-#include "unitMain.h"
-#include "unitOptiuni.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,6 +57,7 @@ class TestMainWindow : public QObject {
     SystemLog m_hostileLog;
     std::unique_ptr<TfrmMain> m_hostileMain;
     QList<TfrmMain::Window> m_opened;
+    QStringList m_standardCalls; ///< the first argument of each "xstandard" call
 
     TfrmMain& hostileMain() {
         if (!m_hostileMain) {
@@ -71,6 +72,9 @@ class TestMainWindow : public QObject {
                     return dialog;
                 });
             }
+            m_hostileMain->bridge()->setHandler(
+                PageCommand::Standard,
+                [this](const QStringList& args) { m_standardCalls << args.value(0); });
         }
         return *m_hostileMain;
     }
@@ -121,27 +125,11 @@ private Q_SLOTS:
     void startSequence() {
         QFETCH(bool, online);
         QFETCH(int, clientHeight);
-        const QString ownTmp =
-            QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".tmp";
-        // An earlier update's folder goes; what merely resembles it stays.
-        const QString earlier = m_dir.filePath(QStringLiteral("quizora-update-a1B2c3"));
-        QVERIFY(QDir().mkpath(earlier));
-        for (const QString& leftover :
-             {QStringLiteral("update.exe"), ownTmp, QString("../x.tmp")}) {
-            QFile file(QDir(earlier).filePath(leftover));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
+        // The leftovers, the settings and the update check's timer are the
+        // session's (test_mainsession).
         SystemLog log;
         const auto frm = makeMain(log, online);
-        // Installed before any event is handled, so no run of the silent check is missed.
-        int updateChecks = 0;
-        frm->setUpdateCheck([&updateChecks] {
-            ++updateChecks;
-            return false;
-        });
 
-        QVERIFY(!QFile::exists(earlier));
-        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("x.tmp"))));
         QCOMPARE(frm->windowTitle(), QStringLiteral("Quizora 10.0.16"));
         QCOMPARE(frm->settings().ClientId.size(), 36);
         QCOMPARE(frm->archive_url,
@@ -172,11 +160,6 @@ private Q_SLOTS:
             QVERIFY(frm->grab().save(
                 QString(shot).replace(".png", online ? "-start.png" : "-offline.png")));
         QVERIFY(log.messages.isEmpty());
-        // The silent check waits 3 s and runs once; on a busy machine it may already have run.
-        QCOMPARE(frm->timer_actualizare->interval(), 3000);
-        QVERIFY(frm->timer_actualizare->isActive() || updateChecks == 1);
-        QTRY_COMPARE_WITH_TIMEOUT(updateChecks, 1, 5000);
-        QVERIFY(!frm->timer_actualizare->isActive());
     }
 
     void setCommandsWaitForTheFirstLoad() {
@@ -396,11 +379,18 @@ private Q_SLOTS:
         rec_grila set = oneQuestionSet(QStringLiteral("1. ") + name,
                                        {QStringLiteral("A) ") + name, QStringLiteral("B) b")}, 1);
         set.name = name;
+        // The page's calls reach the handlers in the order it makes them: a
+        // marker call made after its load, its images and its timers comes
+        // after any call the name could make. "xstandard" carries it.
+        m_standardCalls.clear();
         QSignalSpy loaded(frm.browser, &QWebEngineView::loadFinished);
         frm.publishSet(set);
         QVERIFY(waitForLoad(loaded));
         const QUrl page = frm.browser->url();
-        QTest::qWait(300);
+        startScript(*frm.browser, "setTimeout(function () { requestAnimationFrame(function () {"
+                                  " window.external.xstandard('marker'); }); }, 0);");
+        QTRY_VERIFY(m_standardCalls.contains(QStringLiteral("marker")));
+        QCOMPARE(m_standardCalls, QStringList{QStringLiteral("marker")});
         QCOMPARE(frm.browser->url(), page);
         QCOMPARE(m_opened, QList<TfrmMain::Window>{});
         QVERIFY(!QApplication::activeModalWidget());
@@ -531,30 +521,6 @@ private Q_SLOTS:
         QCOMPARE(frm->current_set.name, QStringLiteral("Drept constitutional"));
         QCOMPARE(frm->current_set.online_id, QStringLiteral("17"));
         QVERIFY(log.messages.isEmpty());
-    }
-
-    void failedCheckRequestSaysWhy_data() {
-        QTest::addColumn<QByteArray>("answer");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("no answer") << TinyHttpServer::response(500, "eroare")
-                                   << "Nu s-a putut contacta serverul pentru descarcarea setului "
-                                      "grila.";
-        QTest::newRow("over 64 MiB")
-            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 67108865\r\n\r\n1. Q\r\n")
-            << TfrmLoading::tooLargeText();
-    }
-
-    void failedCheckRequestSaysWhy() {
-        QFETCH(QByteArray, answer);
-        QFETCH(QString, message);
-        SystemLog log;
-        const auto frm = makeMain(log);
-        TinyHttpServer sets;
-        sets.handler = [&](const QByteArray&) { return answer; };
-        frm->DownloadSet(sets.url(QStringLiteral("/grile/Mare.txt?get=5")));
-        QCOMPARE(log.messages, QStringList{message});
-        QCOMPARE(sets.requests.size(), 1); // no loading window
-        QVERIFY(frm->current_source.isEmpty());
     }
 };
 

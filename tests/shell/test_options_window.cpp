@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "optionswindow.h"
 #include "recordingservices.h"
 #include "settingsfixture.h"
-#include "unitOptiuni.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -146,7 +146,7 @@ private Q_SLOTS:
     void cancelKeepsRecordAndStore() {
         QFETCH(bool, escape);
         rec_setari s = proxySettings();
-        QVERIFY(SaveSettings(s).ok);
+        QVERIFY(SaveSettings(s).ok());
         const QByteArray before = settingsFileBytes();
 
         RecordingServices services;
@@ -178,7 +178,7 @@ private Q_SLOTS:
         dialog.butOK->click();
 
         // The store's own reason, in a box titled with the program's name.
-        const QString reason = SaveSettings(s).error;
+        const QString reason = SaveSettings(s).message();
         QVERIFY(!reason.isEmpty());
         QCOMPARE(services.warnings, QStringList{reason});
         QCOMPARE(services.warningTitles, QStringList{QStringLiteral("Quizora")});

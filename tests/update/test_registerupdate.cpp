@@ -5,12 +5,12 @@
 #include "releaseserver.h"
 #include "settingsfixture.h"
 #include "testsupport.h"
-#include "unitRegisterUpdate.h"
 #include "updatefolder.h"
 #include "updateinstaller.h"
 #include "updaterresource.h"
 #include "updatesignature.h"
 #include "updatetestsupport.h"
+#include "updatewindow.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -202,49 +202,8 @@ private Q_SLOTS:
             QCOMPARE(frm->lblVersiuneLocala->text(), QStringLiteral("10.0.16"));
             QCOMPARE(frm->lblVersiuneServer->text(), QStringLiteral("10.0.17"));
         }
-        if (!answer.isNull()) {
-            const QByteArray request = server.requests.value(0);
-            QCOMPARE(TinyHttpServer::requestLine(request),
-                     QByteArray("POST /orbitdesk/online/update_check.php HTTP/1.1"));
-            QVERIFY(request.contains("name=\"app_clnt\"\r\n\r\n" + m_stored.ClientId.toUtf8()));
-        }
-    }
-
-    void silentCheckAsksOnlyForAnotherVersion_data() {
-        QTest::addColumn<QByteArray>("answer");
-        QTest::addColumn<bool>("userSays");
-        QTest::addColumn<bool>("asked");
-        QTest::addColumn<bool>("update");
-        QTest::newRow("another version, yes")
-            << QByteArray("OK|-|10.0.17|-|u") << true << true << true;
-        QTest::newRow("another version, no")
-            << QByteArray("OK|-|10.0.17|-|u") << false << true << false;
-        QTest::newRow("own version") << QByteArray("OK|-|10.0.16|-|u") << true << false << false;
-        QTest::newRow("malformed") << QByteArray("OK|-|10.0.17") << true << false << false;
-        QTest::newRow("unreachable") << QByteArray() << true << false << false;
-    }
-    void silentCheckAsksOnlyForAnotherVersion() {
-        QFETCH(QByteArray, answer);
-        QFETCH(bool, userSays);
-        QFETCH(bool, asked);
-        QFETCH(bool, update);
-        TinyHttpServer server;
-        server.handler = [&](const QByteArray&) { return TinyHttpServer::response(200, answer); };
-        useServer(answer.isNull() ? QStringLiteral("http://127.0.0.1:1") : server.url(QString()));
-        RecordingServices log;
-        log.answer = userSays;
-        TfrmRegisterUpdate hidden(log, m_stored);
-
-        QCOMPARE(hidden.askToUpdate(nullptr), update);
-        QCOMPARE(log.questions,
-                 asked ? QStringList{QStringLiteral("Exista o versiune mai noua a programului.\r\n"
-                                                    "Doriti sa actualizati programul?")}
-                       : QStringList());
-        // The silent check leaves the window as it was.
-        QCOMPARE(hidden.pagina->currentWidget(), hidden.tabStart);
-        QVERIFY(hidden.installer->offeredUrl().isEmpty());
-        QVERIFY(hidden.lblVersiuneServer->text().isEmpty());
-        QVERIFY(!hidden.isVisible());
+        // The request itself is the checker's (test_updatechecker).
+        QCOMPARE(server.requests.size(), answer.isNull() ? 0 : 1);
     }
 
     void buttonsCloseOrGoBack_data() {

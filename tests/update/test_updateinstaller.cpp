@@ -18,6 +18,16 @@
 
 namespace {
 
+const QString started = QStringLiteral("started");
+const QString cancelled = QStringLiteral("cancelled");
+
+/// How apply() ended: `started`, `cancelled`, or the failure's text.
+QString ended(const Result<UpdateInstaller::Outcome>& applied) {
+    if (!applied)
+        return applied.message();
+    return *applied == UpdateInstaller::Outcome::Started ? started : cancelled;
+}
+
 struct Start {
     QString file;
     QStringList arguments;
@@ -100,8 +110,7 @@ private Q_SLOTS:
         QSignalSpy work(installer.get(), &UpdateInstaller::work);
         QSignalSpy ends(installer.get(), &UpdateInstaller::workEnd);
 
-        QCOMPARE(installer->apply(), UpdateInstaller::Outcome::Started);
-        QVERIFY2(installer->errorText().isEmpty(), qPrintable(installer->errorText()));
+        QCOMPARE(ended(installer->apply()), started);
         QCOMPARE(installer->updateSize(), release.size());
         QCOMPARE(status.size(), 2);
         QCOMPARE(status.at(0).at(0).toString(),
@@ -161,7 +170,7 @@ private Q_SLOTS:
         installer->setup().installedUpdater = installed;
         installer->setup().needsRoot = [needsRoot](const QString&) { return needsRoot; };
 
-        QCOMPARE(installer->apply(), UpdateInstaller::Outcome::Started);
+        QCOMPARE(ended(installer->apply()), started);
         QCOMPARE(m_starts.size(), 1);
         QCOMPARE(m_starts.at(0).file,
                  installedStarts ? installed
@@ -191,8 +200,9 @@ private Q_SLOTS:
         installer->setup().installedUpdater = installed;
         installer->setup().needsRoot = [](const QString&) { return true; };
 
-        QCOMPARE(installer->apply(), UpdateInstaller::Outcome::Failed);
-        QVERIFY(installer->errorText().contains(QStringLiteral("administratorul de pachete")));
+        const Result<UpdateInstaller::Outcome> applied = installer->apply();
+        QVERIFY(!applied);
+        QVERIFY(applied.message().contains(QStringLiteral("administratorul de pachete")));
         QVERIFY(m_starts.isEmpty());
         QVERIFY(installer->folder().isEmpty());
     }
@@ -245,12 +255,13 @@ private Q_SLOTS:
         if (!program.isEmpty())
             installer->setup().programFile = program;
 
-        QCOMPARE(installer->apply(), UpdateInstaller::Outcome::Failed);
+        const Result<UpdateInstaller::Outcome> applied = installer->apply();
+        QVERIFY(!applied);
         if (message.isEmpty())
-            QVERIFY(!installer->errorText().isEmpty() &&
-                    installer->errorText() != QLatin1String(unsignedUpdateText));
+            QVERIFY(!applied.message().isEmpty() &&
+                    applied.message() != QLatin1String(unsignedUpdateText));
         else
-            QCOMPARE(installer->errorText(), message);
+            QCOMPARE(applied.message(), message);
         if (!program.isEmpty())
             QCOMPARE(server.requests.size(), 0);
         QVERIFY(installer->folder().isEmpty());
@@ -296,11 +307,11 @@ private Q_SLOTS:
                 planted_ = plant(installer->folder());
         });
 
-        const UpdateInstaller::Outcome outcome = installer->apply();
+        const QString outcome = ended(installer->apply());
         QCOMPARE(readFile(victim), QByteArray("the victim's notes"));
         if (!inUpdateFolder) {
             // Names in the shared folder are none of the update's business.
-            QCOMPARE(outcome, UpdateInstaller::Outcome::Started);
+            QCOMPARE(outcome, started);
             const QFileInfo left(QDir(tempFolder()).filePath(name));
             QCOMPARE(left.isSymLink(), link);
             if (!link)
@@ -308,11 +319,9 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(planted_);
-        QCOMPARE(outcome, UpdateInstaller::Outcome::Failed);
-        QVERIFY2(installer->errorText().startsWith(QStringLiteral("In dosarul actualizarii exista "
-                                                                  "deja ")),
-                 qPrintable(installer->errorText()));
-        QVERIFY(installer->errorText().endsWith(name + ". Actualizarea a fost oprita."));
+        QVERIFY2(outcome.startsWith(QStringLiteral("In dosarul actualizarii exista deja ")),
+                 qPrintable(outcome));
+        QVERIFY(outcome.endsWith(name + ". Actualizarea a fost oprita."));
         expectNothingLeft();
     }
 
@@ -354,8 +363,7 @@ private Q_SLOTS:
         if (step == Step::Before)
             installer->cancel();
 
-        QCOMPARE(installer->apply(), UpdateInstaller::Outcome::Cancelled);
-        QVERIFY(installer->errorText().isEmpty());
+        QCOMPARE(ended(installer->apply()), cancelled);
         QVERIFY(installer->folder().isEmpty());
         expectNothingLeft();
         if (step == Step::Before)
@@ -404,8 +412,7 @@ private Q_SLOTS:
             url = QUrl::fromLocalFile(fifo).toString();
         installer->setOffer(version, url);
 
-        QCOMPARE(installer->apply(), UpdateInstaller::Outcome::Failed);
-        QCOMPARE(installer->errorText(), message);
+        QCOMPARE(ended(installer->apply()), message);
         QCOMPARE(server.requests.size(), 0);
         expectNothingLeft();
     }
@@ -443,17 +450,16 @@ private Q_SLOTS:
         };
         const auto installer = installerFor(server);
 
-        const UpdateInstaller::Outcome outcome = installer->apply();
+        const QString outcome = ended(installer->apply());
         if (followed) {
-            QCOMPARE(outcome, UpdateInstaller::Outcome::Started);
+            QCOMPARE(outcome, started);
             return;
         }
-        QCOMPARE(outcome, UpdateInstaller::Outcome::Failed);
         const QString expected =
             QStringLiteral("Serverul a trimis cererea mai departe, la o "
                            "adresa (\"%1:\")")
                 .arg(QString::fromLatin1(location.left(location.indexOf(':'))));
-        QVERIFY2(installer->errorText().startsWith(expected), qPrintable(installer->errorText()));
+        QVERIFY2(outcome.startsWith(expected), qPrintable(outcome));
         expectNothingLeft();
     }
 
@@ -490,9 +496,9 @@ private Q_SLOTS:
         QVERIFY(resetPeakMemory());
         const qint64 idle = memoryOfThisProcess("VmRSS");
 
-        QCOMPARE(installer->apply(), UpdateInstaller::Outcome::Failed);
+        const QString outcome = ended(installer->apply());
         const qint64 peak = memoryOfThisProcess("VmHWM");
-        QCOMPARE(installer->errorText(), message);
+        QCOMPARE(outcome, message);
         QVERIFY(server.sent >= qint64{100000});
         QVERIFY2(peak - idle < qint64{64} * 1024 * 1024,
                  qPrintable(QStringLiteral("%1 MiB above idle").arg((peak - idle) >> 20)));
@@ -527,8 +533,7 @@ private Q_SLOTS:
         // 1 KiB in every 0.3 s; done within 0.3 s plus a second per 10 MiB.
         installer->setup().limits = {300, 1024, 300, qint64{10} * 1024 * 1024};
 
-        QCOMPARE(installer->apply(), UpdateInstaller::Outcome::Failed);
-        QCOMPARE(installer->errorText(), message);
+        QCOMPARE(ended(installer->apply()), message);
         expectNothingLeft();
     }
 

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "application.h"
+#include "fakeclock.h"
+#include "historystore.h"
+#include "mainsession.h"
+#include "mainwindow.h"
 #include "modalwindow.h"
 #include "productserver.h"
 #include "recordingservices.h"
 #include "settingsfixture.h"
 #include "test_net_server.h"
 #include "testsupport.h"
-#include "unitMain.h"
-#include "unitRegisterUpdate.h"
 #include "updatetestsupport.h"
+#include "updatewindow.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -32,22 +36,13 @@ class TestUpdateMenu : public QObject {
     QTemporaryDir m_dir;
     ProductServer m_product; ///< publishes the program's own version only
 
-    /// The main window as the program starts it, with the update window's
-    /// opener and the silent check on a hidden update window over the main
-    /// window's settings.
-    std::unique_ptr<TfrmMain> makeMain(RecordingServices& log,
-                                       std::unique_ptr<TfrmRegisterUpdate>& hidden, int& checks) {
+    std::unique_ptr<HistoryStore> m_history;
+
+    /// The main window as the program starts it, on `clock`.
+    std::unique_ptr<TfrmMain> makeMain(RecordingServices& log, Clock& clock) {
         log.temp = m_dir.filePath(QStringLiteral("temp"));
-        auto frm = std::make_unique<TfrmMain>(log);
-        frm->setWindowFactory(TfrmMain::Window::Update, [](TfrmMain& owner) {
-            return std::make_unique<TfrmRegisterUpdate>(owner.services(), owner.settings(), &owner);
-        });
-        hidden = std::make_unique<TfrmRegisterUpdate>(log, frm->settings());
-        frm->setUpdateCheck([silent = hidden.get(), &checks, main = frm.get()] {
-            const bool update = silent->askToUpdate(main);
-            ++checks;
-            return update;
-        });
+        auto frm = std::make_unique<TfrmMain>(log, clock);
+        wireApplication(*frm, *m_history);
         frm->show();
         return frm;
     }
@@ -56,6 +51,7 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         QVERIFY(m_settings.redirect());
+        m_history = std::make_unique<HistoryStore>(m_dir.filePath(QStringLiteral("istoric.db")));
         setSecretStore(&m_secrets);
         const QString serverFolder = m_dir.filePath(QStringLiteral("server"));
         QVERIFY(QDir().mkpath(serverFolder));
@@ -66,14 +62,16 @@ private Q_SLOTS:
         QVERIFY(m_product.publish(QStringLiteral("10.0.16"), release));
     }
 
-    void cleanupTestCase() { setSecretStore(nullptr); }
+    void cleanupTestCase() {
+        m_history.reset();
+        setSecretStore(nullptr);
+    }
 
     void menuOpensAFreshWindowAtTheStartPage() {
         useServer(m_product.url());
         RecordingServices log;
-        int checks = 0;
-        std::unique_ptr<TfrmRegisterUpdate> hidden;
-        const auto frm = makeMain(log, hidden, checks);
+        FakeClock clock;
+        const auto frm = makeMain(log, clock);
 
         QStringList seen;
         whenModal<TfrmRegisterUpdate>(this, [&seen](TfrmRegisterUpdate* update) {
@@ -120,20 +118,22 @@ private Q_SLOTS:
         useServer(productServer ? m_product.url() : offering.url(QString()));
         RecordingServices log;
         log.answer = userSays;
-        int checks = 0;
-        std::unique_ptr<TfrmRegisterUpdate> hidden;
         QStringList seen;
-        whenModal<TfrmRegisterUpdate>(this, [&seen](TfrmRegisterUpdate* update) {
+        QObject row; // ends the watch with the row, a window or none
+        whenModal<TfrmRegisterUpdate>(&row, [&seen](TfrmRegisterUpdate* update) {
             seen << pageOf(update);
             update->close();
         });
-        const auto frm = makeMain(log, hidden, checks);
+        FakeClock clock;
+        const auto frm = makeMain(log, clock);
 
-        QTRY_COMPARE_WITH_TIMEOUT(checks, 1, 15000);
-        QVERIFY(!frm->timer_actualizare->isActive());
+        // The check runs 3 s after the start, once.
+        clock.advance(MainSession::updateCheckDelayMs);
+        QVERIFY(!frm->session().updateCheckPending());
+        clock.advance(60000);
         QCOMPARE(log.questions.size(), asked ? 1 : 0);
         QCOMPARE(seen, opened ? QStringList{QStringLiteral("tabStart")} : QStringList());
-        QVERIFY(!hidden->isVisible());
+        QVERIFY(frm->isVisible());
     }
 };
 

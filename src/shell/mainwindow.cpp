@@ -1,32 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitMain.h"
+#include "mainwindow.h"
 
 #include "aboutwindow.h"
-#include "ansitext.h"
 #include "bridge.h"
 #include "clock.h"
 #include "exportdocuments.h"
 #include "formathelpwindow.h"
 #include "htmlview.h"
+#include "loadingwindow.h"
 #include "mainpages.h"
-#include "net.h"
+#include "mainsession.h"
+#include "optionswindow.h"
 #include "pagecommandtable.h"
 #include "settings.h"
-#include "unitLoading.h"
-#include "unitOptiuni.h"
-#include "updatefolder.h"
 #include "widgets.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScopeGuard>
-#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -36,7 +30,6 @@ constexpr int onlineHeight = 560;
 constexpr int offlineHeight = 480;
 
 const QString notAvailableText = QStringLiteral("Aceasta activitate nu este inca disponibila.");
-const QString noSetText = QStringLiteral("Nu s-a incarcat nicio grila.");
 
 /// The windows that work on the loaded set and take the main window's place.
 bool isActivity(TfrmMain::Window window) {
@@ -98,28 +91,27 @@ void fitRow(const QList<QLabel*>& labels) {
 
 } // namespace
 
-TfrmMain::TfrmMain(Services& services, QWidget* parent)
-    : QMainWindow(parent), m_services(services) {
+TfrmMain::TfrmMain(Services& services, Clock& clock, QWidget* parent)
+    : QMainWindow(parent), m_session(new MainSession(clock, this)),
+      current_set(m_session->currentSet()), current_source(m_session->currentSource()),
+      archive_url(m_session->archiveUrl()), m_services(services), m_clock(clock) {
     FormCreate();
 }
 
 TfrmMain::~TfrmMain() = default;
 
+const rec_setari& TfrmMain::settings() const {
+    return m_session->settings();
+}
+
 void TfrmMain::FormCreate() {
-    deleteUpdateLeftovers();
     const QString caption = QStringLiteral("Quizora %1").arg(QLatin1String(programVersion));
     m_services.setApplicationTitle(caption);
     setWindowTitle(caption);
+    if (const Result<void> started = m_session->start(m_services.tempFolder()); !started)
+        m_services.message(this, started.message());
 
-    if (!LoadSettings(m_settings)) {
-        ResetSettings(m_settings);
-        if (const SettingsSaveResult saved = SaveSettings(m_settings); !saved.ok)
-            m_services.message(this, saved.error);
-    }
-    m_server = serverUrl(m_settings);
-    archive_url = archivePageUrl(m_server, m_settings.ClientId);
-
-    m_bridge = new PageCommandBridge(QUrl(m_server), this);
+    m_bridge = new PageCommandBridge(QUrl(m_session->server()), this);
     buildLayout();
     buildMenu();
     connectCommands();
@@ -129,15 +121,6 @@ void TfrmMain::FormCreate() {
     browserTitlu->writeHtml(joinPageLines(startPageLines()));
     showFooter(m_services.isOnline());
     centerOnScreen(this);
-
-    timer_actualizare = new QTimer(this);
-    timer_actualizare->setInterval(3000);
-    connect(timer_actualizare, &QTimer::timeout, this, &TfrmMain::timer_actualizareTimer);
-    timer_actualizare->start();
-}
-
-void TfrmMain::deleteUpdateLeftovers() {
-    removeUpdateLeftovers(m_services.tempFolder());
 }
 
 void TfrmMain::buildLayout() {
@@ -168,7 +151,7 @@ void TfrmMain::buildLayout() {
 
     for (HtmlView* view : {browserTitlu, browser, browserFooter}) {
         m_bridge->attach(view);
-        connect(view, &HtmlView::scriptError, this, &TfrmMain::showScriptError);
+        connect(view, &HtmlView::scriptError, m_session, &MainSession::showScriptError);
         connect(view, &HtmlView::webLinkClicked, this,
                 [this](const QUrl& url) { m_services.openUrl(url); });
     }
@@ -180,7 +163,7 @@ void TfrmMain::buildLayout() {
     Label4 = placedLink(client, QStringLiteral("Recomanda si altora"), {622, 436}, true);
     lblFooter = textLabel(client, QStringLiteral("Gasesti mai multe detalii despre program pe"),
                           {136, 456});
-    linkFooter = placedLink(client, QUrl(m_server).host(), {350, 456});
+    linkFooter = placedLink(client, QUrl(m_session->server()).host(), {350, 456});
     fitRow({Label1, Label2, Label5, Label4});
     fitRow({lblFooter, linkFooter});
     Label3->move(Label2->x() + Label2->fontMetrics().horizontalAdvance(bracketOpening),
@@ -265,7 +248,7 @@ void TfrmMain::connectCommands() {
                 [this, path = QLatin1String(path)] { openSitePage(path); });
     }
     connect(mnAjutorDespre, &QAction::triggered, this, [this] {
-        TfrmSetariDespre about(m_services, SystemClock::instance(), this);
+        TfrmSetariDespre about(m_services, m_clock, this);
         about.exec();
     });
 
@@ -278,6 +261,15 @@ void TfrmMain::connectCommands() {
             [this] { openSitePage(QStringLiteral("/recomanda")); });
     connect(linkFooter, &QLabel::linkActivated, this,
             [this] { openSitePage(QStringLiteral("/")); });
+
+    connect(m_session, &MainSession::setPublished, this, [this](const rec_grila& set) {
+        ShowLoadedSetPage(set);
+        setSetCommandsEnabled(true);
+    });
+    connect(m_session, &MainSession::loadRequested, this, &TfrmMain::openLoadingWindow);
+    connect(m_session, &MainSession::checkingChanged, this, &TfrmMain::showChecking);
+    connect(m_session, &MainSession::scriptErrorChanged, this, &TfrmMain::showScriptError);
+    connect(m_session, &MainSession::updateWanted, this, [this] { openWindow(Window::Update); });
 
     for (const PageCommandEntry& entry : pageCommands()) {
         m_bridge->setHandler(entry.command,
@@ -295,7 +287,7 @@ void TfrmMain::runPageCommand(PageCommand command, const QStringList& args) {
         return ShowOnlineArchive();
     case PageCommand::Download:
         if (!args.at(1).isEmpty())
-            archive_url = args.at(1);
+            m_session->setArchiveUrl(args.at(1));
         return DownloadSet(args.at(0));
     case PageCommand::Standard:
         return openFormatHelp(0);
@@ -333,7 +325,7 @@ void TfrmMain::showFooter(bool online) {
     panFooter->setVisible(online);
     browserFooter->setVisible(online);
     if (online)
-        browserFooter->load(QUrl(newsPageUrl(m_server, m_settings.ClientId)));
+        browserFooter->load(QUrl(newsPageUrl(m_session->server(), settings().ClientId)));
     centralWidget()->setFixedSize(clientWidth, online ? onlineHeight : offlineHeight);
     // Fixed border: the window keeps the size of its client area and menu.
     setFixedSize(sizeHint());
@@ -346,8 +338,8 @@ void TfrmMain::setWindowFactory(Window window, WindowFactory factory) {
 void TfrmMain::openWindow(Window window) {
     // A page command can ask for an activity before any set is loaded.
     const bool activity = isActivity(window);
-    if (activity && !hasLoadedSet()) {
-        m_services.message(this, noSetText);
+    if (activity && !m_session->hasLoadedSet()) {
+        m_services.message(this, MainSession::noSetText());
         return;
     }
     const auto found = m_factories.find(window);
@@ -387,7 +379,7 @@ void TfrmMain::OpenExport() {
 }
 
 void TfrmMain::openOptions(int tab) {
-    TfrmOptiuni options(m_services, m_settings, TfrmOptiuni::Tab(tab), this);
+    TfrmOptiuni options(m_services, m_session->settings(), TfrmOptiuni::Tab(tab), this);
     options.exec();
 }
 
@@ -401,64 +393,40 @@ void TfrmMain::ShowOnlineArchive() {
 }
 
 void TfrmMain::DownloadSet(const QString& url) {
-    // A double click on a set link sends the command twice; the second one
-    // arrives while the first still waits.
-    if (url.isEmpty() || m_downloading)
-        return;
-    m_downloading = true;
-    const auto done = qScopeGuard([this] { m_downloading = false; });
-    // Only asks whether the server answers; the loading window downloads the
-    // set again by itself. The window takes no input meanwhile.
-    RequestOptions check;
-    check.maxBodyBytes = kMaxSetBytes;
-    check.excludeUserInput = true;
-    const HttpResult answer = [&] {
-        const BusyCursor busy;
-        return httpGet(url, check);
-    }();
-    if (!answer.ok) {
-        m_services.message(this, answer.tooLarge
-                                     ? TfrmLoading::tooLargeText()
-                                     : QStringLiteral("Nu s-a putut contacta serverul pentru "
-                                                      "descarcarea setului grila."));
-        return;
-    }
-    current_source = url;
-    openLoadingWindow(current_source);
+    if (const Result<void> checked = m_session->downloadSet(url); !checked)
+        m_services.message(this, checked.message());
+}
+
+void TfrmMain::showChecking(bool checking) {
+    if (checking)
+        m_busy = std::make_unique<BusyCursor>();
+    else
+        m_busy.reset();
 }
 
 void TfrmMain::LoadFromComputer() {
-    current_source.clear();
     FileDialogRequest request;
     request.filter = kTextFilesFilter;
     request.defaultSuffix = QStringLiteral("txt");
-    current_source = m_services.openFile(this, request);
-    if (current_source.isEmpty())
-        return;
-    if (!QFileInfo::exists(current_source)) {
-        m_services.message(
-            this, QStringLiteral("Fisierul pe care doresti sa il incarci nu a fost gasit."));
-        return;
-    }
-    openLoadingWindow(current_source);
+    const QString path = m_services.openFile(this, request);
+    if (const Result<void> asked = m_session->loadFromComputer(path); !asked)
+        m_services.message(this, asked.message());
 }
 
 void TfrmMain::openLoadingWindow(const QString& source) {
-    TfrmLoading loading(m_services, source, this);
+    TfrmLoading loading(m_services, m_clock, source, this);
     connect(&loading, &TfrmLoading::setLoaded, this, &TfrmMain::publishSet);
     loading.run();
 }
 
 void TfrmMain::publishSet(const rec_grila& set) {
-    current_set = CopySet(set);
-    ShowLoadedSetPage(current_set);
-    setSetCommandsEnabled(true);
+    m_session->publishSet(set);
 }
 
 void TfrmMain::ShowLoadedSetPage(const rec_grila& set) {
     browser->writeCommandPage([this, &set](const QString& commandToken) {
-        return joinPageLines(loadedSetPageLines(set, m_settings.ExamenNumarIntrebari,
-                                                m_settings.ExamenValoareRaspuns, commandToken));
+        return joinPageLines(loadedSetPageLines(set, settings().ExamenNumarIntrebari,
+                                                settings().ExamenValoareRaspuns, commandToken));
     });
 }
 
@@ -470,13 +438,9 @@ void TfrmMain::mnFisiereExportTestareClick() {
     exportToFile(ExportKind::Testing);
 }
 
-bool TfrmMain::hasLoadedSet() const {
-    return current_set.question_count > 0 && !current_set.questions.isEmpty();
-}
-
 void TfrmMain::exportToFile(ExportKind kind) {
-    if (!hasLoadedSet()) {
-        m_services.message(this, noSetText);
+    if (!m_session->hasLoadedSet()) {
+        m_services.message(this, MainSession::noSetText());
         return;
     }
     FileDialogRequest request;
@@ -486,9 +450,7 @@ void TfrmMain::exportToFile(ExportKind kind) {
     const QString path = m_services.saveFile(this, request);
     if (path.isEmpty())
         return;
-    const Result<void> written =
-        writeAnsiLines(path, exportDocument(current_set, kind, ExportForm::File));
-    if (!written) {
+    if (const Result<void> written = m_session->exportToFile(kind, path); !written) {
         m_services.message(this, written.message());
         return;
     }
@@ -496,26 +458,20 @@ void TfrmMain::exportToFile(ExportKind kind) {
 }
 
 void TfrmMain::openSitePage(const QString& path) {
-    m_services.openUrl(QUrl(m_server + path));
+    m_services.openUrl(QUrl(m_session->server() + path));
 }
 
 void TfrmMain::showScriptError(const QString& text) {
+    if (text.isEmpty()) {
+        lblScriptError->hide();
+        return;
+    }
     lblScriptError->setText(text);
     lblScriptError->setToolTip(text);
     lblScriptError->show();
     lblScriptError->raise();
-    QTimer::singleShot(10000, lblScriptError, [label = lblScriptError, text] {
-        if (label->text() == text)
-            label->hide();
-    });
 }
 
 void TfrmMain::setUpdateCheck(std::function<bool()> check) {
-    m_updateCheck = std::move(check);
-}
-
-void TfrmMain::timer_actualizareTimer() {
-    timer_actualizare->stop();
-    if (m_updateCheck && m_updateCheck())
-        openWindow(Window::Update);
+    m_session->setUpdateCheck(std::move(check));
 }

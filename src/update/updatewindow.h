@@ -13,11 +13,12 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QWidget;
+class UpdateChecker;
 class UpdateInstaller;
 struct rec_setari;
 
 /// The update window (" Actualizare"): its pages, and the buttons that lead
-/// through an UpdateInstaller, which does the work.
+/// through an UpdateChecker, which does the work.
 class TfrmRegisterUpdate : public QDialog {
     Q_OBJECT
 public:
@@ -28,12 +29,6 @@ public:
 
     /// The interactive check: shows the page its answer leads to.
     void CheckForUpdate();
-    /// The silent check: whether the service offers another version. Uses no
-    /// state of the window.
-    bool UpdateAvailable();
-    /// The start's silent check: when another version is offered, asks the
-    /// user over `owner`; true when the user wants to update.
-    bool askToUpdate(QWidget* owner);
     /// Downloads the offered version, checks it, hands it to the updater and
     /// ends the program; a failure is shown, a cancel closes the window.
     void DownloadAndApply();
@@ -62,7 +57,8 @@ public:
     QPushButton* butRenuntaDescarcare = nullptr;
     QPushButton* butRenunta5 = nullptr;
     QPushButton* Button2 = nullptr;
-    UpdateInstaller* installer = nullptr;
+    UpdateChecker* checker = nullptr;
+    UpdateInstaller* installer = nullptr; ///< the checker's
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -88,10 +84,8 @@ private:
     void clientWork(qint64 bytesSoFar);
     void clientWorkEnd();
 
-    UpdateAnswer askService(bool keepOffer);
     void showStatus(const QString& text);
 
     Services& m_services;
-    const rec_setari& m_settings;
     std::function<void()> m_endProgram;
 };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitOptiuni.h"
+#include "optionswindow.h"
 
 #include "services.h"
 #include "widgets.h"
@@ -200,11 +200,11 @@ void TfrmOptiuni::butOKClick() {
     s.ExamenValoareRaspuns = numberOr(txtExamenValoareRaspuns->text(), 0);
 
     setEnabled(false); // saving may wait for the keychain: no second OK meanwhile
-    const SettingsSaveResult saved = SaveSettings(s);
+    const Result<void> saved = SaveSettings(s);
     setEnabled(true);
-    if (!saved.ok) {
+    if (!saved) {
         // the record already holds the entries; the user may correct and retry
-        m_services.warning(this, saved.error, QStringLiteral("Quizora"));
+        m_services.warning(this, saved.message(), QStringLiteral("Quizora"));
         return;
     }
     accept();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "clock.h"
 #include "pagecommandtable.h"
 #include "questionset.h"
 #include "services.h"
@@ -13,21 +14,26 @@
 #include <map>
 #include <memory>
 
+class BusyCursor;
 class HtmlView;
+class MainSession;
 class PageCommandBridge;
 class QAction;
 class QLabel;
 class QMenu;
 class QFrame;
-class QTimer;
 enum class ExportKind;
 
-/// The main window: owns the loaded set for the whole run, shows the start
-/// page, the online archive (or the loaded-set page) and the news, carries
-/// the menu from which every activity starts, and answers the page commands
-/// of its three views.
+/// The main window over its MainSession, which holds the loaded set for the
+/// whole run: shows the start page, the online archive (or the loaded-set
+/// page) and the news, carries the menu from which every activity starts,
+/// and answers the page commands of its three views.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
+
+    // First, so that the references below have their session.
+    MainSession* m_session = nullptr;
+
 public:
     /// The windows opened from the main window that other parts of the
     /// program supply (the program's main() registers them).
@@ -38,8 +44,9 @@ public:
     using WindowFactory = std::function<std::unique_ptr<QDialog>(TfrmMain& owner)>;
 
     /// Runs the start sequence (FormCreate), which loads the settings.
-    /// `services` outlives the window.
-    explicit TfrmMain(Services& services, QWidget* parent = nullptr);
+    /// `services` and `clock` outlive the window.
+    explicit TfrmMain(Services& services, Clock& clock = SystemClock::instance(),
+                      QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     /// Supplies the window a command opens; until then the command says that
@@ -69,9 +76,10 @@ public:
     /// commands that need a set.
     void publishSet(const rec_grila& set);
 
-    rec_grila current_set;
-    QString current_source;
-    QString archive_url;
+    /// The session's, as the activities read them.
+    const rec_grila& current_set;
+    const QString& current_source;
+    const QString& archive_url;
 
     QFrame* panTitlu = nullptr;
     HtmlView* browserTitlu = nullptr;
@@ -87,7 +95,6 @@ public:
     QLabel* lblFooter = nullptr;
     QLabel* linkFooter = nullptr;
     QLabel* lblScriptError = nullptr; ///< the last script error of a page, for a while
-    QTimer* timer_actualizare = nullptr;
 
     QAction* mnFisiereIncarca = nullptr;
     QAction* mnFisiereDownload = nullptr;
@@ -111,32 +118,31 @@ public:
 
     PageCommandBridge* bridge() const { return m_bridge; }
     Services& services() const { return m_services; }
+    /// The clock the window and the activities it opens run on.
+    Clock& clock() const { return m_clock; }
+    MainSession& session() const { return *m_session; }
     /// The settings record of the run; the options dialog changes it in place,
     /// so windows holding this reference see what it saved.
-    const rec_setari& settings() const { return m_settings; }
+    const rec_setari& settings() const;
 
 private:
     void FormCreate();
-    void deleteUpdateLeftovers();
     void buildLayout();
     void buildMenu();
     void connectCommands();
     void setSetCommandsEnabled(bool enabled);
     void showFooter(bool online);
     void openWindow(Window window);
-    bool hasLoadedSet() const;
     void exportToFile(ExportKind kind);
     void openSitePage(const QString& path);
     void showScriptError(const QString& text);
-    void timer_actualizareTimer();
+    void showChecking(bool checking);
     /// Runs one page command of the bridge.
     void runPageCommand(PageCommand command, const QStringList& args);
 
     Services& m_services;
-    rec_setari m_settings;
+    Clock& m_clock;
     PageCommandBridge* m_bridge = nullptr;
-    QString m_server; ///< the product web server, without a trailing "/"
     std::map<Window, WindowFactory> m_factories;
-    bool m_downloading = false; ///< DownloadSet is running
-    std::function<bool()> m_updateCheck;
+    std::unique_ptr<BusyCursor> m_busy; ///< while the download check waits
 };

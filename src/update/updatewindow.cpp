@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitRegisterUpdate.h"
+#include "updatewindow.h"
 
-#include "net.h"
-#include "settings.h"
-#include "updateinstaller.h"
-#include "updatesignature.h"
+#include "updatechecker.h"
 #include "widgets.h"
-#include "wireprotocol.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,14 +19,8 @@
 
 namespace {
 
-constexpr auto ownVersion = QUIZORA_VERSION;
-
 const QColor maroon(0x80, 0x00, 0x00);
 const QColor green(0x00, 0x80, 0x00);
-
-ProxySettings proxyOf(const rec_setari& s) {
-    return {s.ProxyUse, s.ProxyHost, s.ProxyPort, s.ProxyAuth, s.ProxyUser, s.ProxyPass};
-}
 
 struct TextStyle {
     bool bold = false;
@@ -126,8 +115,8 @@ Page newPage(const QString& heading = {}) {
 
 TfrmRegisterUpdate::TfrmRegisterUpdate(Services& services, const rec_setari& settings,
                                        QWidget* parent)
-    : QDialog(parent), m_services(services), m_settings(settings),
-      m_endProgram([] { QCoreApplication::exit(0); }) {
+    : QDialog(parent), checker(new UpdateChecker(settings, this)), installer(&checker->installer()),
+      m_services(services), m_endProgram([] { QCoreApplication::exit(0); }) {
     FormCreate();
 }
 
@@ -148,12 +137,6 @@ void TfrmRegisterUpdate::FormCreate() {
     setFont(tahomaFont());
     setFixedSize(568, 371);
 
-    installer = new UpdateInstaller(this);
-    installer->setup().programFile = QCoreApplication::applicationFilePath();
-    installer->setup().ownVersion = QLatin1String(ownVersion);
-    installer->setup().installedUpdater =
-        QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                        QStringLiteral("/../libexec/quizora/quizora-updater"));
     connect(installer, &UpdateInstaller::statusChanged, this, &TfrmRegisterUpdate::showStatus);
     connect(installer, &UpdateInstaller::workBegin, this, &TfrmRegisterUpdate::clientWorkBegin);
     connect(installer, &UpdateInstaller::work, this, &TfrmRegisterUpdate::clientWork);
@@ -277,19 +260,11 @@ QWidget* TfrmRegisterUpdate::buildEroareConectare() {
     return page.finish({butRenunta5, Button2});
 }
 
-UpdateAnswer TfrmRegisterUpdate::askService(bool keepOffer) {
-    const BusyCursor busy;
-    const rec_setari& s = m_settings;
-    const QString service = serverUrl(s) + wire::updateCheckPath;
-    if (keepOffer) {
-        installer->setup().proxy = proxyOf(s);
-        return installer->check(service, s.ClientId);
-    }
-    return queryUpdateService(service, s.ClientId, proxyOf(s), QLatin1String(ownVersion));
-}
-
 void TfrmRegisterUpdate::CheckForUpdate() {
-    const UpdateAnswer answer = askService(true);
+    const UpdateAnswer answer = [this] {
+        const BusyCursor busy;
+        return checker->check();
+    }();
     switch (answer.kind) {
     case UpdateAnswer::Kind::ConnectionError:
         pagina->setCurrentWidget(tabEroareConectare);
@@ -300,39 +275,21 @@ void TfrmRegisterUpdate::CheckForUpdate() {
     case UpdateAnswer::Kind::NewVersion:
         break;
     }
-    lblVersiuneLocala->setText(QLatin1String(ownVersion));
+    lblVersiuneLocala->setText(UpdateChecker::ownVersion());
     lblVersiuneServer->setText(answer.version);
     pagina->setCurrentWidget(tabExistaUpdate);
 }
 
-bool TfrmRegisterUpdate::UpdateAvailable() {
-    return askService(false).kind == UpdateAnswer::Kind::NewVersion;
-}
-
-bool TfrmRegisterUpdate::askToUpdate(QWidget* owner) {
-    return UpdateAvailable() &&
-           m_services.ask(owner,
-                          QStringLiteral("Exista o versiune mai noua a programului.\r\n"
-                                         "Doriti sa actualizati programul?"),
-                          QStringLiteral("Versiune noua"));
-}
-
 void TfrmRegisterUpdate::DownloadAndApply() {
-    UpdateInstaller::Setup& setup = installer->setup();
-    setup.tempFolder = m_services.tempFolder();
-    setup.proxy = proxyOf(m_settings);
-    setup.keys = programUpdateKeys();
-    setup.updaterKey = updatePublicKey();
-    switch (installer->apply()) {
-    case UpdateInstaller::Outcome::Started:
+    const Result<UpdateInstaller::Outcome> applied = checker->apply(m_services.tempFolder());
+    if (!applied) {
+        m_services.message(this, applied.message());
+        return;
+    }
+    // A cancelled update: the window is closing or closed.
+    if (*applied == UpdateInstaller::Outcome::Started) {
         done(QDialog::Accepted);
         m_endProgram();
-        return;
-    case UpdateInstaller::Outcome::Failed:
-        m_services.message(this, installer->errorText());
-        return;
-    case UpdateInstaller::Outcome::Cancelled:
-        return; // the window is closing or closed
     }
 }
 
@@ -368,7 +325,7 @@ void TfrmRegisterUpdate::butContinua1Click() {
 }
 
 void TfrmRegisterUpdate::butRenunta2Click() {
-    installer->cancel();
+    checker->cancel();
     close();
 }
 
@@ -388,7 +345,7 @@ void TfrmRegisterUpdate::Button2Click() {
 void TfrmRegisterUpdate::FormClose() {
     // A window closed at any step gives the update up, as "Renunta" does:
     // between two requests as much as during one.
-    installer->cancel();
+    checker->cancel();
 }
 
 void TfrmRegisterUpdate::closeEvent(QCloseEvent* event) {

@@ -1,25 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "clock.h"
 #include "questionset.h"
-#include "reader.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 
+class LoadingSession;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QTimer;
-struct HttpResult;
 class Services;
 
-/// The loading window: loads one question set from a local file or from an
-/// "http..." URL, shows the progress, and on success hands the finished set to
-/// its opener through setLoaded and closes itself 250 ms later. A failed load
-/// keeps the window open at the step where it stopped, publishes nothing and
-/// waits for "Renunta" (or Esc, or the close box).
+/// The loading window: shows the course of one LoadingSession, which loads
+/// one question set from a local file or from an "http..." URL. On success
+/// it hands the finished set to its opener through setLoaded and closes
+/// itself 250 ms later. A failed load keeps the window open at the step where
+/// it stopped, publishes nothing and waits for "Renunta" (or Esc, or the
+/// close box).
 ///
 /// Typical use by the opener:
 ///     TfrmLoading frm(services(), current_source, this);
@@ -29,13 +28,17 @@ class TfrmLoading : public QDialog {
     Q_OBJECT
 
 public:
-    /// Message boxes go through `services`, which outlives the window.
+    /// Message boxes go through `services`, which outlives the window; the
+    /// load runs on the system's clock.
     explicit TfrmLoading(Services& services, const QString& source = {}, QWidget* parent = nullptr);
+    /// The same on `clock`, which outlives the window.
+    TfrmLoading(Services& services, Clock& clock, const QString& source, QWidget* parent = nullptr);
     ~TfrmLoading() override;
 
     /// The path or URL to load; set before the window runs.
-    void setSource(const QString& source) { m_source = source; }
-    const QString& source() const { return m_source; }
+    void setSource(const QString& source);
+    const QString& source() const;
+    LoadingSession& session() const { return *m_session; }
 
     /// Starts timpPornire and shows the window modally; returns when it closes
     /// (QDialog::Accepted after a successful load).
@@ -47,16 +50,13 @@ public:
     void ShowProgress(int position, const QString& text);
 
     /// Texts of the window's message boxes.
-    static QString loadFailedTitle();    ///< "Eroare la incarcare"
-    static QString loadFailedText();     ///< the warning after a parse failure
-    static QString downloadFailedText(); ///< a download that did not arrive
-    static QString tooLargeText();       ///< a download over the size cap
+    static QString loadFailedTitle(); ///< "Eroare la incarcare"
+    static QString loadFailedText();  ///< the warning after a parse failure
 
     QLabel *lblStatus = nullptr, *lblEroare = nullptr;
     QProgressBar* progres = nullptr;
     QPlainTextEdit* mmEroare = nullptr;
     QPushButton* butRenunta = nullptr;
-    QTimer *timpPornire = nullptr, *timpInchidere = nullptr;
 
 Q_SIGNALS:
     /// Emitted once, after a successful load, before the window closes: the
@@ -70,21 +70,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void timpPornireTimer();
-    void timpInchidereTimer();
     void butRenuntaClick();
-
-    void LoadFromFile(const QString& path);
-    void LoadFromUrl(const QString& url);
-    void finishLoad(const LoadOutcome& outcome);
-    void downloadFailed(const HttpResult& result);
-
-    ProgressFn progressFn();
-    void showStep(const LoadStep& step, bool now);
+    void showLoadFailure(const QString& errorText);
+    void showDownloadFailure(const QString& message);
+    void closeNow(bool accepted);
 
     Services& m_services;
-    QString m_source;
-    bool m_loading = false;
-    bool m_closeRequested = false;
-    QElapsedTimer m_sincePaint;
+    LoadingSession* m_session = nullptr;
 };
