@@ -56,19 +56,10 @@ QList<QStringView> answerWords(QStringView text) {
     return words;
 }
 
-int WordOccurrences::addWord(QStringView word) {
-    // The word's end node keeps its id: finding a word again is a walk down
-    // the trie, never a hash of the text.
+void WordOccurrences::addWord(QStringView word) {
     int node = 0;
     for (QChar c : word)
         node = addChild(node, symbolOf(c));
-    if (const int known = m_nodes[node].word; known >= 0)
-        return known;
-    const int id = int(m_words.size());
-    m_nodes[node].word = id;
-    m_words.append(word);
-    m_terminal.append(node);
-    return id;
 }
 
 int WordOccurrences::buildingChild(int node, int symbol) const {
@@ -109,27 +100,32 @@ inline int WordOccurrences::child(int node, int symbol) const {
 
 // Renumbers the nodes breadth first with siblings in symbol order, so that
 // each node's children are consecutive and the goto table finds them by rank.
+// Each list goes as soon as it has served: a large set's words make many nodes.
 void WordOccurrences::layOutChildren() {
     QList<int> newId(m_nodes.size(), -1);
-    QList<int> queue{0};
-    queue.reserve(m_nodes.size());
-    std::vector<int> children;
     newId[0] = 0;
     int next = 1;
-    for (qsizetype i = 0; i < queue.size(); ++i) {
-        children.clear();
-        for (int c = m_nodes[queue[i]].firstChild; c >= 0; c = m_nodes[c].nextSibling)
-            children.push_back(c);
-        std::sort(children.begin(), children.end(),
-                  [this](int a, int b) { return m_nodes[a].symbol < m_nodes[b].symbol; });
-        for (int c : children) {
-            newId[c] = next++;
-            queue.append(c);
+    {
+        QList<int> queue{0};
+        queue.reserve(m_nodes.size());
+        std::vector<int> children;
+        for (qsizetype i = 0; i < queue.size(); ++i) {
+            children.clear();
+            for (int c = m_nodes[queue[i]].firstChild; c >= 0; c = m_nodes[c].nextSibling)
+                children.push_back(c);
+            std::sort(children.begin(), children.end(),
+                      [this](int a, int b) { return m_nodes[a].symbol < m_nodes[b].symbol; });
+            for (int c : children) {
+                newId[c] = next++;
+                queue.append(c);
+            }
         }
     }
     m_goto.fill(Goto{}, m_nodes.size());
+    m_symbols.fill(-1, m_nodes.size());
     for (int old = 0; old < m_nodes.size(); ++old) {
         Goto& g = m_goto[newId[old]];
+        m_symbols[newId[old]] = m_nodes[old].symbol;
         g.firstChild = next; // no child: never read
         for (int c = m_nodes[old].firstChild; c >= 0; c = m_nodes[c].nextSibling) {
             const int symbol = m_nodes[c].symbol;
@@ -137,13 +133,7 @@ void WordOccurrences::layOutChildren() {
             g.firstChild = std::min(g.firstChild, newId[c]);
         }
     }
-    for (int& terminal : m_terminal)
-        terminal = newId[terminal];
-    // Keep each node's symbol for the failure links, under the new numbers.
-    QList<Node> renumbered(m_nodes.size());
-    for (int old = 0; old < m_nodes.size(); ++old)
-        renumbered[newId[old]].symbol = m_nodes[old].symbol;
-    m_nodes = std::move(renumbered);
+    m_nodes = {};
 }
 
 void WordOccurrences::build() {
@@ -154,7 +144,7 @@ void WordOccurrences::build() {
         const Goto& g = m_goto[node];
         const int childCount = bitCount(g.symbols[0]) + bitCount(g.symbols[1]);
         for (int c = g.firstChild; c < g.firstChild + childCount; ++c) {
-            const int symbol = m_nodes[c].symbol;
+            const int symbol = m_symbols[c];
             int fail = 0;
             if (node != 0) {
                 int f = m_goto[node].fail;
@@ -172,9 +162,17 @@ void WordOccurrences::build() {
             m_goto[c].fail = fail;
         }
     }
-    m_nodes.clear();
+    m_symbols = {};
     m_reached.fill(false, m_goto.size());
     m_propagated = false;
+}
+
+// A word's number is the node where it ends.
+int WordOccurrences::id(QStringView word) const {
+    int node = 0;
+    for (QChar c : word)
+        node = child(node, symbolOf(c));
+    return node;
 }
 
 void WordOccurrences::scan(QStringView text) {
@@ -205,5 +203,5 @@ bool WordOccurrences::occurred(int id) {
         }
         m_propagated = true;
     }
-    return m_reached[m_terminal[id]];
+    return m_reached[id];
 }

@@ -21,9 +21,8 @@ QList<QStringView> answerWords(QStringView text);
 /// (an Aho-Corasick automaton over the words, run once over every text).
 class WordOccurrences {
 public:
-    /// Adds a word to look for and returns its id (the same id for the same word).
-    /// The text the view points into must outlive this object.
-    int addWord(QStringView word);
+    /// Adds a word to look for.
+    void addWord(QStringView word);
 
     /// Call once after the last addWord and before the first scan.
     void build();
@@ -31,18 +30,17 @@ public:
     /// Marks every added word that occurs in `text`.
     void scan(QStringView text);
 
+    /// After build: the number of an added word, the same for the same text.
+    int id(QStringView word) const;
+
     /// After the last scan: whether word `id` occurred in any scanned text.
     bool occurred(int id);
 
-    QString word(int id) const { return m_words.at(id).toString(); }
-    qsizetype wordCount() const { return m_words.size(); }
-
 private:
+    // While building. The failure links wait for the final numbering.
     struct Node {
-        int fail = 0;
-        int firstChild = -1; // while building: a list through nextSibling
+        int firstChild = -1; // a list through nextSibling
         int nextSibling = -1;
-        int word = -1;           // the id of the word ending here, if any
         std::int8_t symbol = -1; // a number below symbolCount, -1 at the root
     };
     // After build: the children of a node are consecutive from firstChild in
@@ -65,10 +63,9 @@ private:
     int addChild(int node, int symbol);
     void layOutChildren();
 
-    QList<QStringView> m_words;
-    QList<int> m_terminal; // node that ends each word
     QList<Node> m_nodes{Node{}};
     QList<Goto> m_goto;
+    QList<std::int8_t> m_symbols; // each node's, under the final numbers, while linking
     // While building: the root's children.
     std::array<int, symbolCount> m_rootChildren = filledRoot();
     QList<bool> m_reached;

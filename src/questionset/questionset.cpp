@@ -5,9 +5,11 @@
 #include "text.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,8 @@ QStringList collectExclusiveWords(const rec_grila& set) {
             }
         }
     }
+    if (words.size() < 2)
+        return words; // sorted already, and no collator to load
     QCollator collator(QLocale::system());
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     // Sort keys compare far faster than the collator on sets with many words.
@@ -53,20 +57,21 @@ QStringList collectExclusiveWords(const rec_grila& set) {
     return sorted;
 }
 
+namespace {
+// The words of a question's correct answer, its label left out.
+void forEachCorrectWord(const rec_intrebare& q, const std::function<void(QStringView)>& visit) {
+    const QString& correct = q.answers.at(q.correct);
+    forEachWord(QStringView(correct).sliced(labelLength(correct)), visit);
+}
+} // namespace
+
 void FinishSet(rec_grila& set) {
     // Every word of every correct answer goes into one automaton, which then
     // reads each wrong answer once: linear in the set's text, where testing
     // each word against each wrong answer would grow with its square.
     WordOccurrences occurrences;
-    QList<int> wordIds;            // the correct answers' words, question after question
-    QList<qsizetype> firstWord{0}; // where each question's words start in wordIds
-    firstWord.reserve(set.questions.size() + 1);
-    for (const rec_intrebare& q : std::as_const(set.questions)) {
-        const QString& correct = q.answers.at(q.correct);
-        forEachWord(QStringView(correct).sliced(labelLength(correct)),
-                    [&](QStringView word) { wordIds.append(occurrences.addWord(word)); });
-        firstWord.append(wordIds.size());
-    }
+    for (const rec_intrebare& q : std::as_const(set.questions))
+        forEachCorrectWord(q, [&](QStringView word) { occurrences.addWord(word); });
     occurrences.build();
     for (const rec_intrebare& q : std::as_const(set.questions)) {
         for (qsizetype j = 0; j < q.answers.size(); ++j) {
@@ -74,19 +79,23 @@ void FinishSet(rec_grila& set) {
                 occurrences.scan(QStringView(q.answers[j]).sliced(labelLength(q.answers[j])));
         }
     }
-    // Each exclusive word is made once; every list that holds it shares it.
-    QList<QString> texts(occurrences.wordCount());
-    for (qsizetype i = 0; i < set.questions.size(); ++i) {
-        rec_intrebare& q = set.questions[i];
-        q.exclusive_words.clear();
-        for (qsizetype w = firstWord[i]; w < firstWord[i + 1]; ++w) {
-            const int id = wordIds[w];
+    // The correct answers are split again rather than their words kept: on a
+    // large set that list would outweigh the automaton. Each exclusive word is
+    // made once; every list that holds it shares it.
+    QHash<int, QString> texts;
+    QStringList words; // one question's, copied at its exact size
+    for (rec_intrebare& q : set.questions) {
+        words.resize(0);
+        forEachCorrectWord(q, [&](QStringView word) {
+            const int id = occurrences.id(word);
             if (occurrences.occurred(id)) // occurred in a wrong answer
-                continue;
-            if (texts[id].isNull())
-                texts[id] = occurrences.word(id);
-            q.exclusive_words.append(texts[id]);
-        }
+                return;
+            QString& text = texts[id];
+            if (text.isNull())
+                text = word.toString();
+            words.append(text);
+        });
+        q.exclusive_words = QStringList(words.cbegin(), words.cend());
         q.exclusive_word_count = std::int32_t(q.exclusive_words.size());
     }
     set.all_exclusive_words = collectExclusiveWords(set);

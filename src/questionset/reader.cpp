@@ -191,9 +191,8 @@ struct TextShape {
     bool lastBlank = true;
 };
 
-TextShape measure(ByteSource& source) {
+template <typename Splitter> TextShape measureLines(Splitter& lines) {
     TextShape shape;
-    LineSplitter lines(source);
     bool blankSeen = false;
     while (const std::optional<QByteArrayView> line = lines.next()) {
         const bool blank = isBlankBytes(*line);
@@ -208,6 +207,53 @@ TextShape measure(ByteSource& source) {
         shape.variants = int(shape.lines) - 1;
     return shape;
 }
+
+TextShape measure(ByteSource& source) {
+    LineSplitter lines(source);
+    return measureLines(lines);
+}
+
+// The lines of a downloaded body: CR LF, LF or CR ends a line; a break at the
+// very end adds no line.
+class BodySplitter {
+public:
+    explicit BodySplitter(QByteArrayView body) : m_body(body) {}
+
+    std::optional<QByteArrayView> next() {
+        if (m_at >= m_body.size())
+            return std::nullopt;
+        const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+        const qsizetype end =
+            std::find_if(m_body.begin() + m_at, m_body.end(), isBreak) - m_body.begin();
+        const QByteArrayView line = m_body.sliced(m_at, end - m_at);
+        m_at = end + 1;
+        if (end < m_body.size() && m_body[end] == '\r' && m_at < m_body.size() &&
+            m_body[m_at] == '\n')
+            ++m_at;
+        return line;
+    }
+
+private:
+    QByteArrayView m_body;
+    qsizetype m_at = 0;
+};
+
+// A body's lines decoded one at a time, as bodyLines decodes them: a load
+// never holds all of them.
+class BodyLines {
+public:
+    explicit BodyLines(QByteArrayView body) : m_lines(body) {}
+    QStringView take() {
+        const std::optional<QByteArrayView> next = m_lines.next();
+        m_text = next ? decodeKeepingBom(*next) : QString();
+        return m_text;
+    }
+    void skip() { m_lines.next(); }
+
+private:
+    BodySplitter m_lines;
+    QString m_text;
+};
 
 // The lines of a text decoded one at a time, each into the same storage: a
 // line's CRs are dropped before decoding (one may sit inside a UTF-8
@@ -247,56 +293,84 @@ private:
     QString m_text;
 };
 
-// Lines already in memory, read the way DecodedLines reads a text.
-class ListedLines {
+// The texts of one question as they are read, and then as the set keeps them:
+// the question and its answers are slices of one shared string, each followed
+// by its own NUL like any QString. One allocation where there were five takes
+// a large share of a set's memory away; a text edited later simply detaches.
+class QuestionTexts {
 public:
-    explicit ListedLines(const QStringList& lines) : m_lines(lines) {}
-    QStringView take() {
-        return m_at < m_lines.size() ? QStringView(m_lines[m_at++]) : QStringView();
+    void clear() {
+        m_chars.resize(0);
+        m_ends.resize(0);
     }
-    void skip() { ++m_at; }
+
+    /// "N. " and the question without the number the file gave it.
+    void addQuestion(int number, QStringView line) {
+        const CleanLine cleaned(line);
+        const QStringView view = cleaned.view();
+        // Everything up to the first "." or ")" is the number the file gave.
+        const auto labelEnd =
+            std::find_if(view.begin(), view.end(), [](QChar c) { return c == u'.' || c == u')'; });
+        const QStringView rest =
+            trimmedView(labelEnd == view.end() ? view : view.sliced(labelEnd - view.begin() + 1));
+        char digits[16];
+        const auto digitsEnd = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+        m_chars.append(QLatin1StringView(digits, digitsEnd));
+        m_chars.append(u". ");
+        m_chars.append(rest);
+        close();
+    }
+
+    /// The answer with its letter label and folded letters; false, and
+    /// nothing added, for a blank line.
+    bool addAnswer(int index, QStringView line) {
+        const CleanLine cleaned(line);
+        QStringView text = cleaned.view();
+        if (text.isEmpty())
+            return false;
+        if (text.size() >= 2 && (text[1] == u'.' || text[1] == u')'))
+            text = trimmedView(text.sliced(2));
+        const qsizetype start = m_chars.size();
+        m_chars.resize(start + text.size() + 3);
+        QChar* out = m_chars.data() + start;
+        *out++ = QChar(char16_t(u'A' + index));
+        *out++ = u')';
+        *out++ = u' ';
+        for (QChar c : text)
+            *out++ = foldDiacritic(c);
+        close();
+        return true;
+    }
+
+    /// Gives the question its text and answers, all in one allocation.
+    void moveInto(rec_intrebare& q) const {
+        // The last text's NUL is the one every QString has.
+        const QString shared(m_chars.constData(), m_chars.size() - 1);
+        q.text = slice(shared, 0);
+        QStringList answers;
+        answers.reserve(m_ends.size() - 1);
+        for (qsizetype i = 1; i < m_ends.size(); ++i)
+            answers.append(slice(shared, i));
+        q.answers = std::move(answers);
+    }
 
 private:
-    const QStringList& m_lines;
-    qsizetype m_at = 0;
+    void close() {
+        m_ends.append(m_chars.size());
+        m_chars.append(QChar(0));
+    }
+    // Text i of `shared`, sharing its allocation.
+    QString slice(const QString& shared, qsizetype i) const {
+        const qsizetype start = i == 0 ? 0 : m_ends[i - 1] + 1;
+        QString::DataPointer part = shared.data_ptr(); // one more reference
+        part.ptr += start;
+        part.size = m_ends[i] - start;
+        return QString(std::move(part));
+    }
+
+    QString m_chars;         ///< every text, each followed by a NUL
+    QList<qsizetype> m_ends; ///< where each text's NUL is
 };
-
-QString questionText(int number, QStringView line) {
-    const CleanLine cleaned(line);
-    const QStringView view = cleaned.view();
-    // Everything up to the first "." or ")" is the number the file gave.
-    const auto labelEnd =
-        std::find_if(view.begin(), view.end(), [](QChar c) { return c == u'.' || c == u')'; });
-    const QStringView rest =
-        trimmedView(labelEnd == view.end() ? view : view.sliced(labelEnd - view.begin() + 1));
-    char digits[16];
-    const auto digitsEnd = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-    QString text;
-    text.reserve((digitsEnd - digits) + 2 + rest.size());
-    text.append(QLatin1StringView(digits, digitsEnd));
-    text.append(u". ");
-    text.append(rest);
-    return text;
-}
-
-// The answer with its letter label and folded letters, or an empty text for
-// a blank line.
-QString answerText(int index, QStringView line) {
-    const CleanLine cleaned(line);
-    QStringView text = cleaned.view();
-    if (text.isEmpty())
-        return {};
-    if (text.size() >= 2 && (text[1] == u'.' || text[1] == u')'))
-        text = trimmedView(text.sliced(2));
-    QString answer(text.size() + 3, Qt::Uninitialized);
-    QChar* out = answer.data();
-    *out++ = QChar(char16_t(u'A' + index));
-    *out++ = u')';
-    *out++ = u' ';
-    for (QChar c : text)
-        *out++ = foldDiacritic(c);
-    return answer;
-}
 
 // The index the key line names, or nothing for a blank key. Every "ANS:" is
 // removed (left to right, as a plain replace would) before the first other
@@ -366,9 +440,11 @@ LoadOutcome parseLines(rec_grila set, Lines& lines, const TextShape& shape,
         return failedAt(std::move(outcome), 1);
     }
     set.question_count = std::int32_t(count);
+    set.questions.reserve(count); // exactly: a growing list would keep slack
     set.questions.resize(count);
     // Every question's reserved answers are the same empty list: share it.
     const vector_string reservedAnswers(std::max(variants, 0));
+    QuestionTexts texts;
 
     for (qsizetype i = 0; i < count; ++i) {
         const int number = int(i + 1);
@@ -376,18 +452,18 @@ LoadOutcome parseLines(rec_grila set, Lines& lines, const TextShape& shape,
         rec_intrebare& q = set.questions[i];
 
         step(position, LoadStep::Kind::Question, number);
-        q.text = questionText(number, lines.take());
+        texts.clear();
+        texts.addQuestion(number, lines.take());
         if (variants < 0)
             return failedAt(std::move(outcome), number);
-        q.answers.resize(variants);
         q.reserved_answers = reservedAnswers;
 
         for (int j = 0; j < variants; ++j) {
             step(position, LoadStep::Kind::Answer, number, j + 1);
-            q.answers[j] = answerText(j, lines.take());
-            if (q.answers[j].isEmpty())
+            if (!texts.addAnswer(j, lines.take()))
                 return failedAt(std::move(outcome), number);
         }
+        texts.moveInto(q);
 
         step(position, LoadStep::Kind::Key, number);
         lines.skip();
@@ -428,14 +504,6 @@ LoadOutcome parseText(rec_grila set, ByteSource& source, const ProgressFn& ShowP
         return failedAt(std::move(failed), outcome.set.question_count);
     }
     return outcome;
-}
-
-TextShape shapeOf(const QStringList& lines) {
-    TextShape shape;
-    shape.lines = lines.size();
-    shape.variants = CountVariantsInLines(lines);
-    shape.lastBlank = lines.isEmpty() || isBlankLine(lines.last());
-    return shape;
 }
 
 } // namespace
@@ -488,18 +556,9 @@ QStringList fileLines(QByteArrayView bytes) {
 
 QStringList bodyLines(QByteArrayView bytes) {
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r' && bytes[i] != '\n')
-            continue;
-        const QByteArrayView line = bytes.sliced(start, i - start);
-        lines.append(decodeKeepingBom(line));
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size())
-        lines.append(decodeKeepingBom(bytes.sliced(start)));
+    BodySplitter split(bytes);
+    while (const std::optional<QByteArrayView> line = split.next())
+        lines.append(decodeKeepingBom(*line));
     return lines;
 }
 
@@ -562,10 +621,10 @@ LoadOutcome readDownloadedSet(QByteArrayView body, const QString& url,
     set.source = url;
     set.name = setNameFromUrl(url);
     set.online_id = QueryParam(url, QStringLiteral("get"));
-    const QStringList lines = bodyLines(body);
     step(4, LoadStep::Kind::Variants);
-    const TextShape shape = shapeOf(lines);
+    BodySplitter split(body);
+    const TextShape shape = measureLines(split);
     set.answer_count = shape.variants;
-    ListedLines listed(lines);
-    return parseLines(std::move(set), listed, shape, ShowProgress);
+    BodyLines lines(body);
+    return parseLines(std::move(set), lines, shape, ShowProgress);
 }

@@ -302,6 +302,26 @@ private Q_SLOTS:
         QCOMPARE(outcome.set.questions[0].answers[0], answer);
     }
 
+    // A question's texts share one allocation; each must still act as a
+    // string of its own: ended by a NUL, kept alive without the set, and
+    // edited without touching its neighbours.
+    void questionTextsActAsSeparateStrings() {
+        LoadOutcome outcome = LoadFromFile(write(block("1. Q", {"a. x", "b. yy"}, "ANS: b")));
+        QVERIFY(outcome.ok);
+        rec_intrebare& q = outcome.set.questions[0];
+        for (const QString& text : {q.text, q.answers[0], q.answers[1]})
+            QCOMPARE(text.utf16()[text.size()], u'\0');
+        q.answers[0].append(QStringLiteral(" si mai mult"));
+        QCOMPARE(q.answers[0], QStringLiteral("A) x si mai mult"));
+        QCOMPARE(q.answers[1], QStringLiteral("B) yy"));
+        QCOMPARE(q.text, QStringLiteral("1. Q"));
+        QString kept = q.answers[1];
+        outcome = LoadOutcome();
+        kept.append(u'!');
+        QCOMPARE(kept, QStringLiteral("B) yy!"));
+        QCOMPARE(kept.utf16()[kept.size()], u'\0');
+    }
+
     void key_data() {
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<int>("correct");
