@@ -293,16 +293,14 @@ private:
     QString m_text;
 };
 
-// The texts of one question as they are read, and then as the set keeps them:
-// the question and its answers are slices of one shared string, each followed
-// by its own NUL like any QString. One allocation where there were five takes
-// a large share of a set's memory away; a text edited later simply detaches.
+// The texts of a few questions as they are read, and then as the set keeps
+// them: the questions and their answers are slices of one shared string, each
+// followed by its own NUL like any QString. One allocation for a group where
+// there were five per question saves a large share of a set's memory; a text
+// edited later simply detaches, one kept after the set keeps only its group.
 class QuestionTexts {
 public:
-    void clear() {
-        m_chars.resize(0);
-        m_ends.resize(0);
-    }
+    explicit QuestionTexts(int variants) : m_perQuestion(1 + std::max(variants, 0)) {}
 
     /// "N. " and the question without the number the file gave it.
     void addQuestion(int number, QStringView line) {
@@ -342,16 +340,32 @@ public:
         return true;
     }
 
-    /// Gives the question its text and answers, all in one allocation.
-    void moveInto(rec_intrebare& q) const {
+    /// After each question's texts: every few questions, the ones read so
+    /// far get theirs; `last` is the index of the one just read.
+    void questionRead(QList<rec_intrebare>& questions, qsizetype last) {
+        if (++m_pending == groupSize)
+            moveInto(questions, last + 1);
+    }
+
+    /// The questions before `end` still waiting get their texts and answers.
+    void moveInto(QList<rec_intrebare>& questions, qsizetype end) {
+        if (m_pending == 0)
+            return;
         // The last text's NUL is the one every QString has.
         const QString shared(m_chars.constData(), m_chars.size() - 1);
-        q.text = slice(shared, 0);
-        QStringList answers;
-        answers.reserve(m_ends.size() - 1);
-        for (qsizetype i = 1; i < m_ends.size(); ++i)
-            answers.append(slice(shared, i));
-        q.answers = std::move(answers);
+        qsizetype text = 0;
+        for (qsizetype i = end - m_pending; i < end; ++i) {
+            rec_intrebare& q = questions[i];
+            q.text = slice(shared, text++);
+            QStringList answers;
+            answers.reserve(m_perQuestion - 1);
+            for (int j = 1; j < m_perQuestion; ++j)
+                answers.append(slice(shared, text++));
+            q.answers = std::move(answers);
+        }
+        m_chars.resize(0);
+        m_ends.resize(0);
+        m_pending = 0;
     }
 
 private:
@@ -368,6 +382,9 @@ private:
         return QString(std::move(part));
     }
 
+    static constexpr int groupSize = 32;
+    const int m_perQuestion; ///< texts per question
+    int m_pending = 0;       ///< questions read and not handed out yet
     QString m_chars;         ///< every text, each followed by a NUL
     QList<qsizetype> m_ends; ///< where each text's NUL is
 };
@@ -444,7 +461,7 @@ LoadOutcome parseLines(rec_grila set, Lines& lines, const TextShape& shape,
     set.questions.resize(count);
     // Every question's reserved answers are the same empty list: share it.
     const vector_string reservedAnswers(std::max(variants, 0));
-    QuestionTexts texts;
+    QuestionTexts texts(variants);
 
     for (qsizetype i = 0; i < count; ++i) {
         const int number = int(i + 1);
@@ -452,7 +469,6 @@ LoadOutcome parseLines(rec_grila set, Lines& lines, const TextShape& shape,
         rec_intrebare& q = set.questions[i];
 
         step(position, LoadStep::Kind::Question, number);
-        texts.clear();
         texts.addQuestion(number, lines.take());
         if (variants < 0)
             return failedAt(std::move(outcome), number);
@@ -463,7 +479,7 @@ LoadOutcome parseLines(rec_grila set, Lines& lines, const TextShape& shape,
             if (!texts.addAnswer(j, lines.take()))
                 return failedAt(std::move(outcome), number);
         }
-        texts.moveInto(q);
+        texts.questionRead(set.questions, i);
 
         step(position, LoadStep::Kind::Key, number);
         lines.skip();
@@ -475,6 +491,7 @@ LoadOutcome parseLines(rec_grila set, Lines& lines, const TextShape& shape,
             return failedAt(std::move(outcome), number);
         q.correct = *key;
     }
+    texts.moveInto(set.questions, count);
 
     step(100, LoadStep::Kind::Finish);
     FinishSet(set);

@@ -247,13 +247,15 @@ private Q_SLOTS:
         QCOMPARE(set.answer_count, 3);
         QCOMPARE(set.question_count, 250);
         QCOMPARE(set.questions.size(), 250);
-        QCOMPARE(set.questions[0].text,
-                 QStringLiteral("1. Subiect activ al infractiunii poate fi:"));
-        QCOMPARE(set.questions[249].text.left(12), QStringLiteral("250. Subiect"));
+        // Every question, across the groups whose texts share an allocation.
+        for (qsizetype i = 0; i < set.questions.size(); ++i) {
+            QCOMPARE(set.questions[i].text,
+                     QStringLiteral("%1. Subiect activ al infractiunii poate fi:").arg(i + 1));
+            QCOMPARE(set.questions[i].answers,
+                     (QStringList{"A) orice persoana;", "B) doar un functionar public;",
+                                  "C) numai un militar."}));
+        }
         QCOMPARE(set.questions[0].correct, 0);
-        QCOMPARE(set.questions[0].answers,
-                 (QStringList{"A) orice persoana;", "B) doar un functionar public;",
-                              "C) numai un militar."}));
         QCOMPARE(set.questions[0].reserved_answers, QStringList(3));
         QCOMPARE(set.name, QStringLiteral("Drept penal"));
         QCOMPARE(set.source, path);
