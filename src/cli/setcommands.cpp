@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "setcommands.h"
 
+#include "exclusivewords.h"
 #include "reader.h"
 
 #include <QFileInfo>
@@ -8,19 +9,59 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
+#include <functional>
 #include <optional>
 
 namespace {
 
-// Loads the one FILE argument; prints why not and gives nothing on failure.
-std::optional<rec_grila> loadArgument(const QStringList& args, int& exitCode) {
+bool isSetFile(const QString& path) {
+    if (QFileInfo(path).isFile())
+        return true;
+    err() << "Fisierul pe care doresti sa il incarci nu a fost gasit.\n" << Qt::flush;
+    return false;
+}
+
+// Prints why a load failed, and that a last question was left out.
+bool reportLoad(const LoadOutcome& outcome) {
+    if (!outcome.ok)
+        err() << outcome.errorText() << '\n' << outcome.lastStep.text() << '\n';
+    // The program loads such a file without a word; the author should hear of it.
+    if (outcome.lastQuestionDropped) {
+        err() << "Atentie: ultima intrebare nu este urmata de o linie goala si nu a fost "
+                 "incarcata.\n";
+    }
+    err() << Qt::flush;
+    return outcome.ok;
+}
+
+// Reads the one FILE argument as the program loads it, a question at a time
+// (readFileQuestions): the set without its questions, or nothing after saying
+// why. A large set never has to fit in memory whole.
+std::optional<rec_grila> readArgument(const QStringList& args, int& exitCode,
+                                      const QuestionFn& visit) {
+    exitCode = 1;
     if (args.size() != 1) {
         exitCode = usageError(QStringLiteral("se asteapta exact un fisier"));
         return std::nullopt;
     }
-    std::optional<rec_grila> set = loadSetFile(args.first());
-    exitCode = set ? 0 : 1;
-    return set;
+    if (!isSetFile(args.first()))
+        return std::nullopt;
+    LoadOutcome outcome = readFileQuestions(args.first(), visit);
+    if (!reportLoad(outcome))
+        return std::nullopt;
+    exitCode = 0;
+    return std::move(outcome.set);
+}
+
+// Reads the file of `set` again, a question at a time; false, after saying
+// so, when it no longer gives the same questions.
+bool readAgain(const rec_grila& set, const QuestionFn& visit) {
+    const LoadOutcome again = readFileQuestions(set.source, visit);
+    if (again.ok && again.set.question_count == set.question_count &&
+        again.set.answer_count == set.answer_count)
+        return true;
+    err() << "Fisierul s-a schimbat in timp ce era citit.\n" << Qt::flush;
+    return false;
 }
 
 QJsonArray toJson(const vector_string& strings) {
@@ -50,8 +91,10 @@ QByteArray indentedQuestion(const rec_intrebare& q) {
 }
 
 // The set as QJsonDocument writes it indented, made one question at a time:
-// a set's JSON is many times its size, and the set is in memory already.
-void writeSetJson(const rec_grila& set, QTextStream& stream) {
+// a set's JSON is many times its size. `set` has no questions; `readQuestions`
+// hands them out in order, false when that failed.
+bool writeSetJson(const rec_grila& set, QTextStream& stream,
+                  const std::function<bool(const QuestionFn&)>& readQuestions) {
     // Everything but the questions, with an empty list where they go.
     const QByteArray frame =
         QJsonDocument(QJsonObject{
@@ -70,30 +113,41 @@ void writeSetJson(const rec_grila& set, QTextStream& stream) {
     const qsizetype at = frame.indexOf(emptyList);
     const qsizetype listOpen = at + emptyList.indexOf('\n') + 1;
     stream << frame.first(listOpen);
-    for (qsizetype i = 0; i < set.questions.size(); ++i) {
-        stream << indentedQuestion(set.questions.at(i));
-        stream << (i + 1 < set.questions.size() ? ",\n" : "\n");
-    }
+    int written = 0;
+    const bool read = readQuestions([&](const rec_intrebare& q) {
+        stream << indentedQuestion(q);
+        stream << (++written < set.question_count ? ",\n" : "\n");
+    });
     stream << frame.sliced(listOpen);
+    return read;
+}
+
+// The rest of `inspect` once the file was read for its frame and correct
+// answers: it is read again rather than kept, for its wrong answers, for each
+// question's exclusive words to make the set's list, and to write it.
+bool writeInspected(rec_grila& set, ExclusiveWordFinder& words) {
+    ExclusiveWordUnion all;
+    if (!readAgain(set, [&](const rec_intrebare& q) { words.scan(q); }) ||
+        !readAgain(set, [&](const rec_intrebare& q) { all.add(words.wordsOf(q)); }))
+        return false;
+    set.all_exclusive_words = all.sorted();
+    return writeSetJson(set, out(), [&](const QuestionFn& write) {
+        return readAgain(set, [&](const rec_intrebare& q) {
+            rec_intrebare finished = q;
+            finished.exclusive_words = words.wordsOf(q);
+            finished.exclusive_word_count = std::int32_t(finished.exclusive_words.size());
+            write(finished);
+        });
+    });
 }
 
 } // namespace
 
 std::optional<rec_grila> loadSetFile(const QString& path) {
-    if (!QFileInfo(path).isFile()) {
-        err() << "Fisierul pe care doresti sa il incarci nu a fost gasit.\n" << Qt::flush;
+    if (!isSetFile(path))
         return std::nullopt;
-    }
     LoadOutcome outcome = LoadFromFile(path);
-    if (!outcome.ok)
-        err() << outcome.errorText() << '\n' << outcome.lastStep.text() << '\n';
-    // The program loads such a file without a word; the author should hear of it.
-    if (outcome.lastQuestionDropped) {
-        err() << "Atentie: ultima intrebare nu este urmata de o linie goala si nu a fost "
-                 "incarcata.\n";
-    }
-    err() << Qt::flush;
-    if (!outcome.ok)
+    if (!reportLoad(outcome))
         return std::nullopt;
     return std::move(outcome.set);
 }
@@ -105,7 +159,7 @@ int usageError(const QString& message) {
 
 int runCheck(const QStringList& args) {
     int exitCode = 0;
-    const std::optional<rec_grila> set = loadArgument(args, exitCode);
+    const std::optional<rec_grila> set = readArgument(args, exitCode, [](const rec_intrebare&) {});
     if (set) {
         out() << "Grila: " << set->name << '\n'
               << "Intrebari: " << set->question_count << '\n'
@@ -117,9 +171,11 @@ int runCheck(const QStringList& args) {
 
 int runInspect(const QStringList& args) {
     int exitCode = 0;
-    const std::optional<rec_grila> set = loadArgument(args, exitCode);
-    if (set)
-        writeSetJson(*set, out());
+    ExclusiveWordFinder words;
+    std::optional<rec_grila> set =
+        readArgument(args, exitCode, [&](const rec_intrebare& q) { words.addCorrect(q); });
+    if (set && !writeInspected(*set, words))
+        exitCode = 1;
     out() << Qt::flush;
     return exitCode;
 }

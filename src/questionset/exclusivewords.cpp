@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exclusivewords.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,6 +36,18 @@ constexpr int bitCount(std::uint64_t x) {
 
 int symbolOf(QChar c) {
     return c.unicode() < kSymbolOf.size() ? kSymbolOf[c.unicode()] : -1;
+}
+
+// Length of the label that withoutLabel removes, so texts can be read in place.
+qsizetype labelLength(const QString& text) {
+    const qsizetype space = text.indexOf(u' ');
+    return space < 0 ? 0 : space + 1;
+}
+
+// The words of a question's correct answer, its label left out.
+void forEachCorrectWord(const rec_intrebare& q, const std::function<void(QStringView)>& visit) {
+    const QString& correct = q.answers.at(q.correct);
+    forEachWord(QStringView(correct).sliced(labelLength(correct)), visit);
 }
 
 } // namespace
@@ -204,4 +219,72 @@ bool WordOccurrences::occurred(int id) {
         m_propagated = true;
     }
     return m_reached[id];
+}
+
+// Every word of every correct answer goes into one automaton, which then reads
+// each wrong answer once: linear in the set's text, where testing each word
+// against each wrong answer would grow with its square. The correct answers
+// are split again in the last round rather than their words kept: on a large
+// set that list would outweigh the automaton.
+void ExclusiveWordFinder::addCorrect(const rec_intrebare& q) {
+    forEachCorrectWord(q, [this](QStringView word) { m_occurrences.addWord(word); });
+}
+
+void ExclusiveWordFinder::scan(const rec_intrebare& q) {
+    if (!m_built) {
+        m_occurrences.build();
+        m_built = true;
+    }
+    for (qsizetype j = 0; j < q.answers.size(); ++j) {
+        if (j != q.correct)
+            m_occurrences.scan(QStringView(q.answers[j]).sliced(labelLength(q.answers[j])));
+    }
+}
+
+QStringList ExclusiveWordFinder::wordsOf(const rec_intrebare& q) {
+    if (!m_built) { // no question was scanned
+        m_occurrences.build();
+        m_built = true;
+    }
+    m_words.resize(0);
+    forEachCorrectWord(q, [this](QStringView word) {
+        const int id = m_occurrences.id(word);
+        if (m_occurrences.occurred(id)) // occurred in a wrong answer
+            return;
+        QString& text = m_texts[id];
+        if (text.isNull())
+            text = word.toString();
+        m_words.append(text);
+    });
+    return QStringList(m_words.cbegin(), m_words.cend());
+}
+
+void ExclusiveWordUnion::add(const QStringList& words) {
+    for (const QString& word : words) {
+        if (!m_seen.contains(word.toCaseFolded())) {
+            m_seen.insert(word.toCaseFolded());
+            m_words.append(word);
+        }
+    }
+}
+
+QStringList ExclusiveWordUnion::sorted() const {
+    if (m_words.size() < 2)
+        return m_words; // sorted already, and no collator to load
+    QCollator collator(QLocale::system());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Sort keys compare far faster than the collator on sets with many words.
+    // Keys of case-folded words keep the order case-blind even where the
+    // collator itself is not (the C locale compares code points).
+    std::vector<std::pair<QCollatorSortKey, QString>> keyed;
+    keyed.reserve(m_words.size());
+    for (const QString& word : m_words)
+        keyed.emplace_back(collator.sortKey(word.toCaseFolded()), word);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    QStringList sorted;
+    sorted.reserve(m_words.size());
+    for (auto& [key, word] : keyed)
+        sorted.append(std::move(word));
+    return sorted;
 }

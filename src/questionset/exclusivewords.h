@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "questionset.h"
+
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -70,4 +74,34 @@ private:
     std::array<int, symbolCount> m_rootChildren = filledRoot();
     QList<bool> m_reached;
     bool m_propagated = false;
+};
+
+/// The exclusive words of a set whose questions come one at a time, for a
+/// set too large to keep: three rounds over the same questions in the same
+/// order, addCorrect for each, then scan for each, then wordsOf for each.
+/// FinishSet is these rounds over a set in memory.
+class ExclusiveWordFinder {
+public:
+    void addCorrect(const rec_intrebare& q);
+    void scan(const rec_intrebare& q);
+    /// The question's exclusive words; the same word is the same shared text.
+    QStringList wordsOf(const rec_intrebare& q);
+
+private:
+    WordOccurrences m_occurrences;
+    bool m_built = false;
+    QHash<int, QString> m_texts; // each exclusive word met so far, by its id
+    QStringList m_words;         // one question's, copied at its exact size
+};
+
+/// The union of exclusive word lists added in question order: sorted without
+/// regard to case, each word once (ignoring case, the first spelling met stays).
+class ExclusiveWordUnion {
+public:
+    void add(const QStringList& words);
+    QStringList sorted() const;
+
+private:
+    QStringList m_words;
+    QSet<QString> m_seen; // case-folded
 };

@@ -300,7 +300,8 @@ private:
 // edited later simply detaches, one kept after the set keeps only its group.
 class QuestionTexts {
 public:
-    explicit QuestionTexts(int variants) : m_perQuestion(1 + std::max(variants, 0)) {}
+    QuestionTexts(int variants, int groupSize)
+        : m_perQuestion(1 + std::max(variants, 0)), m_groupSize(groupSize) {}
 
     /// "N. " and the question without the number the file gave it.
     void addQuestion(int number, QStringView line) {
@@ -343,7 +344,7 @@ public:
     /// After each question's texts: every few questions, the ones read so
     /// far get theirs; `last` is the index of the one just read.
     void questionRead(QList<rec_intrebare>& questions, qsizetype last) {
-        if (++m_pending == groupSize)
+        if (++m_pending == m_groupSize)
             moveInto(questions, last + 1);
     }
 
@@ -382,8 +383,8 @@ private:
         return QString(std::move(part));
     }
 
-    static constexpr int groupSize = 32;
     const int m_perQuestion; ///< texts per question
+    const int m_groupSize;   ///< questions per allocation
     int m_pending = 0;       ///< questions read and not handed out yet
     QString m_chars;         ///< every text, each followed by a NUL
     QList<qsizetype> m_ends; ///< where each text's NUL is
@@ -441,7 +442,7 @@ LoadOutcome failedAt(LoadOutcome outcome, int question) {
 // `lines` hands them out in order (take or skip each).
 template <typename Lines>
 LoadOutcome parseLines(rec_grila set, Lines& lines, const TextShape& shape,
-                       const ProgressFn& ShowProgress) {
+                       const ProgressFn& ShowProgress, const QuestionFn& visit = {}) {
     LoadOutcome outcome;
     Progress step(outcome, ShowProgress);
 
@@ -457,16 +458,19 @@ LoadOutcome parseLines(rec_grila set, Lines& lines, const TextShape& shape,
         return failedAt(std::move(outcome), 1);
     }
     set.question_count = std::int32_t(count);
-    set.questions.reserve(count); // exactly: a growing list would keep slack
-    set.questions.resize(count);
+    // A visitor takes each question in turn; the set keeps none of them.
+    const bool keep = !visit;
+    set.questions.reserve(keep ? count : 1); // exactly: a growing list keeps slack
+    set.questions.resize(keep ? count : 1);
     // Every question's reserved answers are the same empty list: share it.
     const vector_string reservedAnswers(std::max(variants, 0));
-    QuestionTexts texts(variants);
+    QuestionTexts texts(variants, keep ? 32 : 1);
 
     for (qsizetype i = 0; i < count; ++i) {
         const int number = int(i + 1);
         const int position = 10 + roundedRatio(90 * i, count);
-        rec_intrebare& q = set.questions[i];
+        const qsizetype at = keep ? i : 0;
+        rec_intrebare& q = set.questions[at];
 
         step(position, LoadStep::Kind::Question, number);
         texts.addQuestion(number, lines.take());
@@ -479,7 +483,7 @@ LoadOutcome parseLines(rec_grila set, Lines& lines, const TextShape& shape,
             if (!texts.addAnswer(j, lines.take()))
                 return failedAt(std::move(outcome), number);
         }
-        texts.questionRead(set.questions, i);
+        texts.questionRead(set.questions, at);
 
         step(position, LoadStep::Kind::Key, number);
         lines.skip();
@@ -490,11 +494,16 @@ LoadOutcome parseLines(rec_grila set, Lines& lines, const TextShape& shape,
         if (!key || *key < 0 || *key >= variants)
             return failedAt(std::move(outcome), number);
         q.correct = *key;
+        if (!keep)
+            visit(q);
     }
     texts.moveInto(set.questions, count);
 
     step(100, LoadStep::Kind::Finish);
-    FinishSet(set);
+    if (keep)
+        FinishSet(set);
+    else
+        set.questions.clear();
     outcome.set = std::move(set);
     outcome.ok = true;
     return outcome;
@@ -502,7 +511,7 @@ LoadOutcome parseLines(rec_grila set, Lines& lines, const TextShape& shape,
 
 // Reads the text twice: once for its shape, once to parse it.
 LoadOutcome parseText(rec_grila set, ByteSource& source, const ProgressFn& ShowProgress,
-                      const std::function<void()>& shapeKnown = {}) {
+                      const std::function<void()>& shapeKnown = {}, const QuestionFn& visit = {}) {
     const TextShape shape = measure(source);
     if (source.failed()) {
         LoadOutcome outcome;
@@ -513,7 +522,7 @@ LoadOutcome parseText(rec_grila set, ByteSource& source, const ProgressFn& ShowP
     set.answer_count = shape.variants;
     source.rewind();
     DecodedLines lines(source);
-    LoadOutcome outcome = parseLines(std::move(set), lines, shape, ShowProgress);
+    LoadOutcome outcome = parseLines(std::move(set), lines, shape, ShowProgress, visit);
     // A file that failed or shrank while it was read again loads nothing.
     if (outcome.ok && source.failed()) {
         LoadOutcome failed;
@@ -600,7 +609,9 @@ QString setNameFromUrl(const QString& url) {
     return name;
 }
 
-LoadOutcome LoadFromFile(const QString& path, const ProgressFn& ShowProgress) {
+namespace {
+
+LoadOutcome loadFile(const QString& path, const ProgressFn& ShowProgress, const QuestionFn& visit) {
     LoadOutcome outcome;
     Progress step(outcome, ShowProgress);
 
@@ -615,11 +626,21 @@ LoadOutcome LoadFromFile(const QString& path, const ProgressFn& ShowProgress) {
         return failedAt(std::move(outcome), 1);
     FileSource source(file);
     // Counting the answers reads the file once; the parse reads it again.
-    LoadOutcome parsed =
-        parseText(std::move(set), source, ShowProgress, [&] { step(6, LoadStep::Kind::ReadFile); });
+    LoadOutcome parsed = parseText(
+        std::move(set), source, ShowProgress, [&] { step(6, LoadStep::Kind::ReadFile); }, visit);
     if (parsed.lastStep.kind == LoadStep::Kind::Initial)
         parsed.lastStep = outcome.lastStep;
     return parsed;
+}
+
+} // namespace
+
+LoadOutcome LoadFromFile(const QString& path, const ProgressFn& ShowProgress) {
+    return loadFile(path, ShowProgress, {});
+}
+
+LoadOutcome readFileQuestions(const QString& path, const QuestionFn& visit) {
+    return loadFile(path, {}, visit);
 }
 
 LoadOutcome readSetText(QByteArrayView bytes, const QString& path) {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "exclusivewords.h"
 #include "oracle.h"
 #include "programrun.h"
 #include "reader.h"
@@ -178,6 +179,44 @@ private Q_SLOTS:
             FinishSetLiteral(literal);
             QCOMPARE(literal.all_exclusive_words, file.set.all_exclusive_words);
         }
+    }
+
+    // A set read a question at a time, its exclusive words found in rounds
+    // over the file, is the set LoadFromFile keeps.
+    void readingInRoundsGivesTheLoadedSet_data() { fileLoadEqualsLineByLineParse_data(); }
+    void readingInRoundsGivesTheLoadedSet() {
+        QFETCH(QByteArray, bytes);
+        const QString path = write(bytes);
+        const LoadOutcome loaded = LoadFromFile(path);
+        QList<rec_intrebare> questions;
+        ExclusiveWordFinder finder;
+        const LoadOutcome read = readFileQuestions(path, [&](const rec_intrebare& q) {
+            questions.append(q);
+            finder.addCorrect(q);
+        });
+        QCOMPARE(read.ok, loaded.ok);
+        QCOMPARE(read.failedQuestion, loaded.failedQuestion);
+        QCOMPARE(read.lastQuestionDropped, loaded.lastQuestionDropped);
+        QCOMPARE(read.lastStep.text(), loaded.lastStep.text());
+        QCOMPARE(read.set.question_count, loaded.set.question_count);
+        QCOMPARE(read.set.answer_count, loaded.set.answer_count);
+        QVERIFY(read.set.questions.isEmpty());
+        if (!loaded.ok)
+            return;
+        QCOMPARE(questions.size(), loaded.set.questions.size());
+        for (const rec_intrebare& q : std::as_const(questions))
+            finder.scan(q);
+        ExclusiveWordUnion all;
+        for (qsizetype i = 0; i < questions.size(); ++i) {
+            const rec_intrebare& want = loaded.set.questions.at(i);
+            QCOMPARE(questions[i].text, want.text);
+            QCOMPARE(questions[i].answers, want.answers);
+            QCOMPARE(questions[i].correct, want.correct);
+            const QStringList words = finder.wordsOf(questions[i]);
+            QCOMPARE(words, want.exclusive_words);
+            all.add(words);
+        }
+        QCOMPARE(all.sorted(), loaded.set.all_exclusive_words);
     }
 
     void bodyLines_data() {
