@@ -137,10 +137,11 @@ void WordOccurrences::layOutChildren() {
         }
     }
     m_goto.fill(Goto{}, m_nodes.size());
-    m_symbols.fill(-1, m_nodes.size());
+    m_symbols.fill(0, m_nodes.size());
     for (int old = 0; old < m_nodes.size(); ++old) {
         Goto& g = m_goto[newId[old]];
-        m_symbols[newId[old]] = m_nodes[old].symbol;
+        if (old != 0) // the root has no symbol
+            m_symbols[newId[old]] = static_cast<std::uint8_t>(m_nodes[old].symbol);
         g.firstChild = next; // no child: never read
         for (int c = m_nodes[old].firstChild; c >= 0; c = m_nodes[c].nextSibling) {
             const int symbol = m_nodes[c].symbol;

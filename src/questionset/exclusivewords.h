@@ -69,7 +69,7 @@ private:
 
     QList<Node> m_nodes{Node{}};
     QList<Goto> m_goto;
-    QList<std::int8_t> m_symbols; // each node's, under the final numbers, while linking
+    QList<std::uint8_t> m_symbols; // each node's, under the final numbers, while linking
     // While building: the root's children.
     std::array<int, symbolCount> m_rootChildren = filledRoot();
     QList<bool> m_reached;
