@@ -183,7 +183,20 @@ private Q_SLOTS:
 
     // A set read a question at a time, its exclusive words found in rounds
     // over the file, is the set LoadFromFile keeps.
-    void readingInRoundsGivesTheLoadedSet_data() { fileLoadEqualsLineByLineParse_data(); }
+    void readingInRoundsGivesTheLoadedSet_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        for (const QFileInfo& sample :
+             QDir(QStringLiteral(QUIZORA_SOURCE_DIR "/data/sets")).entryInfoList({"*.txt"})) {
+            QFile file(sample.filePath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QTest::newRow(qPrintable(sample.fileName())) << file.readAll();
+        }
+        QTest::newRow("last question without its empty line")
+            << kBlock.repeated(40) + kBlock.chopped(2);
+        QTest::newRow("an empty answer in question 35")
+            << kBlock.repeated(34) + block("35. Q", {"a. x", "", "c. z"}, "ANS: a") +
+                   kBlock.repeated(5);
+    }
     void readingInRoundsGivesTheLoadedSet() {
         QFETCH(QByteArray, bytes);
         const QString path = write(bytes);
