@@ -14,6 +14,10 @@
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
+// The questions whose texts a set keeps in one allocation: enough to make the
+// allocation's own cost small, few enough that a text kept after its set
+// keeps little else alive.
+constexpr int kQuestionsPerAllocation = 32;
 constexpr QByteArrayView kBom("\xef\xbb\xbf");
 
 bool isBlankLine(QStringView line) {
@@ -297,7 +301,7 @@ private:
 // them: the questions and their answers are slices of one shared string, each
 // followed by its own NUL like any QString. One allocation for a group where
 // there were five per question saves a large share of a set's memory; a text
-// edited later simply detaches, one kept after the set keeps only its group.
+// edited later simply detaches.
 class QuestionTexts {
 public:
     QuestionTexts(int variants, int groupSize)
@@ -464,7 +468,7 @@ LoadOutcome parseLines(rec_grila set, Lines& lines, const TextShape& shape,
     set.questions.resize(keep ? count : 1);
     // Every question's reserved answers are the same empty list: share it.
     const vector_string reservedAnswers(std::max(variants, 0));
-    QuestionTexts texts(variants, keep ? 32 : 1);
+    QuestionTexts texts(variants, keep ? kQuestionsPerAllocation : 1);
 
     for (qsizetype i = 0; i < count; ++i) {
         const int number = int(i + 1);
