@@ -259,6 +259,38 @@ private:
     QString m_text;
 };
 
+// Decodes `bytes` into `out` without their CRs, as long as they hold only
+// ASCII and the two- and three-byte sequences of the characters from U+0080
+// to U+FDCF but the surrogates, which the general decoder reads the same way;
+// nothing, and `out` partly written, at anything else. Almost every line of
+// a set is such text, and the general decoder is several times slower on it.
+QChar* decodeCommonUtf8(QByteArrayView bytes, QChar* out) {
+    const auto* in = reinterpret_cast<const uchar*>(bytes.data());
+    const auto* const end = in + bytes.size();
+    const auto continues = [&](int ahead) { return (in[ahead] & 0xC0) == 0x80; };
+    while (in < end) {
+        const uchar lead = *in;
+        if (lead < 0x80) {
+            if (lead != '\r')
+                *out++ = QChar(lead);
+            ++in;
+        } else if (lead >= 0xC2 && lead <= 0xDF && end - in >= 2 && continues(1)) {
+            *out++ = QChar(char16_t(((lead & 0x1F) << 6) | (in[1] & 0x3F)));
+            in += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF && end - in >= 3 && continues(1) && continues(2)) {
+            const char16_t c =
+                char16_t(((lead & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
+            if (c < 0x800 || (c >= 0xD800 && c < 0xE000) || c >= 0xFDD0)
+                return nullptr;
+            *out++ = QChar(c);
+            in += 3;
+        } else {
+            return nullptr;
+        }
+    }
+    return out;
+}
+
 // The lines of a text decoded one at a time, each into the same storage: a
 // line's CRs are dropped before decoding (one may sit inside a UTF-8
 // sequence), a byte-order mark at its start stays as U+FEFF.
@@ -275,20 +307,23 @@ public:
 
 private:
     QStringView decode(QByteArrayView line) {
+        m_text.resize(line.size() + 1);
+        QChar* const start = m_text.data();
+        QChar* out = start;
+        if (line.startsWith(kBom)) {
+            *out++ = QChar(0xFEFF);
+            line = line.sliced(kBom.size());
+        }
+        if (QChar* const end = decodeCommonUtf8(line, out))
+            return QStringView(start, end - start);
         if (line.contains('\r')) {
             m_withoutCr.resize(line.size());
             const auto end = std::remove_copy(line.begin(), line.end(), m_withoutCr.begin(), '\r');
             m_withoutCr.truncate(end - m_withoutCr.begin());
             line = m_withoutCr;
         }
-        m_text.resize(line.size() + 1);
-        QChar* out = m_text.data();
-        if (line.startsWith(kBom)) {
-            *out++ = QChar(0xFEFF);
-            line = line.sliced(kBom.size());
-        }
         out = m_decoder.appendToBuffer(out, line);
-        return QStringView(m_text.constData(), out - m_text.constData());
+        return QStringView(start, out - start);
     }
 
     LineSplitter m_lines;

@@ -118,7 +118,8 @@ private Q_SLOTS:
     void fileLinesEqualsLineByLineDecoding() {
         static const char alphabet[] = {'\n',   '\r',   'a',    ' ',    '\xc3', '\xa2',
                                         '\xe2', '\x82', '\xac', '\xf0', '\x9f', '\xff',
-                                        '\x1a', '\xef', '\xbb', '\xbf'};
+                                        '\x1a', '\xef', '\xbb', '\xbf', '\xed', '\xa0',
+                                        '\xe0', '\x80', '\xc1', '\xb7', '\x90'};
         QRandomGenerator random(7);
         for (int round = 0; round < 20000; ++round) {
             QByteArray bytes;
