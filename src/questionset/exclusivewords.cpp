@@ -38,21 +38,8 @@ int symbolOf(QChar c) {
     return c.unicode() < kSymbolOf.size() ? kSymbolOf[c.unicode()] : -1;
 }
 
-// Length of the label that withoutLabel removes, so texts can be read in place.
-qsizetype labelLength(const QString& text) {
-    const qsizetype space = text.indexOf(u' ');
-    return space < 0 ? 0 : space + 1;
-}
-
-// The words of a question's correct answer, its label left out.
-void forEachCorrectWord(const rec_intrebare& q, const std::function<void(QStringView)>& visit) {
-    const QString& correct = q.answers.at(q.correct);
-    forEachWord(QStringView(correct).sliced(labelLength(correct)), visit);
-}
-
-} // namespace
-
-void forEachWord(QStringView text, const std::function<void(QStringView)>& visit) {
+// forEachWord without a call through std::function for every word.
+template <typename Visit> void forEachWordOf(QStringView text, Visit&& visit) {
     qsizetype start = -1;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const bool inWord = i < text.size() && symbolOf(text[i]) >= 0;
@@ -63,6 +50,28 @@ void forEachWord(QStringView text, const std::function<void(QStringView)>& visit
             start = -1;
         }
     }
+}
+
+// Length of the label that withoutLabel removes, so texts can be read in place.
+qsizetype labelLength(const QString& text) {
+    const qsizetype space = text.indexOf(u' ');
+    return space < 0 ? 0 : space + 1;
+}
+
+// An answer without its label.
+QStringView answerText(const QString& answer) {
+    return QStringView(answer).sliced(labelLength(answer));
+}
+
+// The words of a question's correct answer, its label left out.
+template <typename Visit> void forEachCorrectWord(const rec_intrebare& q, Visit&& visit) {
+    forEachWordOf(answerText(q.answers.at(q.correct)), visit);
+}
+
+} // namespace
+
+void forEachWord(QStringView text, const std::function<void(QStringView)>& visit) {
+    forEachWordOf(text, visit);
 }
 
 QList<QStringView> answerWords(QStringView text) {
@@ -238,7 +247,7 @@ void ExclusiveWordFinder::scan(const rec_intrebare& q) {
     }
     for (qsizetype j = 0; j < q.answers.size(); ++j) {
         if (j != q.correct)
-            m_occurrences.scan(QStringView(q.answers[j]).sliced(labelLength(q.answers[j])));
+            m_occurrences.scan(answerText(q.answers[j]));
     }
 }
 
@@ -258,6 +267,141 @@ QStringList ExclusiveWordFinder::wordsOf(const rec_intrebare& q) {
         m_words.append(text);
     });
     return QStringList(m_words.cbegin(), m_words.cend());
+}
+
+namespace {
+
+// What is known of a distinct word.
+enum WordFlag : std::uint8_t { InCorrect = 1, InWrong = 2, Exclusive = 4 };
+
+// Distinct words, numbered from 0 in the order they were first met, with
+// their characters copied next to each other: looking words up then reads a
+// small table instead of texts all over a large set.
+class WordNumbers {
+public:
+    /// The word's number, a new one for a word not met before.
+    int numberOf(QStringView word) {
+        const std::uint32_t hash = hashOf(word);
+        qsizetype slot = hash & (m_slots.size() - 1);
+        for (; m_slots[slot] != 0; slot = (slot + 1) & (m_slots.size() - 1)) {
+            const int number = m_slots[slot] - 1;
+            if (m_entries[number].hash == hash && text(number) == word)
+                return number;
+        }
+        const int number = int(m_entries.size());
+        m_entries.push_back(Entry{hash, qsizetype(m_chars.size()), word.size()});
+        m_chars.insert(m_chars.end(), word.utf16(), word.utf16() + word.size());
+        m_slots[slot] = number + 1;
+        if (m_entries.size() * 2 > m_slots.size())
+            grow();
+        return number;
+    }
+    int size() const { return int(m_entries.size()); }
+    /// Valid until the next word is added.
+    QStringView text(int number) const {
+        const Entry& entry = m_entries[number];
+        return QStringView(m_chars.data() + entry.start, entry.length);
+    }
+
+private:
+    struct Entry {
+        std::uint32_t hash;
+        qsizetype start;
+        qsizetype length;
+    };
+    // FNV-1a over the UTF-16 units.
+    static std::uint32_t hashOf(QStringView word) {
+        std::uint32_t hash = 2166136261u;
+        for (QChar c : word)
+            hash = (hash ^ c.unicode()) * 16777619u;
+        return hash;
+    }
+    void grow() {
+        m_slots.assign(m_slots.size() * 2, 0);
+        for (int number = 0; number < size(); ++number) {
+            qsizetype slot = m_entries[number].hash & (m_slots.size() - 1);
+            while (m_slots[slot] != 0)
+                slot = (slot + 1) & (m_slots.size() - 1);
+            m_slots[slot] = number + 1;
+        }
+    }
+
+    std::vector<int> m_slots = std::vector<int>(1024); // number + 1, 0 for none
+    std::vector<Entry> m_entries;                      // by number
+    std::vector<char16_t> m_chars;                     // every word's, in turn
+};
+
+// The distinct words of a set's answers. A set
+// repeats its words many times over: the automaton takes and reads each one
+// once, and the rest is a hash lookup per word.
+class DistinctWords {
+public:
+    explicit DistinctWords(const QList<rec_intrebare>& questions) {
+        for (const rec_intrebare& q : questions) {
+            for (qsizetype j = 0; j < q.answers.size(); ++j) {
+                const std::uint8_t flag = j == q.correct ? InCorrect : InWrong;
+                forEachWordOf(answerText(q.answers[j]),
+                              [&](QStringView word) { addFlag(word, flag); });
+            }
+        }
+        markExclusive();
+    }
+
+    /// The question's exclusive words; the same word is the same shared text.
+    QStringList wordsOf(const rec_intrebare& q) {
+        m_words.resize(0);
+        forEachCorrectWord(q, [this](QStringView word) {
+            const int id = m_numbers.numberOf(word);
+            if ((m_flags[id] & Exclusive) == 0)
+                return;
+            QString& text = m_texts[id];
+            if (text.isNull())
+                text = word.toString();
+            m_words.append(text);
+        });
+        return QStringList(m_words.cbegin(), m_words.cend());
+    }
+
+private:
+    void addFlag(QStringView word, std::uint8_t flag) {
+        const int id = m_numbers.numberOf(word);
+        if (id == int(m_flags.size()))
+            m_flags.push_back(0);
+        m_flags[id] |= flag;
+    }
+
+    void markExclusive() {
+        WordOccurrences occurrences;
+        for (int id = 0; id < m_numbers.size(); ++id) {
+            if (m_flags[id] & InCorrect)
+                occurrences.addWord(m_numbers.text(id));
+        }
+        occurrences.build();
+        for (int id = 0; id < m_numbers.size(); ++id) {
+            if (m_flags[id] & InWrong)
+                occurrences.scan(m_numbers.text(id));
+        }
+        for (int id = 0; id < m_numbers.size(); ++id) {
+            if ((m_flags[id] & InCorrect) &&
+                !occurrences.occurred(occurrences.id(m_numbers.text(id))))
+                m_flags[id] |= Exclusive;
+        }
+    }
+
+    WordNumbers m_numbers;
+    std::vector<std::uint8_t> m_flags; // by number
+    QHash<int, QString> m_texts;       // each exclusive word met so far, by number
+    QStringList m_words;               // one question's, copied at its exact size
+};
+
+} // namespace
+
+void addExclusiveWords(QList<rec_intrebare>& questions) {
+    DistinctWords words(questions);
+    for (rec_intrebare& q : questions) {
+        q.exclusive_words = words.wordsOf(q);
+        q.exclusive_word_count = std::int32_t(q.exclusive_words.size());
+    }
 }
 
 void ExclusiveWordUnion::add(const QStringList& words) {

@@ -76,10 +76,15 @@ private:
     bool m_propagated = false;
 };
 
+/// Gives every question its exclusive words (and their count): the words of
+/// its correct answer found in no wrong answer of the set. Every `correct`
+/// must lie within its question's answers.
+void addExclusiveWords(QList<rec_intrebare>& questions);
+
 /// The exclusive words of a set whose questions come one at a time, for a
 /// set too large to keep: three rounds over the same questions in the same
 /// order, addCorrect for each, then scan for each, then wordsOf for each.
-/// FinishSet is these rounds over a set in memory.
+/// The words are those addExclusiveWords gives a set in memory.
 class ExclusiveWordFinder {
 public:
     void addCorrect(const rec_intrebare& q);

@@ -3,8 +3,6 @@
 
 #include "exclusivewords.h"
 
-#include <utility>
-
 rec_grila CopySet(const rec_grila& set) {
     // QString and QList copy on write, so a plain copy is already independent.
     return set;
@@ -18,14 +16,6 @@ QStringList collectExclusiveWords(const rec_grila& set) {
 }
 
 void FinishSet(rec_grila& set) {
-    ExclusiveWordFinder finder;
-    for (const rec_intrebare& q : std::as_const(set.questions))
-        finder.addCorrect(q);
-    for (const rec_intrebare& q : std::as_const(set.questions))
-        finder.scan(q);
-    for (rec_intrebare& q : set.questions) {
-        q.exclusive_words = finder.wordsOf(q);
-        q.exclusive_word_count = std::int32_t(q.exclusive_words.size());
-    }
+    addExclusiveWords(set.questions);
     set.all_exclusive_words = collectExclusiveWords(set);
 }
