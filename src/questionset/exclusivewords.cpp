@@ -4,6 +4,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,16 @@ constexpr std::array<signed char, 128> kSymbolOf = [] {
     for (int c = 'a'; c <= 'z'; ++c)
         table[c] = static_cast<signed char>(40 + c - 'a');
     return table;
+}();
+
+// A bit for each ASCII character that kSymbolOf gives a symbol.
+constexpr std::array<std::uint64_t, 2> kWordBits = [] {
+    std::array<std::uint64_t, 2> bits{};
+    for (std::size_t c = 0; c < kSymbolOf.size(); ++c) {
+        if (kSymbolOf[c] >= 0)
+            bits[c >> 6] |= std::uint64_t(1) << (c & 63);
+    }
+    return bits;
 }();
 
 // std::popcount becomes a library call unless the build targets processors
@@ -53,9 +64,10 @@ template <typename Visit> void forEachWordOf(QStringView text, Visit&& visit) {
 }
 
 // Length of the label that withoutLabel removes, so texts can be read in place.
+// Inline: the label is a few characters, and there are many answers.
 qsizetype labelLength(const QString& text) {
-    const qsizetype space = text.indexOf(u' ');
-    return space < 0 ? 0 : space + 1;
+    const auto space = std::find(text.begin(), text.end(), u' ');
+    return space == text.end() ? 0 : space - text.begin() + 1;
 }
 
 // An answer without its label.
@@ -279,57 +291,81 @@ enum WordFlag : std::uint8_t { InCorrect = 1, InWrong = 2, Exclusive = 4 };
 // small table instead of texts all over a large set.
 class WordNumbers {
 public:
+    /// FNV-1a over the UTF-16 units, the hash numberOf wants.
+    static constexpr std::uint32_t hashBasis = 2166136261u;
+    static constexpr std::uint32_t hashStep(std::uint32_t hash, char16_t c) {
+        return (hash ^ c) * 16777619u;
+    }
+
     /// The word's number, a new one for a word not met before.
-    int numberOf(QStringView word) {
-        const std::uint32_t hash = hashOf(word);
-        qsizetype slot = hash & (m_slots.size() - 1);
-        for (; m_slots[slot] != 0; slot = (slot + 1) & (m_slots.size() - 1)) {
-            const int number = m_slots[slot] - 1;
-            if (m_entries[number].hash == hash && text(number) == word)
-                return number;
+    int numberOf(QStringView word, std::uint32_t hash) {
+        qsizetype at = hash & (m_slots.size() - 1);
+        for (; m_slots[at].number >= 0; at = (at + 1) & (m_slots.size() - 1)) {
+            const Slot slot = m_slots[at];
+            if (slot.hash == hash && sameText(text(slot.number), word))
+                return slot.number;
         }
-        const int number = int(m_entries.size());
-        m_entries.push_back(Entry{hash, qsizetype(m_chars.size()), word.size()});
+        const int number = int(m_starts.size()) - 1;
         m_chars.insert(m_chars.end(), word.utf16(), word.utf16() + word.size());
-        m_slots[slot] = number + 1;
-        if (m_entries.size() * 2 > m_slots.size())
+        m_starts.push_back(qsizetype(m_chars.size()));
+        m_slots[at] = Slot{hash, number};
+        if (size() * 2 > qsizetype(m_slots.size()))
             grow();
         return number;
     }
-    int size() const { return int(m_entries.size()); }
+    int size() const { return int(m_starts.size()) - 1; }
     /// Valid until the next word is added.
     QStringView text(int number) const {
-        const Entry& entry = m_entries[number];
-        return QStringView(m_chars.data() + entry.start, entry.length);
+        return QStringView(m_chars.data() + m_starts[number],
+                           m_starts[number + 1] - m_starts[number]);
     }
 
 private:
-    struct Entry {
-        std::uint32_t hash;
-        qsizetype start;
-        qsizetype length;
-    };
-    // FNV-1a over the UTF-16 units.
-    static std::uint32_t hashOf(QStringView word) {
-        std::uint32_t hash = 2166136261u;
-        for (QChar c : word)
-            hash = (hash ^ c.unicode()) * 16777619u;
-        return hash;
+    // Inline, unlike QStringView's ==: the words are short and many.
+    static bool sameText(QStringView a, QStringView b) {
+        return a.size() == b.size() &&
+               std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
     }
+    // Probing reads only the slots until a hash matches.
+    struct Slot {
+        std::uint32_t hash = 0;
+        int number = -1;
+    };
     void grow() {
-        m_slots.assign(m_slots.size() * 2, 0);
-        for (int number = 0; number < size(); ++number) {
-            qsizetype slot = m_entries[number].hash & (m_slots.size() - 1);
-            while (m_slots[slot] != 0)
-                slot = (slot + 1) & (m_slots.size() - 1);
-            m_slots[slot] = number + 1;
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        for (const Slot& slot : old) {
+            if (slot.number < 0)
+                continue;
+            qsizetype at = slot.hash & (m_slots.size() - 1);
+            while (m_slots[at].number >= 0)
+                at = (at + 1) & (m_slots.size() - 1);
+            m_slots[at] = slot;
         }
     }
 
-    std::vector<int> m_slots = std::vector<int>(1024); // number + 1, 0 for none
-    std::vector<Entry> m_entries;                      // by number
-    std::vector<char16_t> m_chars;                     // every word's, in turn
+    std::vector<Slot> m_slots = std::vector<Slot>(1024);
+    std::vector<qsizetype> m_starts{0}; // where each word's characters start, and the end
+    std::vector<char16_t> m_chars;      // every word's, in turn
 };
+
+// forEachWordOf with each word's WordNumbers hash, found on the way.
+template <typename Visit> void forEachHashedWord(QStringView text, Visit&& visit) {
+    const char16_t* at = text.utf16();
+    const char16_t* const end = at + text.size();
+    const auto inWord = [](char16_t c) { return c < 128 && (kWordBits[c >> 6] >> (c & 63)) & 1; };
+    while (true) {
+        while (at != end && !inWord(*at))
+            ++at;
+        if (at == end)
+            return;
+        const char16_t* const start = at;
+        std::uint32_t hash = WordNumbers::hashBasis;
+        for (; at != end && inWord(*at); ++at)
+            hash = WordNumbers::hashStep(hash, *at);
+        visit(QStringView(start, at - start), hash);
+    }
+}
 
 // The distinct words of a set's answers. A set
 // repeats its words many times over: the automaton takes and reads each one
@@ -340,8 +376,10 @@ public:
         for (const rec_intrebare& q : questions) {
             for (qsizetype j = 0; j < q.answers.size(); ++j) {
                 const std::uint8_t flag = j == q.correct ? InCorrect : InWrong;
-                forEachWordOf(answerText(q.answers[j]),
-                              [&](QStringView word) { addFlag(word, flag); });
+                forEachHashedWord(answerText(q.answers[j]),
+                                  [&](QStringView word, std::uint32_t hash) {
+                                      addFlag(m_numbers.numberOf(word, hash), flag);
+                                  });
             }
         }
         markExclusive();
@@ -350,21 +388,21 @@ public:
     /// The question's exclusive words; the same word is the same shared text.
     QStringList wordsOf(const rec_intrebare& q) {
         m_words.resize(0);
-        forEachCorrectWord(q, [this](QStringView word) {
-            const int id = m_numbers.numberOf(word);
-            if ((m_flags[id] & Exclusive) == 0)
-                return;
-            QString& text = m_texts[id];
-            if (text.isNull())
-                text = word.toString();
-            m_words.append(text);
-        });
+        forEachHashedWord(answerText(q.answers.at(q.correct)),
+                          [this](QStringView word, std::uint32_t hash) {
+                              const int id = m_numbers.numberOf(word, hash);
+                              if ((m_flags[id] & Exclusive) == 0)
+                                  return;
+                              QString& text = m_texts[id];
+                              if (text.isNull())
+                                  text = word.toString();
+                              m_words.append(text);
+                          });
         return QStringList(m_words.cbegin(), m_words.cend());
     }
 
 private:
-    void addFlag(QStringView word, std::uint8_t flag) {
-        const int id = m_numbers.numberOf(word);
+    void addFlag(int id, std::uint8_t flag) {
         if (id == int(m_flags.size()))
             m_flags.push_back(0);
         m_flags[id] |= flag;

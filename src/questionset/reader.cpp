@@ -7,9 +7,17 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -38,7 +46,9 @@ bool isLineControl(QChar c) {
 class CleanLine {
 public:
     explicit CleanLine(QStringView line) : m_view(trimmedView(line)) {
-        if (std::none_of(m_view.begin(), m_view.end(), isLineControl))
+        // One test per character for the usual line, which has none.
+        if (std::none_of(m_view.begin(), m_view.end(),
+                         [](QChar c) { return c.unicode() < 14 && isLineControl(c); }))
             return;
         m_storage.reserve(m_view.size());
         for (QChar c : m_view) {
@@ -132,8 +142,10 @@ public:
         }
         while (true) {
             if (m_at < m_piece.size()) {
-                const qsizetype lf = m_piece.indexOf('\n', m_at);
-                if (lf >= 0) {
+                const void* found =
+                    std::memchr(m_piece.data() + m_at, '\n', size_t(m_piece.size() - m_at));
+                if (found) {
+                    const qsizetype lf = static_cast<const char*>(found) - m_piece.data();
                     const QByteArrayView line = m_piece.sliced(m_at, lf - m_at);
                     m_at = lf + 1;
                     if (m_carry.isEmpty())
@@ -165,8 +177,8 @@ private:
             m_ended = true;
             return false;
         }
-        if (const qsizetype end = m_piece.indexOf(kCtrlZ); end >= 0) {
-            m_piece.truncate(end);
+        if (const void* end = std::memchr(m_piece.data(), kCtrlZ, size_t(m_piece.size()))) {
+            m_piece.truncate(static_cast<const char*>(end) - m_piece.data());
             m_ended = true;
         }
         return true;
@@ -259,7 +271,30 @@ private:
     QString m_text;
 };
 
-// Decodes `bytes` into `out` without their CRs, as long as they hold only
+// Widens the run of ASCII bytes from `in` into `out`, which has room for as
+// many characters as there are bytes left; gives the run's length.
+qsizetype widenAscii(const uchar* in, const uchar* end, QChar* out) {
+    qsizetype done = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, all written, the ASCII ones counted.
+    while (end - in - done >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
+        const __m128i zero = _mm_setzero_si128();
+        auto* const to = reinterpret_cast<__m128i*>(out + done);
+        _mm_storeu_si128(to, _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi8(bytes, zero));
+        const unsigned high = unsigned(_mm_movemask_epi8(bytes));
+        if (high != 0)
+            return done + std::countr_zero(high);
+        done += 16;
+    }
+#endif
+    for (; in + done != end && in[done] < 0x80; ++done)
+        out[done] = QChar(in[done]);
+    return done;
+}
+
+// Decodes `bytes` into `out` as long as they hold only
 // ASCII and the two- and three-byte sequences of the characters from U+0080
 // to U+FDCF but the surrogates, which the general decoder reads the same way;
 // nothing, and `out` partly written, at anything else. Almost every line of
@@ -271,9 +306,9 @@ QChar* decodeCommonUtf8(QByteArrayView bytes, QChar* out) {
     while (in < end) {
         const uchar lead = *in;
         if (lead < 0x80) {
-            if (lead != '\r')
-                *out++ = QChar(lead);
-            ++in;
+            const qsizetype run = widenAscii(in, end, out);
+            in += run;
+            out += run;
         } else if (lead >= 0xC2 && lead <= 0xDF && end - in >= 2 && continues(1)) {
             *out++ = QChar(char16_t(((lead & 0x1F) << 6) | (in[1] & 0x3F)));
             in += 2;
@@ -307,16 +342,22 @@ public:
 
 private:
     QStringView decode(QByteArrayView line) {
-        m_text.resize(line.size() + 1);
+        if (m_text.size() <= line.size()) // never shrinks: a line is decoded into its start
+            m_text.resize(line.size() + 1);
         QChar* const start = m_text.data();
         QChar* out = start;
         if (line.startsWith(kBom)) {
             *out++ = QChar(0xFEFF);
             line = line.sliced(kBom.size());
         }
-        if (QChar* const end = decodeCommonUtf8(line, out))
-            return QStringView(start, end - start);
-        if (line.contains('\r')) {
+        if (line.endsWith('\r')) // the usual CR, the one before LF
+            line.chop(1);
+        const bool moreCr = std::memchr(line.data(), '\r', size_t(line.size())) != nullptr;
+        if (!moreCr) {
+            if (QChar* const end = decodeCommonUtf8(line, out))
+                return QStringView(start, end - start);
+        }
+        if (moreCr) {
             m_withoutCr.resize(line.size());
             const auto end = std::remove_copy(line.begin(), line.end(), m_withoutCr.begin(), '\r');
             m_withoutCr.truncate(end - m_withoutCr.begin());
@@ -331,6 +372,15 @@ private:
     QByteArray m_withoutCr;
     QString m_text;
 };
+
+// foldDiacritic up to the last letter it changes, looked up rather than
+// tested case by case for each character of every answer.
+constexpr auto kFolded = [] {
+    std::array<char16_t, 0x21C> folded{};
+    for (std::size_t c = 0; c < folded.size(); ++c)
+        folded[c] = foldDiacritic(QChar(char16_t(c))).unicode();
+    return folded;
+}();
 
 // The texts of a few questions as they are read, and then as the set keeps
 // them: the questions and their answers are slices of one shared string, each
@@ -375,7 +425,7 @@ public:
         *out++ = u')';
         *out++ = u' ';
         for (QChar c : text)
-            *out++ = foldDiacritic(c);
+            *out++ = c.unicode() < kFolded.size() ? QChar(kFolded[c.unicode()]) : c;
         close();
         return true;
     }
