@@ -26,16 +26,6 @@ constexpr std::array<signed char, 128> kSymbolOf = [] {
     return table;
 }();
 
-// A bit for each ASCII character that kSymbolOf gives a symbol.
-constexpr std::array<std::uint64_t, 2> kWordBits = [] {
-    std::array<std::uint64_t, 2> bits{};
-    for (std::size_t c = 0; c < kSymbolOf.size(); ++c) {
-        if (kSymbolOf[c] >= 0)
-            bits[c >> 6] |= std::uint64_t(1) << (c & 63);
-    }
-    return bits;
-}();
-
 // std::popcount becomes a library call unless the build targets processors
 // with the instruction; this stays inline everywhere.
 constexpr int bitCount(std::uint64_t x) {
@@ -353,7 +343,7 @@ private:
 template <typename Visit> void forEachHashedWord(QStringView text, Visit&& visit) {
     const char16_t* at = text.utf16();
     const char16_t* const end = at + text.size();
-    const auto inWord = [](char16_t c) { return c < 128 && (kWordBits[c >> 6] >> (c & 63)) & 1; };
+    const auto inWord = [](char16_t c) { return c < kSymbolOf.size() && kSymbolOf[c] >= 0; };
     while (true) {
         while (at != end && !inWord(*at))
             ++at;
@@ -373,35 +363,50 @@ template <typename Visit> void forEachHashedWord(QStringView text, Visit&& visit
 class DistinctWords {
 public:
     explicit DistinctWords(const QList<rec_intrebare>& questions) {
+        reserveCorrectWords(questions);
         for (const rec_intrebare& q : questions) {
             for (qsizetype j = 0; j < q.answers.size(); ++j) {
-                const std::uint8_t flag = j == q.correct ? InCorrect : InWrong;
+                const bool correct = j == q.correct;
                 forEachHashedWord(answerText(q.answers[j]),
                                   [&](QStringView word, std::uint32_t hash) {
-                                      addFlag(m_numbers.numberOf(word, hash), flag);
+                                      const int id = m_numbers.numberOf(word, hash);
+                                      addFlag(id, correct ? InCorrect : InWrong);
+                                      if (correct)
+                                          m_correctWords.push_back(id);
                                   });
             }
+            m_correctWords.push_back(-1);
         }
         markExclusive();
     }
 
-    /// The question's exclusive words; the same word is the same shared text.
-    QStringList wordsOf(const rec_intrebare& q) {
+    /// The exclusive words of the next question, in the order of the
+    /// questions given; the same word is the same shared text.
+    QStringList nextWords() {
         m_words.resize(0);
-        forEachHashedWord(answerText(q.answers.at(q.correct)),
-                          [this](QStringView word, std::uint32_t hash) {
-                              const int id = m_numbers.numberOf(word, hash);
-                              if ((m_flags[id] & Exclusive) == 0)
-                                  return;
-                              QString& text = m_texts[id];
-                              if (text.isNull())
-                                  text = word.toString();
-                              m_words.append(text);
-                          });
+        for (; m_correctWords[m_next] >= 0; ++m_next) {
+            const int id = m_correctWords[m_next];
+            if ((m_flags[id] & Exclusive) == 0)
+                continue;
+            QString& text = m_texts[id];
+            if (text.isNull())
+                text = m_numbers.text(id).toString();
+            m_words.append(text);
+        }
+        ++m_next;
         return QStringList(m_words.cbegin(), m_words.cend());
     }
 
 private:
+    // Room for as many words as the correct answers could hold: never moved
+    // while filled, and the pages never filled are never given memory.
+    void reserveCorrectWords(const QList<rec_intrebare>& questions) {
+        std::size_t most = 0;
+        for (const rec_intrebare& q : questions)
+            most += std::size_t(q.answers.at(q.correct).size()) / 2 + 2;
+        m_correctWords.reserve(most);
+    }
+
     void addFlag(int id, std::uint8_t flag) {
         if (id == int(m_flags.size()))
             m_flags.push_back(0);
@@ -428,6 +433,8 @@ private:
 
     WordNumbers m_numbers;
     std::vector<std::uint8_t> m_flags; // by number
+    std::vector<int> m_correctWords;   // each question's correct words, then -1
+    std::size_t m_next = 0;            // where nextWords reads
     QHash<int, QString> m_texts;       // each exclusive word met so far, by number
     QStringList m_words;               // one question's, copied at its exact size
 };
@@ -437,7 +444,7 @@ private:
 void addExclusiveWords(QList<rec_intrebare>& questions) {
     DistinctWords words(questions);
     for (rec_intrebare& q : questions) {
-        q.exclusive_words = words.wordsOf(q);
+        q.exclusive_words = words.nextWords();
         q.exclusive_word_count = std::int32_t(q.exclusive_words.size());
     }
 }
