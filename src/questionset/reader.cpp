@@ -271,8 +271,8 @@ private:
     QString m_text;
 };
 
-// Widens the run of ASCII bytes from `in` into `out`, which has room for as
-// many characters as there are bytes left; gives the run's length.
+// Widens the run of ASCII bytes but CR from `in` into `out`, which has room
+// for as many characters as there are bytes left; gives the run's length.
 qsizetype widenAscii(const uchar* in, const uchar* end, QChar* out) {
     qsizetype done = 0;
 #if defined(__SSE2__)
@@ -283,20 +283,21 @@ qsizetype widenAscii(const uchar* in, const uchar* end, QChar* out) {
         auto* const to = reinterpret_cast<__m128i*>(out + done);
         _mm_storeu_si128(to, _mm_unpacklo_epi8(bytes, zero));
         _mm_storeu_si128(to + 1, _mm_unpackhi_epi8(bytes, zero));
-        const unsigned high = unsigned(_mm_movemask_epi8(bytes));
-        if (high != 0)
-            return done + std::countr_zero(high);
+        const __m128i cr = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
+        const unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(bytes, cr)));
+        if (stops != 0)
+            return done + std::countr_zero(stops);
         done += 16;
     }
 #endif
-    for (; in + done != end && in[done] < 0x80; ++done)
+    for (; in + done != end && in[done] < 0x80 && in[done] != '\r'; ++done)
         out[done] = QChar(in[done]);
     return done;
 }
 
-// Decodes `bytes` into `out` as long as they hold only
-// ASCII and the two- and three-byte sequences of the characters from U+0080
-// to U+FDCF but the surrogates, which the general decoder reads the same way;
+// Decodes `bytes` into `out` as long as they hold only ASCII but CR and the
+// two- and three-byte sequences of the characters from U+0080 to U+FDCF but
+// the surrogates, which the general decoder reads the same way;
 // nothing, and `out` partly written, at anything else. Almost every line of
 // a set is such text, and the general decoder is several times slower on it.
 QChar* decodeCommonUtf8(QByteArrayView bytes, QChar* out) {
@@ -305,7 +306,9 @@ QChar* decodeCommonUtf8(QByteArrayView bytes, QChar* out) {
     const auto continues = [&](int ahead) { return (in[ahead] & 0xC0) == 0x80; };
     while (in < end) {
         const uchar lead = *in;
-        if (lead < 0x80) {
+        if (lead == '\r') {
+            return nullptr;
+        } else if (lead < 0x80) {
             const qsizetype run = widenAscii(in, end, out);
             in += run;
             out += run;
@@ -352,12 +355,9 @@ private:
         }
         if (line.endsWith('\r')) // the usual CR, the one before LF
             line.chop(1);
-        const bool moreCr = std::memchr(line.data(), '\r', size_t(line.size())) != nullptr;
-        if (!moreCr) {
-            if (QChar* const end = decodeCommonUtf8(line, out))
-                return QStringView(start, end - start);
-        }
-        if (moreCr) {
+        if (QChar* const end = decodeCommonUtf8(line, out))
+            return QStringView(start, end - start);
+        if (line.contains('\r')) {
             m_withoutCr.resize(line.size());
             const auto end = std::remove_copy(line.begin(), line.end(), m_withoutCr.begin(), '\r');
             m_withoutCr.truncate(end - m_withoutCr.begin());
@@ -412,20 +412,15 @@ public:
     /// The answer with its letter label and folded letters; false, and
     /// nothing added, for a blank line.
     bool addAnswer(int index, QStringView line) {
-        const CleanLine cleaned(line);
-        QStringView text = cleaned.view();
-        if (text.isEmpty())
+        // A trimmed line without line controls is already clean (CleanLine),
+        // which appendAnswer finds out on the way.
+        const QStringView trimmed = trimmedView(line);
+        if (trimmed.isEmpty())
             return false;
-        if (text.size() >= 2 && (text[1] == u'.' || text[1] == u')'))
-            text = trimmedView(text.sliced(2));
-        const qsizetype start = m_chars.size();
-        m_chars.resize(start + text.size() + 3);
-        QChar* out = m_chars.data() + start;
-        *out++ = QChar(char16_t(u'A' + index));
-        *out++ = u')';
-        *out++ = u' ';
-        for (QChar c : text)
-            *out++ = c.unicode() < kFolded.size() ? QChar(kFolded[c.unicode()]) : c;
+        if (!appendAnswer(index, trimmed)) {
+            const CleanLine cleaned(trimmed);
+            appendAnswer(index, cleaned.view());
+        }
         close();
         return true;
     }
@@ -459,6 +454,29 @@ public:
     }
 
 private:
+    // "A) " and the answer without its label, letters folded; false, and
+    // nothing added, when the answer holds a line control.
+    bool appendAnswer(int index, QStringView text) {
+        if (text.size() >= 2 && (text[1] == u'.' || text[1] == u')'))
+            text = trimmedView(text.sliced(2));
+        const qsizetype start = m_chars.size();
+        m_chars.resize(start + text.size() + 3);
+        QChar* out = m_chars.data() + start;
+        *out++ = QChar(char16_t(u'A' + index));
+        *out++ = u')';
+        *out++ = u' ';
+        char16_t lowest = 0xFFFF;
+        for (QChar c : text) {
+            lowest = std::min(lowest, c.unicode());
+            *out++ = c.unicode() < kFolded.size() ? QChar(kFolded[c.unicode()]) : c;
+        }
+        if (lowest < 14 && std::any_of(text.begin(), text.end(), isLineControl)) {
+            m_chars.resize(start);
+            return false;
+        }
+        return true;
+    }
+
     void close() {
         m_ends.append(m_chars.size());
         m_chars.append(QChar(0));

@@ -346,6 +346,9 @@ private Q_SLOTS:
         QTest::newRow("no label") << QByteArray("text") << "A) text";
         QTest::newRow("two-digit label kept") << QByteArray("10) text") << "A) 10) text";
         QTest::newRow("tab after label") << QByteArray("a.\ttext") << "A) text";
+        QTest::newRow("tab and vertical tab inside dropped")
+            << QByteArray("a. te\tx\vt") << "A) text";
+        QTest::newRow("label behind a tab") << QByteArray("b\t) text") << "A) text";
         QTest::newRow("folded") << QByteArray("a. \xc8\x9b\xc4\x83ran") << "A) taran";
         QTest::newRow("ANSI byte") << QByteArray("a. m\xe3r") << QStringLiteral("A) m\ufffdr");
     }
