@@ -289,7 +289,7 @@ public:
 
     /// The word's number, a new one for a word not met before.
     int numberOf(QStringView word, std::uint32_t hash) {
-        qsizetype at = hash & (m_slots.size() - 1);
+        std::size_t at = hash & (m_slots.size() - 1);
         for (; m_slots[at].number >= 0; at = (at + 1) & (m_slots.size() - 1)) {
             const Slot slot = m_slots[at];
             if (slot.hash == hash && sameText(text(slot.number), word))
@@ -299,7 +299,7 @@ public:
         m_chars.insert(m_chars.end(), word.utf16(), word.utf16() + word.size());
         m_starts.push_back(qsizetype(m_chars.size()));
         m_slots[at] = Slot{hash, number};
-        if (size() * 2 > qsizetype(m_slots.size()))
+        if (std::size_t(size()) * 2 > m_slots.size())
             grow();
         return number;
     }
@@ -327,7 +327,7 @@ private:
         for (const Slot& slot : old) {
             if (slot.number < 0)
                 continue;
-            qsizetype at = slot.hash & (m_slots.size() - 1);
+            std::size_t at = slot.hash & (m_slots.size() - 1);
             while (m_slots[at].number >= 0)
                 at = (at + 1) & (m_slots.size() - 1);
             m_slots[at] = slot;

@@ -306,9 +306,7 @@ QChar* decodeCommonUtf8(QByteArrayView bytes, QChar* out) {
     const auto continues = [&](int ahead) { return (in[ahead] & 0xC0) == 0x80; };
     while (in < end) {
         const uchar lead = *in;
-        if (lead == '\r') {
-            return nullptr;
-        } else if (lead < 0x80) {
+        if (lead < 0x80 && lead != '\r') {
             const qsizetype run = widenAscii(in, end, out);
             in += run;
             out += run;
