@@ -347,7 +347,8 @@ private:
             m_text.resize(line.size() + 1);
         QChar* const start = m_text.data();
         QChar* out = start;
-        if (line.startsWith(kBom)) {
+        // Tested inline: a call for every line to learn that almost none has one.
+        if (!line.isEmpty() && line.front() == kBom.front() && line.startsWith(kBom)) {
             *out++ = QChar(0xFEFF);
             line = line.sliced(kBom.size());
         }
