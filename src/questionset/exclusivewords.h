@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "questionset.h"
+
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -21,9 +25,8 @@ QList<QStringView> answerWords(QStringView text);
 /// (an Aho-Corasick automaton over the words, run once over every text).
 class WordOccurrences {
 public:
-    /// Adds a word to look for and returns its id (the same id for the same word).
-    /// The text the view points into must outlive this object.
-    int addWord(QStringView word);
+    /// Adds a word to look for.
+    void addWord(QStringView word);
 
     /// Call once after the last addWord and before the first scan.
     void build();
@@ -31,18 +34,17 @@ public:
     /// Marks every added word that occurs in `text`.
     void scan(QStringView text);
 
+    /// After build: the number of an added word, the same for the same text.
+    int id(QStringView word) const;
+
     /// After the last scan: whether word `id` occurred in any scanned text.
     bool occurred(int id);
 
-    QString word(int id) const { return m_words.at(id).toString(); }
-    qsizetype wordCount() const { return m_words.size(); }
-
 private:
+    // While building. The failure links wait for the final numbering.
     struct Node {
-        int fail = 0;
-        int firstChild = -1; // while building: a list through nextSibling
+        int firstChild = -1; // a list through nextSibling
         int nextSibling = -1;
-        int word = -1;           // the id of the word ending here, if any
         std::int8_t symbol = -1; // a number below symbolCount, -1 at the root
     };
     // After build: the children of a node are consecutive from firstChild in
@@ -65,12 +67,46 @@ private:
     int addChild(int node, int symbol);
     void layOutChildren();
 
-    QList<QStringView> m_words;
-    QList<int> m_terminal; // node that ends each word
     QList<Node> m_nodes{Node{}};
     QList<Goto> m_goto;
+    QList<std::uint8_t> m_symbols; // each node's, under the final numbers, while linking
     // While building: the root's children.
     std::array<int, symbolCount> m_rootChildren = filledRoot();
     QList<bool> m_reached;
     bool m_propagated = false;
+};
+
+/// Gives every question its exclusive words (and their count): the words of
+/// its correct answer found in no wrong answer of the set. Every `correct`
+/// must lie within its question's answers.
+void addExclusiveWords(QList<rec_intrebare>& questions);
+
+/// The exclusive words of a set whose questions come one at a time, for a
+/// set too large to keep: three rounds over the same questions in the same
+/// order, addCorrect for each, then scan for each, then wordsOf for each.
+/// The words are those addExclusiveWords gives a set in memory.
+class ExclusiveWordFinder {
+public:
+    void addCorrect(const rec_intrebare& q);
+    void scan(const rec_intrebare& q);
+    /// The question's exclusive words; the same word is the same shared text.
+    QStringList wordsOf(const rec_intrebare& q);
+
+private:
+    WordOccurrences m_occurrences;
+    bool m_built = false;
+    QHash<int, QString> m_texts; // each exclusive word met so far, by its id
+    QStringList m_words;         // one question's, copied at its exact size
+};
+
+/// The union of exclusive word lists added in question order: sorted without
+/// regard to case, each word once (ignoring case, the first spelling met stays).
+class ExclusiveWordUnion {
+public:
+    void add(const QStringList& words);
+    QStringList sorted() const;
+
+private:
+    QStringList m_words;
+    QSet<QString> m_seen; // case-folded
 };

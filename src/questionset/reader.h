@@ -78,6 +78,15 @@ QString setNameFromUrl(const QString& url);
 /// Reads and parses a local file into a finished set (the steps 2 to 100).
 [[nodiscard]] LoadOutcome LoadFromFile(const QString& path, const ProgressFn& ShowProgress = {});
 
+/// Called with each question as soon as it is read.
+using QuestionFn = std::function<void(const rec_intrebare& question)>;
+
+/// Reads a file exactly as LoadFromFile does, but hands each question to
+/// `visit` (text, answers, correct; no exclusive words) and keeps none: the
+/// outcome's set has no questions. For going once through a set too large
+/// to keep (ExclusiveWordFinder adds its exclusive words in more rounds).
+[[nodiscard]] LoadOutcome readFileQuestions(const QString& path, const QuestionFn& visit);
+
 /// Parses a file's bytes exactly as LoadFromFile parses the file at `path`
 /// (which is not read; it only names the set).
 [[nodiscard]] LoadOutcome readSetText(QByteArrayView bytes, const QString& path = {});

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "exclusivewords.h"
 #include "oracle.h"
 #include "programrun.h"
 #include "reader.h"
@@ -117,7 +118,8 @@ private Q_SLOTS:
     void fileLinesEqualsLineByLineDecoding() {
         static const char alphabet[] = {'\n',   '\r',   'a',    ' ',    '\xc3', '\xa2',
                                         '\xe2', '\x82', '\xac', '\xf0', '\x9f', '\xff',
-                                        '\x1a', '\xef', '\xbb', '\xbf'};
+                                        '\x1a', '\xef', '\xbb', '\xbf', '\xed', '\xa0',
+                                        '\xe0', '\x80', '\xc1', '\xb7', '\x90'};
         QRandomGenerator random(7);
         for (int round = 0; round < 20000; ++round) {
             QByteArray bytes;
@@ -178,6 +180,57 @@ private Q_SLOTS:
             FinishSetLiteral(literal);
             QCOMPARE(literal.all_exclusive_words, file.set.all_exclusive_words);
         }
+    }
+
+    // A set read a question at a time, its exclusive words found in rounds
+    // over the file, is the set LoadFromFile keeps.
+    void readingInRoundsGivesTheLoadedSet_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        for (const QFileInfo& sample :
+             QDir(QStringLiteral(QUIZORA_SOURCE_DIR "/data/sets")).entryInfoList({"*.txt"})) {
+            QFile file(sample.filePath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QTest::newRow(qPrintable(sample.fileName())) << file.readAll();
+        }
+        QTest::newRow("last question without its empty line")
+            << kBlock.repeated(40) + kBlock.chopped(2);
+        QTest::newRow("an empty answer in question 35")
+            << kBlock.repeated(34) + block("35. Q", {"a. x", "", "c. z"}, "ANS: a") +
+                   kBlock.repeated(5);
+    }
+    void readingInRoundsGivesTheLoadedSet() {
+        QFETCH(QByteArray, bytes);
+        const QString path = write(bytes);
+        const LoadOutcome loaded = LoadFromFile(path);
+        QList<rec_intrebare> questions;
+        ExclusiveWordFinder finder;
+        const LoadOutcome read = readFileQuestions(path, [&](const rec_intrebare& q) {
+            questions.append(q);
+            finder.addCorrect(q);
+        });
+        QCOMPARE(read.ok, loaded.ok);
+        QCOMPARE(read.failedQuestion, loaded.failedQuestion);
+        QCOMPARE(read.lastQuestionDropped, loaded.lastQuestionDropped);
+        QCOMPARE(read.lastStep.text(), loaded.lastStep.text());
+        QCOMPARE(read.set.question_count, loaded.set.question_count);
+        QCOMPARE(read.set.answer_count, loaded.set.answer_count);
+        QVERIFY(read.set.questions.isEmpty());
+        if (!loaded.ok)
+            return;
+        QCOMPARE(questions.size(), loaded.set.questions.size());
+        for (const rec_intrebare& q : std::as_const(questions))
+            finder.scan(q);
+        ExclusiveWordUnion all;
+        for (qsizetype i = 0; i < questions.size(); ++i) {
+            const rec_intrebare& want = loaded.set.questions.at(i);
+            QCOMPARE(questions[i].text, want.text);
+            QCOMPARE(questions[i].answers, want.answers);
+            QCOMPARE(questions[i].correct, want.correct);
+            const QStringList words = finder.wordsOf(questions[i]);
+            QCOMPARE(words, want.exclusive_words);
+            all.add(words);
+        }
+        QCOMPARE(all.sorted(), loaded.set.all_exclusive_words);
     }
 
     void bodyLines_data() {
@@ -247,13 +300,15 @@ private Q_SLOTS:
         QCOMPARE(set.answer_count, 3);
         QCOMPARE(set.question_count, 250);
         QCOMPARE(set.questions.size(), 250);
-        QCOMPARE(set.questions[0].text,
-                 QStringLiteral("1. Subiect activ al infractiunii poate fi:"));
-        QCOMPARE(set.questions[249].text.left(12), QStringLiteral("250. Subiect"));
+        // Every question, across the groups whose texts share an allocation.
+        for (qsizetype i = 0; i < set.questions.size(); ++i) {
+            QCOMPARE(set.questions[i].text,
+                     QStringLiteral("%1. Subiect activ al infractiunii poate fi:").arg(i + 1));
+            QCOMPARE(set.questions[i].answers,
+                     (QStringList{"A) orice persoana;", "B) doar un functionar public;",
+                                  "C) numai un militar."}));
+        }
         QCOMPARE(set.questions[0].correct, 0);
-        QCOMPARE(set.questions[0].answers,
-                 (QStringList{"A) orice persoana;", "B) doar un functionar public;",
-                              "C) numai un militar."}));
         QCOMPARE(set.questions[0].reserved_answers, QStringList(3));
         QCOMPARE(set.name, QStringLiteral("Drept penal"));
         QCOMPARE(set.source, path);
@@ -291,6 +346,9 @@ private Q_SLOTS:
         QTest::newRow("no label") << QByteArray("text") << "A) text";
         QTest::newRow("two-digit label kept") << QByteArray("10) text") << "A) 10) text";
         QTest::newRow("tab after label") << QByteArray("a.\ttext") << "A) text";
+        QTest::newRow("tab and vertical tab inside dropped")
+            << QByteArray("a. te\tx\vt") << "A) text";
+        QTest::newRow("label behind a tab") << QByteArray("b\t) text") << "A) text";
         QTest::newRow("folded") << QByteArray("a. \xc8\x9b\xc4\x83ran") << "A) taran";
         QTest::newRow("ANSI byte") << QByteArray("a. m\xe3r") << QStringLiteral("A) m\ufffdr");
     }
@@ -300,6 +358,26 @@ private Q_SLOTS:
         const LoadOutcome outcome = LoadFromFile(write(block("1. Q", {line, "b. y"}, "ANS: b")));
         QVERIFY(outcome.ok);
         QCOMPARE(outcome.set.questions[0].answers[0], answer);
+    }
+
+    // A question's texts share one allocation; each must still act as a
+    // string of its own: ended by a NUL, kept alive without the set, and
+    // edited without touching its neighbours.
+    void questionTextsActAsSeparateStrings() {
+        LoadOutcome outcome = LoadFromFile(write(block("1. Q", {"a. x", "b. yy"}, "ANS: b")));
+        QVERIFY(outcome.ok);
+        rec_intrebare& q = outcome.set.questions[0];
+        for (const QString& text : {q.text, q.answers[0], q.answers[1]})
+            QCOMPARE(text.utf16()[text.size()], u'\0');
+        q.answers[0].append(QStringLiteral(" si mai mult"));
+        QCOMPARE(q.answers[0], QStringLiteral("A) x si mai mult"));
+        QCOMPARE(q.answers[1], QStringLiteral("B) yy"));
+        QCOMPARE(q.text, QStringLiteral("1. Q"));
+        QString kept = q.answers[1];
+        outcome = LoadOutcome();
+        kept.append(u'!');
+        QCOMPARE(kept, QStringLiteral("B) yy!"));
+        QCOMPARE(kept.utf16()[kept.size()], u'\0');
     }
 
     void key_data() {
