@@ -9,12 +9,12 @@
 // the program and its HTML engine.
 #include "htmlview.h"
 #include "learning.h"
+#include "learningwindow.h"
 #include "runbenchmarks.h"
 #include "search.h"
 #include "services.h"
 #include "settings.h"
 #include "statistics.h"
-#include "unitInvatare.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "historystore.h"
+#include "historywindow.h"
+#include "learningwindow.h"
 #include "qttranslation.h"
 #include "services.h"
 #include "unitExamen.h"
 #include "unitExport.h"
-#include "unitInvatare.h"
-#include "unitIstoric.h"
 #include "unitMain.h"
 #include "unitRegisterUpdate.h"
 #include "unitTestare.h"

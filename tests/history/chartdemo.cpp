@@ -2,9 +2,9 @@
 // Shows the history window on N made-up runs, for looking at the chart with
 // few and many runs: history_chart_demo N. Not a test; CTest does not run it.
 #include "historystore.h"
+#include "historywindow.h"
 #include "numberedset.h"
 #include "services.h"
-#include "unitIstoric.h"
 
 #include <QApplication>
 #include <QRandomGenerator>

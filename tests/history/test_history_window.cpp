@@ -3,7 +3,9 @@
 #include "fingerprint.h"
 #include "historystore.h"
 #include "historytable.h"
+#include "historywindow.h"
 #include "htmlview.h"
+#include "learningwindow.h"
 #include "modalwindow.h"
 #include "numberedset.h"
 #include "pagebody.h"
@@ -11,8 +13,6 @@
 #include "settings.h"
 #include "testsupport.h"
 #include "unitExamen.h"
-#include "unitInvatare.h"
-#include "unitIstoric.h"
 #include "unitMain.h"
 #include "unitTestare.h"
 

@@ -2,13 +2,13 @@
 // The whole way: a set downloaded from a running quizora-server, then
 // Activitati > Invata, two answers and the coloured page.
 #include "htmlview.h"
+#include "learningwindow.h"
 #include "modalwindow.h"
 #include "pagebody.h"
 #include "productserver.h"
 #include "recordingservices.h"
 #include "settingsfixture.h"
 #include "testsupport.h"
-#include "unitInvatare.h"
 #include "unitMain.h"
 
 #include <QAction>

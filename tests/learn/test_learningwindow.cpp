@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "htmlview.h"
+#include "learningwindow.h"
 #include "pagebody.h"
 #include "recordingservices.h"
 #include "settings.h"
 #include "testsupport.h"
-#include "unitInvatare.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitInvatare.h"
+#include "learningwindow.h"
 
 #include "fingerprint.h"
 #include "historystore.h"

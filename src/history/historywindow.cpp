@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitIstoric.h"
+#include "historywindow.h"
 
 #include "fingerprint.h"
 #include "historytable.h"
