@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "historystore.h"
 #include "historywindow.h"
+#include "learning.h"
 #include "learningwindow.h"
 #include "qttranslation.h"
 #include "services.h"
@@ -32,11 +33,14 @@ int main(int argc, char** argv) {
                                  return std::make_unique<TfrmExport>(
                                      owner.services(), owner.settings(), owner.current_set, &owner);
                              });
-    frmMain.setWindowFactory(
-        TfrmMain::Window::Learning, [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
-            return std::make_unique<TfrmInvatare>(owner.services(), owner.settings(),
-                                                  owner.current_set, &history, &owner);
-        });
+    frmMain.setWindowFactory(TfrmMain::Window::Learning,
+                             [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
+                                 return std::make_unique<TfrmInvatare>(
+                                     owner.services(),
+                                     std::make_unique<LearningSession>(CopySet(owner.current_set),
+                                                                       owner.settings(), &history),
+                                     &owner);
+                             });
     frmMain.setWindowFactory(
         TfrmMain::Window::SelfTest, [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
             return std::make_unique<TfrmTestare>(owner.services(), owner.settings(),
@@ -50,11 +54,11 @@ int main(int argc, char** argv) {
                                                 owner.current_set, owner.archive_url, &history,
                                                 TfrmExamen::Clock(), &owner);
         });
-    frmMain.setWindowFactory(TfrmMain::Window::History,
-                             [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
-                                 return std::make_unique<TfrmIstoric>(
-                                     owner.services(), owner.current_set, history, &owner);
-                             });
+    frmMain.setWindowFactory(
+        TfrmMain::Window::History, [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
+            return std::make_unique<TfrmIstoric>(
+                owner.services(), std::make_unique<SetHistory>(history, owner.current_set), &owner);
+        });
     // Kept hidden for the whole run: the silent update check runs on it.
     TfrmRegisterUpdate frmRegisterUpdate(services, frmMain.settings());
     frmMain.setUpdateCheck([&] { return frmRegisterUpdate.askToUpdate(&frmMain); });

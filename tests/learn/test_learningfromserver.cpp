@@ -93,7 +93,7 @@ private Q_SLOTS:
         TfrmMain main(services);
         main.setWindowFactory(TfrmMain::Window::Learning, [](TfrmMain& owner) {
             return std::make_unique<TfrmInvatare>(owner.services(), owner.settings(),
-                                                  owner.current_set, nullptr, &owner);
+                                                  owner.current_set, &owner);
         });
         main.show();
 
