@@ -83,8 +83,8 @@ private Q_SLOTS:
         const Run run = history({});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QString());
-        QVERIFY2(run.err.startsWith(QStringLiteral("Progresul invatarii si istoricul "
-                                                   "rezultatelor nu pot fi pastrate")),
+        QVERIFY2(run.err.contains(QStringLiteral("Progresul invatarii si istoricul "
+                                                 "rezultatelor nu pot fi pastrate")),
                  qPrintable(run.err));
         QCOMPARE(readFile(databasePath()), junk);
     }

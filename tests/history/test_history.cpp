@@ -257,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(path, content));
         HistoryStore store(path, reporter());
         QVERIFY(store.addRun(run(QStringLiteral("a"), RunKind::SelfTest, monday, 9, 10)));
-        QCOMPARE(*store.runs()->size(), 1);
+        QCOMPARE(store.runs()->size(), 1);
         QCOMPARE(m_reported.size(), 1);
         QVERIFY(m_reported.first().contains(QStringLiteral("pusa deoparte")));
         QVERIFY(m_reported.first().contains(QDir::toNativeSeparators(store.setAsidePath())));
@@ -332,7 +332,7 @@ private Q_SLOTS:
             QVERIFY(store.pendingFiles().isEmpty());
         } else {
             QCOMPARE(readFile(store.setAsidePath()), bytes);
-            QCOMPARE(*store.runs()->size(), 1);
+            QCOMPARE(store.runs()->size(), 1);
         }
     }
 

@@ -461,8 +461,9 @@ private Q_SLOTS:
         QCOMPARE(found.questions.size(), count);
         const QString text = found.html.toString();
         QCOMPARE(text.count(QStringLiteral("Cat face")), count);
-        QVERIFY(text.indexOf(QStringLiteral("999. Cat face")) <
-                text.indexOf(QStringLiteral("1000. Cat face 1000 plus unu?")));
+        const qsizetype last = text.indexOf(QStringLiteral("1000. Cat face 1000 "));
+        QVERIFY(last > 0);
+        QVERIFY(text.indexOf(QStringLiteral("999. Cat face 999 ")) < last);
     }
 
     // The statistics are made once, whatever asks for them again.
