@@ -12,7 +12,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUuid>
 #include <array>
 #include <atomic>
@@ -23,7 +22,8 @@ constexpr int schemaVersion = 2;
 /// PRAGMA application_id of the program's files ("Qzor"); files of the first
 /// versions carry 0.
 constexpr qint32 applicationId = 0x517a6f72;
-/// The waits between tries of a write kept for later: doubling up to the last.
+/// The waits between tries of a write kept for later: doubling up to the last,
+/// each a whole number of the first.
 constexpr int firstRetryMs = 1000;
 constexpr int lastRetryMs = 60'000;
 
@@ -114,17 +114,14 @@ QJsonObject runWrite(const RunRecord& run) {
 }
 
 QJsonObject progressWrite(const QString& fingerprint, const QString& setName,
-                          const ProgressChange& change) {
+                          const ProgressChange& change, qint64 savedAt) {
     QJsonObject states;
     for (auto it = change.states.cbegin(); it != change.states.cend(); ++it)
         states.insert(QString::number(it.key()), it.value());
-    return {{"kind", "progress"},
-            {"fingerprint", fingerprint},
-            {"setName", setName},
-            {"questionCount", change.questionCount},
-            {"states", states},
-            {"current", change.current},
-            {"savedAt", QDateTime::currentMSecsSinceEpoch()}};
+    return {{"kind", "progress"}, {"fingerprint", fingerprint},
+            {"setName", setName}, {"questionCount", change.questionCount},
+            {"states", states},   {"current", change.current},
+            {"savedAt", savedAt}};
 }
 
 bool execAll(QSqlQuery& query, const auto& statements) {
@@ -168,22 +165,27 @@ RunRecord makeRunRecord(const rec_grila& set, RunKind kind, const QDateTime& fin
                      counts.maximum,      counts.durationMs};
 }
 
-HistoryStore::HistoryStore(QString path, Reporter report, bool readOnly)
-    : m_path(std::move(path)), m_report(std::move(report)), m_readOnly(readOnly),
-      m_retry(std::make_unique<QTimer>()) {
+HistoryStore::HistoryStore(QString path, Reporter report, bool readOnly, Clock& clock)
+    : m_path(std::move(path)), m_report(std::move(report)), m_readOnly(readOnly), m_clock(clock) {
     // Each store has its own connection: stores of tests or of a tool in the
     // same process never share one.
     static std::atomic<int> counter = 0;
     m_connection = QStringLiteral("quizora-history-%1").arg(counter++);
-    m_retry->setSingleShot(true);
-    QObject::connect(m_retry.get(), &QTimer::timeout, m_retry.get(), [this] {
+    const auto tryAgain = [this] {
         if (!writePending() && !m_unusable)
             retryLater();
+    };
+    m_retry = m_clock.ticker(firstRetryMs, [this, tryAgain] {
+        if (--m_ticksLeft > 0)
+            return;
+        m_retry->stop();
+        tryAgain();
     });
+    m_firstTry = m_clock.ticker(0, tryAgain, true);
     // What an earlier run could not write is written as soon as the program
     // is idle.
     if (!m_readOnly && !pendingFiles().isEmpty())
-        m_retry->start(0);
+        m_firstTry->start();
 }
 
 HistoryStore::~HistoryStore() {
@@ -304,7 +306,7 @@ Result<HistoryStore::Finding> HistoryStore::prepareSchema(QSqlDatabase& db) {
 }
 
 Result<void> HistoryStore::setAside() {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = m_clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = m_path + QStringLiteral(".deteriorat-") + stamp;
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = m_path + QStringLiteral(".deteriorat-%1-%2").arg(stamp).arg(n);
@@ -458,7 +460,7 @@ Result<void> HistoryStore::apply(const QJsonObject& write) {
 Result<void> HistoryStore::keep(const QJsonObject& write) {
     const QString name =
         QFileInfo(m_path).fileName() + QStringLiteral(".nescris-%1-%2.json")
-                                           .arg(QDateTime::currentMSecsSinceEpoch())
+                                           .arg(m_clock.now().toMSecsSinceEpoch())
                                            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
     QSaveFile file(QFileInfo(m_path).absoluteDir().filePath(name));
     if (!file.open(QIODevice::WriteOnly) ||
@@ -469,7 +471,8 @@ Result<void> HistoryStore::keep(const QJsonObject& write) {
 
 void HistoryStore::retryLater() {
     m_retryDelayMs = m_retryDelayMs == 0 ? firstRetryMs : std::min(m_retryDelayMs * 2, lastRetryMs);
-    m_retry->start(m_retryDelayMs);
+    m_ticksLeft = m_retryDelayMs / firstRetryMs;
+    m_retry->start();
 }
 
 Result<void> HistoryStore::writePending() {
@@ -574,7 +577,7 @@ Result<std::optional<StoredProgress>> HistoryStore::progress(const QString& fing
 
 Result<void> HistoryStore::saveProgress(const QString& fingerprint, const QString& setName,
                                         const ProgressChange& change) {
-    return perform(progressWrite(fingerprint, setName, change),
+    return perform(progressWrite(fingerprint, setName, change, m_clock.now().toMSecsSinceEpoch()),
                    QStringLiteral("Progresul invatarii nu a putut fi salvat"));
 }
 

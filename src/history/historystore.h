@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "clock.h"
 #include "questionset.h"
 #include "result.h"
 
@@ -16,7 +17,6 @@
 
 class QSqlDatabase;
 class QSqlError;
-class QTimer;
 
 /// What kind of run a history row records.
 enum class RunKind { SelfTest, Exam };
@@ -91,8 +91,10 @@ public:
     static constexpr int busyWaitMs = 250;
 
     /// The store at `path`. `readOnly` never creates, changes or moves the
-    /// file (a missing file is an empty history).
-    explicit HistoryStore(QString path, Reporter report = {}, bool readOnly = false);
+    /// file (a missing file is an empty history). Writes are stamped and
+    /// tried again on `clock`, which outlives the store.
+    explicit HistoryStore(QString path, Reporter report = {}, bool readOnly = false,
+                          Clock& clock = SystemClock::instance());
     ~HistoryStore();
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
@@ -157,6 +159,9 @@ private:
     std::optional<Failure> m_unusable; ///< why no database can be used, once told
     QString m_setAside;
     QString m_cause; ///< why the last write could not be made, for the user
-    std::unique_ptr<QTimer> m_retry;
+    Clock& m_clock;
+    std::unique_ptr<Ticker> m_firstTry; ///< what an earlier run left, once idle
+    std::unique_ptr<Ticker> m_retry;    ///< ticks of the shortest wait
     int m_retryDelayMs = 0;
+    int m_ticksLeft = 0; ///< of m_retry until the next try
 };

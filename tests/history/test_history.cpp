@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "fakeclock.h"
 #include "files.h"
 #include "fingerprint.h"
 #include "historystore.h"
@@ -350,10 +351,14 @@ private Q_SLOTS:
         QFETCH(bool, restart);
         const QString path = freshPath();
         const RunRecord finished = run(QStringLiteral("a"), RunKind::Exam, monday, 10, 20);
-        auto store = std::make_unique<HistoryStore>(path, reporter());
+        FakeClock clock;
+        const auto open = [&] {
+            return std::make_unique<HistoryStore>(path, reporter(), false, clock);
+        };
+        auto store = open();
         QVERIFY(store->addRun(run(QStringLiteral("b"), RunKind::Exam, monday, 5, 20)));
         if (!openedBefore)
-            store = std::make_unique<HistoryStore>(path, reporter());
+            store = open();
         {
             OtherProgram other(path);
             QVERIFY(other.exec({"BEGIN EXCLUSIVE", "DELETE FROM runs WHERE 0"}));
@@ -367,10 +372,35 @@ private Q_SLOTS:
             QVERIFY(other.exec({"COMMIT"}));
         }
         if (restart)
-            store = std::make_unique<HistoryStore>(path, reporter());
+            store = open();
         // Written by the store's own retry, without any call.
-        QTRY_VERIFY_WITH_TIMEOUT(store->pendingFiles().isEmpty(), 5000);
+        clock.advance(999);
+        QCOMPARE(store->pendingFiles().isEmpty(), restart); // a new store tries at once
+        clock.advance(1);
+        QVERIFY(store->pendingFiles().isEmpty());
         QCOMPARE(*store->runs(QStringLiteral("a")), QList<RunRecord>{finished});
+        QVERIFY(m_reported.isEmpty());
+    }
+
+    // A write that keeps finding the file held waits longer each time: 1 s,
+    // then 2 s, doubling.
+    void retriesWaitLongerEachTime() {
+        const QString path = freshPath();
+        FakeClock clock;
+        HistoryStore store(path, reporter(), false, clock);
+        QVERIFY(store.addRun(run(QStringLiteral("b"), RunKind::Exam, monday, 5, 20)));
+        const RunRecord finished = run(QStringLiteral("a"), RunKind::Exam, monday, 10, 20);
+        OtherProgram other(path);
+        QVERIFY(other.exec({"BEGIN EXCLUSIVE", "DELETE FROM runs WHERE 0"}));
+        QVERIFY(store.addRun(finished));
+        clock.advance(1000); // the first try finds the file held still
+        QCOMPARE(store.pendingFiles().size(), 1);
+        QVERIFY(other.exec({"COMMIT"}));
+        clock.advance(1999);
+        QCOMPARE(store.pendingFiles().size(), 1);
+        clock.advance(1);
+        QVERIFY(store.pendingFiles().isEmpty());
+        QCOMPARE(*store.runs(QStringLiteral("a")), QList<RunRecord>{finished});
         QVERIFY(m_reported.isEmpty());
     }
 
