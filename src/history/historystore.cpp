@@ -500,7 +500,7 @@ Result<void> HistoryStore::writePending() {
                                    QDir::toNativeSeparators(aside)));
             continue;
         }
-        if (const Result<void> applied = apply(document.object()); !applied) {
+        if (Result<void> applied = apply(document.object()); !applied) {
             m_cause = applied.message();
             return applied;
         }
