@@ -9,12 +9,12 @@
 // the program and its HTML engine.
 #include "htmlview.h"
 #include "learning.h"
+#include "learningwindow.h"
 #include "runbenchmarks.h"
 #include "search.h"
 #include "services.h"
 #include "settings.h"
 #include "statistics.h"
-#include "unitInvatare.h"
 
 #include <QApplication>
 #include <QDir>
@@ -147,15 +147,17 @@ void BM_PlainScan(benchmark::State& state) {
 // The window's logic at opening: its copy, the statistics tab, the first page.
 void BM_OpenLogic(benchmark::State& state) {
     const rec_grila& set = bigSet();
+    const rec_setari settings;
     for (auto _ : state) {
-        LearningSession session(CopySet(set));
+        LearningSession session(CopySet(set), settings);
         benchmark::DoNotOptimize(statisticsPage(session.set(), true, 20, 5).size());
         benchmark::DoNotOptimize(session.page(revealAnswered, true).size());
     }
 }
 
 void BM_NextQuestion(benchmark::State& state) {
-    LearningSession session(CopySet(bigSet()));
+    const rec_setari settings;
+    LearningSession session(CopySet(bigSet()), settings);
     for (auto _ : state) {
         session.goNext();
         benchmark::DoNotOptimize(session.page(revealAnswered, true).size());
@@ -226,7 +228,8 @@ int measureWindowOpening(int questions, int argc, char** argv) {
                     static_cast<long long>(shown), static_cast<long long>(questionShown),
                     static_cast<long long>(statisticsShown));
     }
-    const QString firstQuestion = LearningSession(CopySet(set)).page(revealAnswered, true);
+    const QString firstQuestion =
+        LearningSession(CopySet(set), settings).page(revealAnswered, true);
     std::printf("the first question in a fresh view: loaded after %lld ms\n",
                 static_cast<long long>(pageInFreshView(firstQuestion)));
     std::printf("an empty page in a fresh view: loaded after %lld ms\n",

@@ -4,10 +4,11 @@
 #include "exportwindow.h"
 #include "gamewindow.h"
 #include "historystore.h"
+#include "historywindow.h"
+#include "learning.h"
+#include "learningwindow.h"
 #include "mainwindow.h"
 #include "unitExamen.h"
-#include "unitInvatare.h"
-#include "unitIstoric.h"
 #include "unitTestare.h"
 #include "updatechecker.h"
 #include "updatewindow.h"
@@ -24,8 +25,10 @@ void wireActivities(TfrmMain& main, HistoryStore& history) {
                                             owner.current_set, &owner);
     });
     main.setWindowFactory(Window::Learning, [&history](TfrmMain& owner) -> Made {
-        return std::make_unique<TfrmInvatare>(owner.services(), owner.settings(), owner.current_set,
-                                              &history, &owner);
+        return std::make_unique<TfrmInvatare>(
+            owner.services(),
+            std::make_unique<LearningSession>(CopySet(owner.current_set), owner.settings(), &history),
+            &owner);
     });
     main.setWindowFactory(Window::SelfTest, [&history](TfrmMain& owner) -> Made {
         return std::make_unique<TfrmTestare>(owner.services(), owner.settings(), owner.current_set,
@@ -39,7 +42,8 @@ void wireActivities(TfrmMain& main, HistoryStore& history) {
                                             &owner);
     });
     main.setWindowFactory(Window::History, [&history](TfrmMain& owner) -> Made {
-        return std::make_unique<TfrmIstoric>(owner.services(), owner.current_set, history, &owner);
+        return std::make_unique<TfrmIstoric>(
+            owner.services(), std::make_unique<SetHistory>(history, owner.current_set), &owner);
     });
 }
 

@@ -20,18 +20,13 @@ int runHistory(const QStringList& args) {
     }
     // The program's own data folder, whatever this tool's file is called.
     QCoreApplication::setApplicationName(QStringLiteral("Quizora"));
-    bool failed = false;
     // Only reads: a damaged file stays where the program will find it.
-    HistoryStore history(
-        HistoryStore::defaultPath(),
-        [&failed](const QString& text) {
-            failed = true;
-            err() << text << '\n' << Qt::flush;
-        },
-        true);
-    const QList<RunRecord> runs = history.runs(fingerprint);
-    if (failed)
+    HistoryStore history(HistoryStore::defaultPath(), {}, true);
+    const Result<QList<RunRecord>> runs = history.runs(fingerprint);
+    if (!runs) {
+        err() << runs.message() << '\n' << Qt::flush;
         return 1;
-    out() << QString::fromUtf8(historyCsv(runs)) << Qt::flush;
+    }
+    out() << QString::fromUtf8(historyCsv(*runs)) << Qt::flush;
     return 0;
 }

@@ -125,10 +125,11 @@ void TfrmExamen::FinishExam(bool timeUp) {
     m_run->FinishExam(duration, timeUp);
     if (m_history) {
         const int right = m_run->rightCount();
-        m_history->addRun(
+        // A run that cannot be kept is told by the store itself.
+        static_cast<void>(m_history->addRun(
             makeRunRecord(m_set, RunKind::Exam, QDateTime::currentDateTime(),
                           {m_run->questionCount(), right, m_run->answeredCount() - right,
-                           double(m_run->score()), double(m_run->maximumScore()), duration}));
+                           double(m_run->score()), double(m_run->maximumScore()), duration})));
     }
     setWindowTitle(QStringLiteral("Examenul s-a incheiat."));
     browserQuestion->writeHtml(m_run->resultPage());

@@ -12,7 +12,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUuid>
 #include <array>
 #include <atomic>
@@ -23,7 +22,8 @@ constexpr int schemaVersion = 2;
 /// PRAGMA application_id of the program's files ("Qzor"); files of the first
 /// versions carry 0.
 constexpr qint32 applicationId = 0x517a6f72;
-/// The waits between tries of a write kept for later: doubling up to the last.
+/// The waits between tries of a write kept for later: doubling up to the last,
+/// each a whole number of the first.
 constexpr int firstRetryMs = 1000;
 constexpr int lastRetryMs = 60'000;
 
@@ -114,17 +114,14 @@ QJsonObject runWrite(const RunRecord& run) {
 }
 
 QJsonObject progressWrite(const QString& fingerprint, const QString& setName,
-                          const ProgressChange& change) {
+                          const ProgressChange& change, qint64 savedAt) {
     QJsonObject states;
     for (auto it = change.states.cbegin(); it != change.states.cend(); ++it)
         states.insert(QString::number(it.key()), it.value());
-    return {{"kind", "progress"},
-            {"fingerprint", fingerprint},
-            {"setName", setName},
-            {"questionCount", change.questionCount},
-            {"states", states},
-            {"current", change.current},
-            {"savedAt", QDateTime::currentMSecsSinceEpoch()}};
+    return {{"kind", "progress"}, {"fingerprint", fingerprint},
+            {"setName", setName}, {"questionCount", change.questionCount},
+            {"states", states},   {"current", change.current},
+            {"savedAt", savedAt}};
 }
 
 bool execAll(QSqlQuery& query, const auto& statements) {
@@ -168,22 +165,27 @@ RunRecord makeRunRecord(const rec_grila& set, RunKind kind, const QDateTime& fin
                      counts.maximum,      counts.durationMs};
 }
 
-HistoryStore::HistoryStore(QString path, Reporter report, bool readOnly)
-    : m_path(std::move(path)), m_report(std::move(report)), m_readOnly(readOnly),
-      m_retry(std::make_unique<QTimer>()) {
+HistoryStore::HistoryStore(QString path, Reporter report, bool readOnly, Clock& clock)
+    : m_path(std::move(path)), m_report(std::move(report)), m_readOnly(readOnly), m_clock(clock) {
     // Each store has its own connection: stores of tests or of a tool in the
     // same process never share one.
     static std::atomic<int> counter = 0;
     m_connection = QStringLiteral("quizora-history-%1").arg(counter++);
-    m_retry->setSingleShot(true);
-    QObject::connect(m_retry.get(), &QTimer::timeout, m_retry.get(), [this] {
+    const auto tryAgain = [this] {
         if (!writePending() && !m_unusable)
             retryLater();
+    };
+    m_retry = m_clock.ticker(firstRetryMs, [this, tryAgain] {
+        if (--m_ticksLeft > 0)
+            return;
+        m_retry->stop();
+        tryAgain();
     });
+    m_firstTry = m_clock.ticker(0, tryAgain, true);
     // What an earlier run could not write is written as soon as the program
     // is idle.
     if (!m_readOnly && !pendingFiles().isEmpty())
-        m_retry->start(0);
+        m_firstTry->start();
 }
 
 HistoryStore::~HistoryStore() {
@@ -203,15 +205,13 @@ void HistoryStore::closeFile() {
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-HistoryStore::OpenResult HistoryStore::openFile(QString& error) {
+Result<HistoryStore::Finding> HistoryStore::openFile() {
     if (m_readOnly && !QFileInfo::exists(m_path))
-        return OpenResult::Missing;
+        return Finding{Found::Missing, {}};
     const QString folder = QFileInfo(m_path).absolutePath();
-    if (!m_readOnly && !QDir().mkpath(folder)) {
-        error =
-            QStringLiteral("dosarul %1 nu poate fi creat").arg(QDir::toNativeSeparators(folder));
-        return OpenResult::Failed;
-    }
+    if (!m_readOnly && !QDir().mkpath(folder))
+        return fail(
+            QStringLiteral("dosarul %1 nu poate fi creat").arg(QDir::toNativeSeparators(folder)));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(HistoryStore::busyWaitMs);
@@ -219,28 +219,33 @@ HistoryStore::OpenResult HistoryStore::openFile(QString& error) {
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     db.setConnectOptions(options);
     if (!db.open()) {
-        error = describeDatabaseError(db.lastError());
-        return isDamage(db.lastError()) ? OpenResult::Damaged : OpenResult::Failed;
+        const QString cause = describeDatabaseError(db.lastError());
+        if (isDamage(db.lastError()))
+            return Finding{Found::Damaged, cause};
+        return fail(cause);
     }
-    return prepareSchema(db, error);
+    return prepareSchema(db);
 }
 
-HistoryStore::OpenResult HistoryStore::prepareSchema(QSqlDatabase& db, QString& error) {
+Result<HistoryStore::Finding> HistoryStore::prepareSchema(QSqlDatabase& db) {
     QSqlQuery query(db);
-    const auto failure = [&error, &query](QSqlError sqlError = {}) {
+    const auto failure = [&query](QSqlError sqlError = {}) -> Result<Finding> {
         if (!sqlError.isValid())
             sqlError = query.lastError();
-        error = describeDatabaseError(sqlError);
+        QString cause = describeDatabaseError(sqlError);
         if (isBusy(sqlError))
-            return OpenResult::Busy;
-        return isDamage(sqlError) ? OpenResult::Damaged : OpenResult::Failed;
+            return Finding{Found::Busy, cause};
+        if (isDamage(sqlError))
+            return Finding{Found::Damaged, cause};
+        return fail(cause);
     };
+    const Finding damaged{Found::Damaged, QStringLiteral("baza de date este deteriorata")};
+    const Finding tablesAmiss{Found::Damaged,
+                              QStringLiteral("tabelele bazei de date nu sunt cele asteptate")};
     if (!query.exec(QStringLiteral("PRAGMA quick_check")))
         return failure();
-    if (!query.next() || query.value(0).toString() != u"ok") {
-        error = QStringLiteral("baza de date este deteriorata");
-        return OpenResult::Damaged;
-    }
+    if (!query.next() || query.value(0).toString() != u"ok")
+        return damaged;
     if (!query.exec(QStringLiteral("PRAGMA application_id")) || !query.next())
         return failure();
     const qint32 owner = query.value(0).toInt();
@@ -256,23 +261,19 @@ HistoryStore::OpenResult HistoryStore::prepareSchema(QSqlDatabase& db, QString& 
         (owner != 0 ||
          !query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
                                     "name IN ('runs', 'progress', 'progress_sets')")) ||
-         !query.next())) {
-        error = QStringLiteral("fisierul este baza de date a altui program");
-        return OpenResult::Foreign;
-    }
-    if (version > schemaVersion) {
-        error = QStringLiteral("baza de date a fost scrisa de o versiune mai noua a programului");
-        return OpenResult::Failed;
-    }
+         !query.next()))
+        return Finding{Found::Foreign,
+                       QStringLiteral("fisierul este baza de date a altui program")};
+    if (version > schemaVersion)
+        return fail(
+            QStringLiteral("baza de date a fost scrisa de o versiune mai noua a programului"));
     if (m_readOnly) {
         // Only the runs are read, and a file of the first version has them too.
         if (version == 0)
-            return OpenResult::Missing;
-        if (!query.prepare(QStringLiteral("SELECT id, %1 FROM runs LIMIT 0").arg(runColumns))) {
-            error = QStringLiteral("tabelele bazei de date nu sunt cele asteptate");
-            return OpenResult::Damaged;
-        }
-        return OpenResult::Ok;
+            return Finding{Found::Missing, {}};
+        if (!query.prepare(QStringLiteral("SELECT id, %1 FROM runs LIMIT 0").arg(runColumns)))
+            return tablesAmiss;
+        return Finding{};
     }
     if (version < schemaVersion) {
         if (!db.transaction())
@@ -286,31 +287,31 @@ HistoryStore::OpenResult HistoryStore::prepareSchema(QSqlDatabase& db, QString& 
             query.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
         if (!stamped || !db.commit()) {
             const QSqlError sqlError = stamped ? db.lastError() : query.lastError();
-            const bool tablesAmiss = resultCode(sqlError) == 1 /* SQLITE_ERROR */;
-            const OpenResult result = failure(sqlError);
+            const bool amiss = resultCode(sqlError) == 1 /* SQLITE_ERROR */;
+            Result<Finding> result = failure(sqlError);
             db.rollback();
             // Tables of ours that are not as they were written.
-            return tablesAmiss && !empty ? OpenResult::Damaged : result;
+            if (amiss && !empty)
+                return Finding{Found::Damaged, result.ok() ? result->cause : result.message()};
+            return result;
         }
     }
     // A file of this version whose tables are not the ones written here is
     // damaged as well.
     for (const char* check : tableChecks) {
-        if (!query.prepare(QLatin1String(check) + QStringLiteral(" LIMIT 0"))) {
-            error = QStringLiteral("tabelele bazei de date nu sunt cele asteptate");
-            return OpenResult::Damaged;
-        }
+        if (!query.prepare(QLatin1String(check) + QStringLiteral(" LIMIT 0")))
+            return tablesAmiss;
     }
-    return OpenResult::Ok;
+    return Finding{};
 }
 
-bool HistoryStore::setAside() {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+Result<void> HistoryStore::setAside() {
+    const QString stamp = m_clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = m_path + QStringLiteral(".deteriorat-") + stamp;
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = m_path + QStringLiteral(".deteriorat-%1-%2").arg(stamp).arg(n);
     if (!QFile::rename(m_path, aside))
-        return false;
+        return fail(QStringLiteral("fisierul nu a putut fi mutat deoparte"));
     // A journal left beside the damaged file belongs to it: the new database
     // must not take it for its own.
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
@@ -320,53 +321,53 @@ bool HistoryStore::setAside() {
             QFile::remove(companion);
     }
     m_setAside = aside;
-    return true;
+    return {};
 }
 
-bool HistoryStore::fail(const QString& error) {
-    m_unusable = true;
-    if (m_report) {
-        m_report(QStringLiteral("Progresul invatarii si istoricul rezultatelor nu pot fi pastrate "
-                                "in %1: %2")
-                     .arg(QDir::toNativeSeparators(m_path), error));
-    }
-    return false;
-}
-
-bool HistoryStore::reportFailure(const QString& what, const QString& cause) {
+Failure HistoryStore::giveUp(const QString& cause) {
+    m_unusable = fail(QStringLiteral("Progresul invatarii si istoricul rezultatelor nu pot fi "
+                                     "pastrate in %1: %2")
+                          .arg(QDir::toNativeSeparators(m_path), cause));
     if (m_report)
-        m_report(what + QStringLiteral(": ") + cause);
-    return false;
+        m_report(m_unusable->message);
+    return *m_unusable;
 }
 
-HistoryStore::Access HistoryStore::ensureOpen() {
+Failure HistoryStore::tell(const QString& what, const QString& cause) {
+    const QString text = what + QStringLiteral(": ") + cause;
+    if (m_report)
+        m_report(text);
+    return fail(text);
+}
+
+Result<HistoryStore::Access> HistoryStore::ensureOpen() {
     // A file removed while open would take every later write with it.
     if (m_open && !m_readOnly && !QFileInfo::exists(m_path))
         closeFile();
     if (m_open)
         return Access::Ok;
     if (m_unusable)
-        return Access::None;
-    QString error;
-    OpenResult result = openFile(error);
+        return *m_unusable;
+    if (m_missing)
+        return Access::Missing;
+    Result<Finding> opened = openFile();
     const bool link = QFileInfo(m_path).isSymLink();
-    if (result == OpenResult::Foreign && (m_readOnly || link)) {
+    if (opened && opened->found == Found::Foreign && (m_readOnly || link)) {
         closeFile();
-        fail(link ? error + QStringLiteral(" (legatura catre ") +
-                        QDir::toNativeSeparators(QFileInfo(m_path).symLinkTarget()) +
-                        QStringLiteral("); nu se scrie in el")
-                  : error);
-        return Access::None;
+        if (!link)
+            return giveUp(opened->cause);
+        return giveUp(opened->cause + QStringLiteral(" (legatura catre ") +
+                      QDir::toNativeSeparators(QFileInfo(m_path).symLinkTarget()) +
+                      QStringLiteral("); nu se scrie in el"));
     }
-    if ((result == OpenResult::Damaged || result == OpenResult::Foreign) && !m_readOnly) {
-        const bool foreign = result == OpenResult::Foreign;
+    if (opened && (opened->found == Found::Damaged || opened->found == Found::Foreign) &&
+        !m_readOnly) {
+        const bool foreign = opened->found == Found::Foreign;
         closeFile();
-        if (!setAside()) {
-            fail(error);
-            return Access::None;
-        }
-        result = openFile(error);
-        if (result == OpenResult::Ok && m_report) {
+        if (!setAside())
+            return giveUp(opened->cause);
+        opened = openFile();
+        if (opened && opened->found == Found::Sound && m_report) {
             m_report(QStringLiteral("Baza de date cu progresul invatarii si istoricul rezultatelor "
                                     "%1 si a fost pusa deoparte ca:\r\n%2\r\nSe incepe una noua.")
                          .arg(foreign ? QStringLiteral("era a altui program")
@@ -374,24 +375,27 @@ HistoryStore::Access HistoryStore::ensureOpen() {
                               QDir::toNativeSeparators(m_setAside)));
         }
     }
-    if (result == OpenResult::Busy) {
+    if (!opened) {
+        closeFile();
+        return giveUp(opened.message());
+    }
+    switch (opened->found) {
+    case Found::Sound:
+        m_open = true;
+        return Access::Ok;
+    case Found::Busy:
         // Tried again at the next call.
         closeFile();
-        m_cause = error;
+        m_cause = opened->cause;
         return Access::Busy;
-    }
-    if (result == OpenResult::Missing) {
+    case Found::Missing:
         closeFile();
-        m_unusable = true;
-        return Access::None;
-    }
-    if (result != OpenResult::Ok) {
+        m_missing = true;
+        return Access::Missing;
+    default:
         closeFile();
-        fail(error);
-        return Access::None;
+        return giveUp(opened->cause);
     }
-    m_open = true;
-    return Access::Ok;
 }
 
 QStringList HistoryStore::pendingFiles() const {
@@ -403,10 +407,10 @@ QStringList HistoryStore::pendingFiles() const {
     return files;
 }
 
-QSqlError HistoryStore::apply(const QJsonObject& write) {
+Result<void> HistoryStore::apply(const QJsonObject& write) {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction())
-        return db.lastError();
+        return fail(describeDatabaseError(db.lastError()));
     QSqlQuery query(db);
     const auto run = [&query](const QString& sql, const QVariantList& values) {
         query.prepare(sql);
@@ -446,36 +450,42 @@ QSqlError HistoryStore::apply(const QJsonObject& write) {
         }
     }
     if (!done || !db.commit()) {
-        QSqlError error = done ? db.lastError() : query.lastError();
+        const QSqlError error = done ? db.lastError() : query.lastError();
         db.rollback();
-        return error;
+        return fail(describeDatabaseError(error));
     }
     return {};
 }
 
-bool HistoryStore::keep(const QJsonObject& write) {
+Result<void> HistoryStore::keep(const QJsonObject& write) {
     const QString name =
         QFileInfo(m_path).fileName() + QStringLiteral(".nescris-%1-%2.json")
-                                           .arg(QDateTime::currentMSecsSinceEpoch())
+                                           .arg(m_clock.now().toMSecsSinceEpoch())
                                            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
     QSaveFile file(QFileInfo(m_path).absoluteDir().filePath(name));
-    return file.open(QIODevice::WriteOnly) &&
-           file.write(QJsonDocument(write).toJson(QJsonDocument::Compact)) >= 0 && file.commit();
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QJsonDocument(write).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
+        return fail(file.errorString());
+    return {};
 }
 
 void HistoryStore::retryLater() {
     m_retryDelayMs = m_retryDelayMs == 0 ? firstRetryMs : std::min(m_retryDelayMs * 2, lastRetryMs);
-    m_retry->start(m_retryDelayMs);
+    m_ticksLeft = m_retryDelayMs / firstRetryMs;
+    m_retry->start();
 }
 
-bool HistoryStore::writePending() {
+Result<void> HistoryStore::writePending() {
     if (m_readOnly)
-        return true;
+        return {};
     const QStringList files = pendingFiles();
     if (files.isEmpty())
-        return true;
-    if (ensureOpen() != Access::Ok)
-        return false;
+        return {};
+    const Result<Access> access = ensureOpen();
+    if (!access)
+        return access.failure();
+    if (*access != Access::Ok)
+        return fail(m_cause);
     for (const QString& path : files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -485,99 +495,104 @@ bool HistoryStore::writePending() {
         if (!document.isObject()) {
             const QString aside = path + QStringLiteral(".deteriorat");
             QFile::rename(path, aside);
-            reportFailure(QStringLiteral("Un rezultat pastrat pentru mai tarziu nu a putut fi "
-                                         "citit si a fost pus deoparte ca"),
-                          QDir::toNativeSeparators(aside));
+            static_cast<void>(tell(QStringLiteral("Un rezultat pastrat pentru mai tarziu nu a "
+                                                  "putut fi citit si a fost pus deoparte ca"),
+                                   QDir::toNativeSeparators(aside)));
             continue;
         }
-        if (const QSqlError error = apply(document.object()); error.isValid()) {
-            m_cause = describeDatabaseError(error);
-            return false;
+        if (Result<void> applied = apply(document.object()); !applied) {
+            m_cause = applied.message();
+            return applied;
         }
         QFile::remove(path);
     }
     m_retryDelayMs = 0;
-    return true;
+    return {};
 }
 
-bool HistoryStore::perform(const QJsonObject& write, const QString& what) {
+Result<void> HistoryStore::perform(const QJsonObject& write, const QString& what) {
     if (m_readOnly)
-        return false;
+        return fail(what);
     // What waits is older and goes first; while it cannot, this waits too.
-    if (writePending() && ensureOpen() == Access::Ok) {
-        const QSqlError error = apply(write);
-        if (!error.isValid())
-            return true;
-        m_cause = describeDatabaseError(error);
+    if (writePending()) {
+        const Result<Access> access = ensureOpen();
+        if (access && *access == Access::Ok) {
+            const Result<void> applied = apply(write);
+            if (applied)
+                return {};
+            m_cause = applied.message();
+        }
     }
     if (m_unusable)
-        return false; // already told
+        return *m_unusable; // already told
     if (!keep(write))
-        return reportFailure(what, m_cause);
+        return tell(what, m_cause);
     retryLater();
-    return true;
+    return {};
 }
 
-std::optional<StoredProgress> HistoryStore::progress(const QString& fingerprint,
-                                                     int questionCount) {
-    writePending();
-    const Access access = ensureOpen();
-    if (access != Access::Ok) {
-        if (access == Access::Busy)
-            reportFailure(QStringLiteral("Progresul invatarii nu a putut fi citit"), m_cause);
-        return std::nullopt;
-    }
+Result<bool> HistoryStore::openToRead(const QString& what) {
+    static_cast<void>(writePending()); // what is left waits for the next chance
+    const Result<Access> access = ensureOpen();
+    if (!access)
+        return access.failure();
+    if (*access == Access::Busy)
+        return tell(what, m_cause);
+    return *access == Access::Ok;
+}
+
+Result<std::optional<StoredProgress>> HistoryStore::progress(const QString& fingerprint,
+                                                             int questionCount) {
+    const QString what = QStringLiteral("Progresul invatarii nu a putut fi citit");
+    const Result<bool> open = openToRead(what);
+    if (!open)
+        return open.failure();
+    if (!*open)
+        return std::optional<StoredProgress>();
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    const auto readFailed = [&query]() { return describeDatabaseError(query.lastError()); };
     query.prepare(
         QStringLiteral("SELECT question_count, current FROM progress_sets WHERE fingerprint = ?"));
     query.addBindValue(fingerprint);
-    if (!query.exec()) {
-        reportFailure(QStringLiteral("Progresul invatarii nu a putut fi citit"), readFailed());
-        return std::nullopt;
-    }
+    if (!query.exec())
+        return tell(what, describeDatabaseError(query.lastError()));
     if (!query.next() || query.value(0).toInt() != questionCount)
-        return std::nullopt;
+        return std::optional<StoredProgress>();
     StoredProgress stored{QList<int>(questionCount, 2), query.value(1).toInt()};
     if (stored.current < 0 || stored.current >= questionCount)
-        return std::nullopt;
+        return std::optional<StoredProgress>();
     query.prepare(
         QStringLiteral("SELECT question, state FROM progress_states WHERE fingerprint = ?"));
     query.addBindValue(fingerprint);
-    if (!query.exec()) {
-        reportFailure(QStringLiteral("Progresul invatarii nu a putut fi citit"), readFailed());
-        return std::nullopt;
-    }
+    if (!query.exec())
+        return tell(what, describeDatabaseError(query.lastError()));
     while (query.next()) {
         const int question = query.value(0).toInt();
         const int state = query.value(1).toInt();
         if (question < 0 || question >= questionCount || state < 0 || state > 2)
-            return std::nullopt;
+            return std::optional<StoredProgress>();
         stored.states[question] = state;
     }
-    return stored;
+    return std::optional(stored);
 }
 
-bool HistoryStore::saveProgress(const QString& fingerprint, const QString& setName,
-                                const ProgressChange& change) {
-    return perform(progressWrite(fingerprint, setName, change),
+Result<void> HistoryStore::saveProgress(const QString& fingerprint, const QString& setName,
+                                        const ProgressChange& change) {
+    return perform(progressWrite(fingerprint, setName, change, m_clock.now().toMSecsSinceEpoch()),
                    QStringLiteral("Progresul invatarii nu a putut fi salvat"));
 }
 
-bool HistoryStore::addRun(const RunRecord& run) {
+Result<void> HistoryStore::addRun(const RunRecord& run) {
     return perform(runWrite(run), QStringLiteral("Rezultatul nu a putut fi pastrat"));
 }
 
-QList<RunRecord> HistoryStore::runs(const QString& fingerprint) {
-    QList<RunRecord> found;
+Result<QList<RunRecord>> HistoryStore::runs(const QString& fingerprint) {
     const QString what = QStringLiteral("Istoricul rezultatelor nu a putut fi citit");
-    writePending();
-    const Access access = ensureOpen();
-    if (access != Access::Ok) {
-        if (access == Access::Busy)
-            reportFailure(what, m_cause);
+    const Result<bool> open = openToRead(what);
+    if (!open)
+        return open.failure();
+    QList<RunRecord> found;
+    if (!*open)
         return found;
-    }
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
     const QString filter =
@@ -586,10 +601,8 @@ QList<RunRecord> HistoryStore::runs(const QString& fingerprint) {
                       .arg(runColumns, filter));
     if (!fingerprint.isEmpty())
         query.addBindValue(fingerprint);
-    if (!query.exec()) {
-        reportFailure(what, describeDatabaseError(query.lastError()));
-        return found;
-    }
+    if (!query.exec())
+        return tell(what, describeDatabaseError(query.lastError()));
     while (query.next()) {
         RunRecord run;
         run.fingerprint = query.value(0).toString();
@@ -607,18 +620,19 @@ QList<RunRecord> HistoryStore::runs(const QString& fingerprint) {
     return found;
 }
 
-bool HistoryStore::removeRuns(const QString& fingerprint) {
+Result<void> HistoryStore::removeRuns(const QString& fingerprint) {
     const QString what = QStringLiteral("Istoricul nu a putut fi sters");
     if (m_readOnly)
-        return false;
-    const Access access = ensureOpen();
-    if (access != Access::Ok) {
-        if (access == Access::Busy)
-            reportFailure(what, m_cause);
-        return false;
-    }
+        return fail(what);
+    const Result<Access> access = ensureOpen();
+    if (!access)
+        return access.failure();
+    if (*access != Access::Ok)
+        return tell(what, m_cause);
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.prepare(QStringLiteral("DELETE FROM runs WHERE fingerprint = ?"));
     query.addBindValue(fingerprint);
-    return query.exec() || reportFailure(what, describeDatabaseError(query.lastError()));
+    if (!query.exec())
+        return tell(what, describeDatabaseError(query.lastError()));
+    return {};
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "clock.h"
 #include "questionset.h"
+#include "result.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -15,7 +17,6 @@
 
 class QSqlDatabase;
 class QSqlError;
-class QTimer;
 
 /// What kind of run a history row records.
 enum class RunKind { SelfTest, Exam };
@@ -80,6 +81,7 @@ struct ProgressChange {
 /// a moment for a file another program holds: what cannot be written then is
 /// kept in a file of its own beside the database and written at the next
 /// chance, at the latest when a store on the same file next opens it.
+/// A call that fails tells the reporter and answers with the same text.
 class HistoryStore {
 public:
     /// Receives the texts for the user (Romanian, without diacritics).
@@ -89,8 +91,10 @@ public:
     static constexpr int busyWaitMs = 250;
 
     /// The store at `path`. `readOnly` never creates, changes or moves the
-    /// file (a missing file is an empty history).
-    explicit HistoryStore(QString path, Reporter report = {}, bool readOnly = false);
+    /// file (a missing file is an empty history). Writes are stamped and
+    /// tried again on `clock`, which outlives the store.
+    explicit HistoryStore(QString path, Reporter report = {}, bool readOnly = false,
+                          Clock& clock = SystemClock::instance());
     ~HistoryStore();
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
@@ -105,36 +109,45 @@ public:
 
     /// The progress stored for a set of `questionCount` questions; nothing
     /// when none is stored or what is stored does not fit the set.
-    std::optional<StoredProgress> progress(const QString& fingerprint, int questionCount);
+    Result<std::optional<StoredProgress>> progress(const QString& fingerprint, int questionCount);
     /// Stores the states the change names and its last question; the states
     /// of the other questions stay as they are. A state stored by a later
-    /// change is not replaced. False only when the change is lost.
-    bool saveProgress(const QString& fingerprint, const QString& setName,
-                      const ProgressChange& change);
+    /// change is not replaced. Fails only when the change is lost.
+    Result<void> saveProgress(const QString& fingerprint, const QString& setName,
+                              const ProgressChange& change);
 
-    /// Records a run; false only when it is lost.
-    bool addRun(const RunRecord& run);
+    /// Records a run; fails only when it is lost.
+    Result<void> addRun(const RunRecord& run);
     /// The runs of one set, or of every set for an empty fingerprint; newest first.
-    QList<RunRecord> runs(const QString& fingerprint = {});
+    Result<QList<RunRecord>> runs(const QString& fingerprint = {});
     /// Deletes the runs of one set.
-    bool removeRuns(const QString& fingerprint);
+    Result<void> removeRuns(const QString& fingerprint);
 
-    /// Writes what waits for the file; true when nothing waits any more.
-    bool writePending();
+    /// Writes what waits for the file; fails while something still waits.
+    Result<void> writePending();
 
 private:
-    enum class OpenResult { Ok, Damaged, Foreign, Busy, Failed, Missing };
-    enum class Access { Ok, Busy, None };
-    Access ensureOpen();
-    OpenResult openFile(QString& error);
-    OpenResult prepareSchema(QSqlDatabase& db, QString& error);
+    /// What opening the file found: one to use, none (only when reading),
+    /// one to set aside or one another program holds, and why.
+    enum class Found { Sound, Missing, Damaged, Foreign, Busy };
+    struct Finding {
+        Found found = Found::Sound;
+        QString cause;
+    };
+    enum class Access { Ok, Busy, Missing };
+    Result<Access> ensureOpen();
+    Result<Finding> openFile();
+    Result<Finding> prepareSchema(QSqlDatabase& db);
     void closeFile();
-    bool setAside();
-    bool fail(const QString& error);
-    bool reportFailure(const QString& what, const QString& cause);
-    bool perform(const QJsonObject& write, const QString& what);
-    QSqlError apply(const QJsonObject& write);
-    bool keep(const QJsonObject& write);
+    Result<void> setAside();
+    Failure giveUp(const QString& cause);
+    Failure tell(const QString& what, const QString& cause);
+    /// Opens the file for a read, what waits written first: true when there
+    /// is something to read, false when there is no file (only when reading).
+    Result<bool> openToRead(const QString& what);
+    Result<void> perform(const QJsonObject& write, const QString& what);
+    Result<void> apply(const QJsonObject& write);
+    Result<void> keep(const QJsonObject& write);
     void retryLater();
 
     QString m_path;
@@ -142,9 +155,13 @@ private:
     bool m_readOnly = false;
     QString m_connection;
     bool m_open = false;
-    bool m_unusable = false;
+    bool m_missing = false;
+    std::optional<Failure> m_unusable; ///< why no database can be used, once told
     QString m_setAside;
     QString m_cause; ///< why the last write could not be made, for the user
-    std::unique_ptr<QTimer> m_retry;
+    Clock& m_clock;
+    std::unique_ptr<Ticker> m_firstTry; ///< what an earlier run left, once idle
+    std::unique_ptr<Ticker> m_retry;    ///< ticks of the shortest wait
     int m_retryDelayMs = 0;
+    int m_ticksLeft = 0; ///< of m_retry until the next try
 };

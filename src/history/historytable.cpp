@@ -75,11 +75,11 @@ QByteArray historyCsv(const QList<RunRecord>& runs) {
     return csv;
 }
 
-QString saveHistoryCsv(const QString& path, const QList<RunRecord>& runs) {
+Result<void> saveHistoryCsv(const QString& path, const QList<RunRecord>& runs) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(historyCsv(runs)) < 0 || !file.commit()) {
-        return QStringLiteral("Fisierul %1 nu a putut fi salvat: %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
+        return fail(QStringLiteral("Fisierul %1 nu a putut fi salvat: %2")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
     return {};
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "historystore.h"
+#include "result.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,6 +25,5 @@ double chartValue(const RunRecord& run);
 /// starts with an apostrophe.
 QByteArray historyCsv(const QList<RunRecord>& runs);
 
-/// Writes historyCsv(runs) to `path` as a whole, or not at all; the reason
-/// for the user when it fails, empty on success.
-QString saveHistoryCsv(const QString& path, const QList<RunRecord>& runs);
+/// Writes historyCsv(runs) to `path` as a whole, or not at all.
+Result<void> saveHistoryCsv(const QString& path, const QList<RunRecord>& runs);

@@ -171,10 +171,11 @@ void TfrmTestare::chkDetaliiClick() {
 
 void TfrmTestare::ShowSummary() {
     if (m_history) {
-        m_history->addRun(
+        // A run that cannot be kept is told by the store itself.
+        static_cast<void>(m_history->addRun(
             makeRunRecord(m_run.set(), RunKind::SelfTest, QDateTime::currentDateTime(),
                           {m_run.questionCount(), m_run.correctCount(), m_run.wrongCount(),
-                           m_run.grade(), 10, m_runTime.elapsed()}));
+                           m_run.grade(), 10, m_runTime.elapsed()})));
     }
     const int frameExtra = frameGeometry().height() - height();
     setFixedSize(clientWidth, summaryWindowHeight - frameExtra);

@@ -3,6 +3,7 @@
 // an answer, or an answer key, answers; a set's text never does, and never
 // moves the view.
 #include "htmlview.h"
+#include "learningwindow.h"
 #include "numberedset.h"
 #include "pagebody.h"
 #include "recordingservices.h"
@@ -10,7 +11,6 @@
 #include "test_net_server.h"
 #include "testsupport.h"
 #include "unitExamen.h"
-#include "unitInvatare.h"
 #include "unitTestare.h"
 
 #include <QApplication>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "files.h"
 #include "fingerprint.h"
 #include "historystore.h"
 #include "historytable.h"
@@ -72,6 +73,20 @@ private Q_SLOTS:
 
         QCOMPARE(history({QStringLiteral("/nu/exista.txt")}).exitCode, 1);
         QCOMPARE(history({sampleSet, sampleSet}).exitCode, 2);
+    }
+
+    // A file that is no database: the reason on the error stream, the file
+    // left as it is for the program to set aside.
+    void damagedDatabaseIsToldAndLeftAlone() {
+        const QByteArray junk = QByteArray("nu este o baza de date").repeated(100);
+        QVERIFY(writeFile(databasePath(), junk));
+        const Run run = history({});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.contains(QStringLiteral("Progresul invatarii si istoricul "
+                                                 "rezultatelor nu pot fi pastrate")),
+                 qPrintable(run.err));
+        QCOMPARE(readFile(databasePath()), junk);
     }
 };
 

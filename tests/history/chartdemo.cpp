@@ -2,9 +2,9 @@
 // Shows the history window on N made-up runs, for looking at the chart with
 // few and many runs: history_chart_demo N. Not a test; CTest does not run it.
 #include "historystore.h"
+#include "historywindow.h"
 #include "numberedset.h"
 #include "services.h"
-#include "unitIstoric.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -30,10 +30,11 @@ int main(int argc, char** argv) {
         counts.maximum = exam ? 100 : 10;
         counts.score = counts.maximum * counts.right / counts.asked;
         counts.durationMs = qint64{60'000} * (5 + random.bounded(20));
-        store.addRun(makeRunRecord(set, exam ? RunKind::Exam : RunKind::SelfTest, at, counts));
+        if (!store.addRun(makeRunRecord(set, exam ? RunKind::Exam : RunKind::SelfTest, at, counts)))
+            return 1;
         at = at.addSecs(qint64{3600} * (2 + random.bounded(20)));
     }
     Services services;
-    TfrmIstoric window(services, set, store);
+    TfrmIstoric window(services, std::make_unique<SetHistory>(store, set));
     return window.exec();
 }

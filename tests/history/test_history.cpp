@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "fakeclock.h"
 #include "files.h"
 #include "fingerprint.h"
 #include "historystore.h"
 #include "historytable.h"
 #include "numberedset.h"
+#include "sethistory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -133,7 +136,7 @@ private Q_SLOTS:
         const QString path = freshPath();
         {
             HistoryStore store(path, reporter());
-            QVERIFY(!store.progress(QStringLiteral("a"), 4));
+            QVERIFY(!*store.progress(QStringLiteral("a"), 4));
             QVERIFY(store.saveProgress(QStringLiteral("a"), QStringLiteral("A"),
                                        {4, {{0, 0}, {1, 1}, {3, 0}}, 3}));
             QVERIFY(store.saveProgress(QStringLiteral("b"), QStringLiteral("B"), {2, {}, 1}));
@@ -141,10 +144,10 @@ private Q_SLOTS:
                                        {4, {{0, 1}, {3, 2}}, 2}));
         }
         HistoryStore store(path, reporter());
-        QCOMPARE(store.progress(QStringLiteral("a"), 4), (StoredProgress{{1, 1, 2, 2}, 2}));
-        QCOMPARE(store.progress(QStringLiteral("b"), 2), (StoredProgress{{2, 2}, 1}));
+        QCOMPARE(*store.progress(QStringLiteral("a"), 4), (StoredProgress{{1, 1, 2, 2}, 2}));
+        QCOMPARE(*store.progress(QStringLiteral("b"), 2), (StoredProgress{{2, 2}, 1}));
         // What no longer fits the set is not offered.
-        QVERIFY(!store.progress(QStringLiteral("a"), 5));
+        QVERIFY(!*store.progress(QStringLiteral("a"), 5));
         QVERIFY(m_reported.isEmpty());
     }
 
@@ -169,13 +172,13 @@ private Q_SLOTS:
         HistoryStore b(path, reporter());
         // Both opened the set with question 0 assimilated.
         QVERIFY(a.saveProgress(QStringLiteral("s"), QStringLiteral("S"), {5, {{0, 0}}, 0}));
-        QVERIFY(a.progress(QStringLiteral("s"), 5));
-        QVERIFY(b.progress(QStringLiteral("s"), 5));
+        QVERIFY(*a.progress(QStringLiteral("s"), 5));
+        QVERIFY(*b.progress(QStringLiteral("s"), 5));
         QVERIFY(a.saveProgress(QStringLiteral("s"), QStringLiteral("S"), {5, first, 3}));
         QVERIFY(b.saveProgress(QStringLiteral("s"), QStringLiteral("S"), {5, second, 4}));
         const StoredProgress expected{states, 4};
-        QCOMPARE(a.progress(QStringLiteral("s"), 5), expected);
-        QCOMPARE(HistoryStore(path).progress(QStringLiteral("s"), 5), expected);
+        QCOMPARE(*a.progress(QStringLiteral("s"), 5), expected);
+        QCOMPARE(*HistoryStore(path).progress(QStringLiteral("s"), 5), expected);
         QVERIFY(m_reported.isEmpty());
     }
 
@@ -203,15 +206,15 @@ private Q_SLOTS:
                                 "PRAGMA user_version = 1"}));
         }
         // A tool that only reads takes the runs of the first version as they are.
-        QCOMPARE(HistoryStore(path, reporter(), true).runs().size(), 1);
+        QCOMPARE(HistoryStore(path, reporter(), true).runs()->size(), 1);
         HistoryStore store(path, reporter());
-        QCOMPARE(store.progress(QStringLiteral("a"), 4), (StoredProgress{{0, 1, 2, 0}, 3}));
-        QVERIFY(!store.progress(QStringLiteral("b"), 2));
-        QCOMPARE(store.runs(),
+        QCOMPARE(*store.progress(QStringLiteral("a"), 4), (StoredProgress{{0, 1, 2, 0}, 3}));
+        QVERIFY(!*store.progress(QStringLiteral("b"), 2));
+        QCOMPARE(*store.runs(),
                  QList<RunRecord>{run(QStringLiteral("a"), RunKind::Exam, monday, 15, 20)});
         // A change now replaces only its own question.
         QVERIFY(store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {4, {{2, 0}}, 1}));
-        QCOMPARE(store.progress(QStringLiteral("a"), 4), (StoredProgress{{0, 1, 0, 0}, 1}));
+        QCOMPARE(*store.progress(QStringLiteral("a"), 4), (StoredProgress{{0, 1, 0, 0}, 1}));
         OtherProgram look(path);
         QCOMPARE(look.value("PRAGMA user_version").toInt(), 2);
         QCOMPARE(look.value("PRAGMA application_id").toInt(), 0x517a6f72);
@@ -226,10 +229,10 @@ private Q_SLOTS:
             run(QStringLiteral("b"), RunKind::Exam, monday.addSecs(60), 5, 20);
         for (const RunRecord& record : {older, newer, otherSet})
             QVERIFY(store.addRun(record));
-        QCOMPARE(store.runs(QStringLiteral("a")), (QList<RunRecord>{newer, older}));
-        QCOMPARE(store.runs(), (QList<RunRecord>{newer, otherSet, older}));
+        QCOMPARE(*store.runs(QStringLiteral("a")), (QList<RunRecord>{newer, older}));
+        QCOMPARE(*store.runs(), (QList<RunRecord>{newer, otherSet, older}));
         QVERIFY(store.removeRuns(QStringLiteral("a")));
-        QCOMPARE(store.runs(), QList<RunRecord>{otherSet});
+        QCOMPARE(*store.runs(), QList<RunRecord>{otherSet});
     }
 
     void fileRemovedWhileOpenIsStartedAnew() {
@@ -239,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(path));
         const RunRecord later = run(QStringLiteral("a"), RunKind::Exam, monday, 15, 20);
         QVERIFY(store.addRun(later));
-        QCOMPARE(HistoryStore(path).runs(), QList<RunRecord>{later});
+        QCOMPARE(*HistoryStore(path).runs(), QList<RunRecord>{later});
     }
 
     void damagedFileIsSetAside_data() {
@@ -255,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(path, content));
         HistoryStore store(path, reporter());
         QVERIFY(store.addRun(run(QStringLiteral("a"), RunKind::SelfTest, monday, 9, 10)));
-        QCOMPARE(store.runs().size(), 1);
+        QCOMPARE(store.runs()->size(), 1);
         QCOMPARE(m_reported.size(), 1);
         QVERIFY(m_reported.first().contains(QStringLiteral("pusa deoparte")));
         QVERIFY(m_reported.first().contains(QDir::toNativeSeparators(store.setAsidePath())));
@@ -316,10 +319,12 @@ private Q_SLOTS:
         const QByteArray bytes = readFile(foreign);
 
         HistoryStore store(path, reporter());
-        const bool kept = store.addRun(run(QStringLiteral("a"), RunKind::Exam, monday, 10, 20));
+        const bool kept =
+            store.addRun(run(QStringLiteral("a"), RunKind::Exam, monday, 10, 20)).ok();
         QCOMPARE(kept, !link);
-        QCOMPARE(store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {2, {{0, 0}}, 1}),
-                 !link);
+        QCOMPARE(
+            store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {2, {{0, 0}}, 1}).ok(),
+            !link);
         QCOMPARE(m_reported.size(), 1);
         QVERIFY(m_reported.first().contains(QStringLiteral("altui program")));
         if (link) {
@@ -328,7 +333,7 @@ private Q_SLOTS:
             QVERIFY(store.pendingFiles().isEmpty());
         } else {
             QCOMPARE(readFile(store.setAsidePath()), bytes);
-            QCOMPARE(store.runs().size(), 1);
+            QCOMPARE(store.runs()->size(), 1);
         }
     }
 
@@ -346,10 +351,14 @@ private Q_SLOTS:
         QFETCH(bool, restart);
         const QString path = freshPath();
         const RunRecord finished = run(QStringLiteral("a"), RunKind::Exam, monday, 10, 20);
-        auto store = std::make_unique<HistoryStore>(path, reporter());
+        FakeClock clock;
+        const auto open = [&] {
+            return std::make_unique<HistoryStore>(path, reporter(), false, clock);
+        };
+        auto store = open();
         QVERIFY(store->addRun(run(QStringLiteral("b"), RunKind::Exam, monday, 5, 20)));
         if (!openedBefore)
-            store = std::make_unique<HistoryStore>(path, reporter());
+            store = open();
         {
             OtherProgram other(path);
             QVERIFY(other.exec({"BEGIN EXCLUSIVE", "DELETE FROM runs WHERE 0"}));
@@ -363,10 +372,35 @@ private Q_SLOTS:
             QVERIFY(other.exec({"COMMIT"}));
         }
         if (restart)
-            store = std::make_unique<HistoryStore>(path, reporter());
+            store = open();
         // Written by the store's own retry, without any call.
-        QTRY_VERIFY_WITH_TIMEOUT(store->pendingFiles().isEmpty(), 5000);
-        QCOMPARE(store->runs(QStringLiteral("a")), QList<RunRecord>{finished});
+        clock.advance(999);
+        QCOMPARE(store->pendingFiles().isEmpty(), restart); // a new store tries at once
+        clock.advance(1);
+        QVERIFY(store->pendingFiles().isEmpty());
+        QCOMPARE(*store->runs(QStringLiteral("a")), QList<RunRecord>{finished});
+        QVERIFY(m_reported.isEmpty());
+    }
+
+    // A write that keeps finding the file held waits longer each time: 1 s,
+    // then 2 s, doubling.
+    void retriesWaitLongerEachTime() {
+        const QString path = freshPath();
+        FakeClock clock;
+        HistoryStore store(path, reporter(), false, clock);
+        QVERIFY(store.addRun(run(QStringLiteral("b"), RunKind::Exam, monday, 5, 20)));
+        const RunRecord finished = run(QStringLiteral("a"), RunKind::Exam, monday, 10, 20);
+        OtherProgram other(path);
+        QVERIFY(other.exec({"BEGIN EXCLUSIVE", "DELETE FROM runs WHERE 0"}));
+        QVERIFY(store.addRun(finished));
+        clock.advance(1000); // the first try finds the file held still
+        QCOMPARE(store.pendingFiles().size(), 1);
+        QVERIFY(other.exec({"COMMIT"}));
+        clock.advance(1999);
+        QCOMPARE(store.pendingFiles().size(), 1);
+        clock.advance(1);
+        QVERIFY(store.pendingFiles().isEmpty());
+        QCOMPARE(*store.runs(QStringLiteral("a")), QList<RunRecord>{finished});
         QVERIFY(m_reported.isEmpty());
     }
 
@@ -381,7 +415,7 @@ private Q_SLOTS:
             QVERIFY(other.exec({"COMMIT"}));
         }
         // Read after the file is free: what waited comes first.
-        QCOMPARE(store.progress(QStringLiteral("a"), 3), (StoredProgress{{0, 2, 1}, 2}));
+        QCOMPARE(*store.progress(QStringLiteral("a"), 3), (StoredProgress{{0, 2, 1}, 2}));
         QVERIFY(store.pendingFiles().isEmpty());
         QVERIFY(m_reported.isEmpty());
     }
@@ -417,26 +451,32 @@ private Q_SLOTS:
         const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
         QVERIFY(writeFile(blocker, "x"));
         HistoryStore store(blocker + QStringLiteral("/istoric.sqlite"), reporter());
-        QVERIFY(!store.progress(QStringLiteral("a"), 3));
-        QVERIFY(!store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {3, {{0, 0}}, 0}));
-        QVERIFY(!store.addRun(run(QStringLiteral("a"), RunKind::Exam, monday, 10, 20)));
-        QVERIFY(store.runs().isEmpty());
+        // Every call fails with the one text told.
+        const QStringList failures{
+            store.progress(QStringLiteral("a"), 3).message(),
+            store.saveProgress(QStringLiteral("a"), QStringLiteral("A"), {3, {{0, 0}}, 0})
+                .message(),
+            store.addRun(run(QStringLiteral("a"), RunKind::Exam, monday, 10, 20)).message(),
+            store.runs().message()};
         QCOMPARE(m_reported.size(), 1);
+        QVERIFY(m_reported.first().startsWith(QStringLiteral("Progresul invatarii")));
+        QCOMPARE(failures, QStringList(4, m_reported.first()));
         QCOMPARE(readFile(blocker), QByteArray("x"));
     }
 
     void readOnlyStoreLeavesFilesAlone() {
         const QString missing = freshPath();
         HistoryStore reader(missing, reporter(), true);
-        QVERIFY(reader.runs().isEmpty());
+        QVERIFY(reader.runs()->isEmpty());
         QVERIFY(!QFileInfo::exists(missing));
         QVERIFY(m_reported.isEmpty());
 
         const QString damaged = freshPath();
         QVERIFY(writeFile(damaged, QByteArray(2048, 'x')));
         HistoryStore damagedReader(damaged, reporter(), true);
-        QVERIFY(damagedReader.runs().isEmpty());
-        QCOMPARE(m_reported.size(), 1);
+        const Result<QList<RunRecord>> read = damagedReader.runs();
+        QVERIFY(!read);
+        QCOMPARE(m_reported, QStringList{read.message()});
         QCOMPARE(readFile(damaged), QByteArray(2048, 'x'));
     }
 
@@ -459,11 +499,41 @@ private Q_SLOTS:
     void csvIsSavedWholeOrNotAtAll() {
         const QString path = m_dir.filePath(QStringLiteral("istoric.csv"));
         const QList<RunRecord> runs{run(QStringLiteral("a"), RunKind::Exam, monday, 15, 20)};
-        QVERIFY(saveHistoryCsv(path, runs).isEmpty());
+        QVERIFY(saveHistoryCsv(path, runs));
         QCOMPARE(readFile(path), historyCsv(runs));
-        const QString error =
+        const Result<void> failed =
             saveHistoryCsv(m_dir.filePath(QStringLiteral("lipsa/istoric.csv")), runs);
-        QVERIFY(error.startsWith(QStringLiteral("Fisierul ")));
+        QVERIFY(!failed);
+        QVERIFY(failed.message().startsWith(QStringLiteral("Fisierul ")));
+    }
+
+    // What the history window shows of a set: its runs only, newest first;
+    // deleting them leaves the other sets' runs, and the CSV holds the table.
+    void setHistoryShowsDeletesAndSavesTheSetsRuns() {
+        HistoryStore store(freshPath(), reporter());
+        const rec_grila set = numberedSet(3);
+        const QString fingerprint = setFingerprint(set);
+        const RunRecord test = run(fingerprint, RunKind::SelfTest, monday, 6.5, 10);
+        const RunRecord exam = run(fingerprint, RunKind::Exam, monday.addDays(2), 80, 100);
+        const RunRecord otherSet =
+            run(QStringLiteral("altul"), RunKind::Exam, monday.addDays(3), 40, 100);
+        for (const RunRecord& record : {test, exam, otherSet})
+            QVERIFY(store.addRun(record));
+
+        SetHistory history(store, set);
+        QCOMPARE(history.setName(), QStringLiteral("Numerotat"));
+        QCOMPARE(history.runs(), (QList<RunRecord>{exam, test}));
+        QCOMPARE(history.csvFileName(), QStringLiteral("Numerotat - istoric.csv"));
+        const QString csv = m_dir.filePath(QStringLiteral("Numerotat - istoric.csv"));
+        QVERIFY(history.saveCsv(csv));
+        QCOMPARE(readFile(csv), historyCsv({exam, test}));
+
+        QSignalSpy changed(&history, &SetHistory::runsChanged);
+        QVERIFY(history.removeRuns());
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(history.runs().isEmpty());
+        QCOMPARE(*store.runs(), QList<RunRecord>{otherSet});
+        QVERIFY(m_reported.isEmpty());
     }
 };
 

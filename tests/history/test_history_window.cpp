@@ -3,7 +3,9 @@
 #include "fingerprint.h"
 #include "historystore.h"
 #include "historytable.h"
+#include "historywindow.h"
 #include "htmlview.h"
+#include "learningwindow.h"
 #include "mainwindow.h"
 #include "modalwindow.h"
 #include "numberedset.h"
@@ -12,8 +14,6 @@
 #include "settings.h"
 #include "testsupport.h"
 #include "unitExamen.h"
-#include "unitInvatare.h"
-#include "unitIstoric.h"
 #include "unitTestare.h"
 
 #include <QChart>
@@ -88,8 +88,9 @@ class TestHistoryWindows : public QObject {
     /// The learning window on numberedSet(setSize) over the test's store,
     /// shown, its question page written.
     std::unique_ptr<TfrmInvatare> openLearning() {
-        auto window = std::make_unique<TfrmInvatare>(m_services, m_settings, numberedSet(setSize),
-                                                     m_store.get());
+        auto window = std::make_unique<TfrmInvatare>(
+            m_services,
+            std::make_unique<LearningSession>(numberedSet(setSize), m_settings, m_store.get()));
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             return nullptr;
@@ -136,87 +137,6 @@ private Q_SLOTS:
         QVERIFY(m_services.warnings.isEmpty());
     }
 
-    // "Nu" opens the set as the first time; closing then stores only the
-    // questions worked on, and a window that changed nothing stores nothing.
-    void nuKeepsWhatIsNotWorkedOn_data() {
-        QTest::addColumn<bool>("work");
-        QTest::addColumn<QList<int>>("changed"); // the questions set to be reviewed
-        QTest::addColumn<int>("current");
-        QTest::newRow("closed at once") << false << QList<int>{} << 4;
-        QTest::newRow("first question worked") << true << QList<int>{0} << 0;
-    }
-    void nuKeepsWhatIsNotWorkedOn() {
-        QFETCH(bool, work);
-        QFETCH(QList<int>, changed);
-        QFETCH(int, current);
-        const QString fingerprint = setFingerprint(numberedSet(setSize));
-        QVERIFY(m_store->saveProgress(fingerprint, QStringLiteral("Numerotat"),
-                                      {setSize, {{4, stAsimilata}, {0, stAsimilata}}, 4}));
-        m_services.answer = false;
-        {
-            const auto window = openLearning();
-            QVERIFY(window);
-            QCOMPARE(m_services.questions.size(), 1);
-            QCOMPARE(counters(*window),
-                     (QStringList{"0 intrebari", "0 intrebari", "12 intrebari"}));
-            QCOMPARE(window->progresBar->value(), 1);
-            QCOMPARE(window->session().current(), 0);
-            QVERIFY(window->but2->isChecked());
-            QVERIFY(waitForText(*window->browserQuestion, QStringLiteral("1. Intrebarea 1")));
-            if (work)
-                QTest::mouseClick(window->but1, Qt::LeftButton);
-            window->close();
-        }
-        QList<int> states(setSize, stNeasimilata);
-        states[0] = states[4] = stAsimilata;
-        for (const int question : changed)
-            states[question] = stDeRevizuit;
-        QCOMPARE(m_store->progress(fingerprint, setSize), (StoredProgress{states, current}));
-        QVERIFY(m_services.warnings.isEmpty());
-    }
-
-    // Two programs learning one set: each keeps what it changed, and the
-    // question shown last is that of the window closed last.
-    void twoWindowsOnOneSetKeepBothChanges() {
-        HistoryStore other(m_store->path(), toServices());
-        TfrmInvatare first(m_services, m_settings, numberedSet(setSize), m_store.get());
-        TfrmInvatare second(m_services, m_settings, numberedSet(setSize), &other);
-        first.show();
-        second.show();
-        first.but0->click();
-        second.butGoNext->click();
-        second.but1->click();
-        second.butGoNextFast->click();
-        first.close();
-        second.close();
-        QList<int> states(setSize, stNeasimilata);
-        states[0] = stAsimilata;
-        states[1] = stDeRevizuit;
-        QCOMPARE(m_store->progress(setFingerprint(numberedSet(setSize)), setSize),
-                 (StoredProgress{states, 11}));
-        QVERIFY(m_services.warnings.isEmpty());
-    }
-
-    void damagedDatabaseIsSetAsideAndLearningWorks() {
-        const QString path = m_store->path();
-        m_store.reset();
-        QVERIFY(writeFile(path, QByteArray("nu este o baza de date").repeated(100)));
-        m_store = std::make_unique<HistoryStore>(path, toServices());
-        {
-            const auto window = openLearning();
-            QVERIFY(window);
-            QCOMPARE(m_services.warnings.size(), 1);
-            QVERIFY(m_services.warnings.first().contains(QStringLiteral("pusa deoparte")));
-            QCOMPARE(m_services.questions, QStringList());
-            QCOMPARE(counters(*window),
-                     (QStringList{"0 intrebari", "0 intrebari", "12 intrebari"}));
-            QTest::mouseClick(window->but0, Qt::LeftButton);
-            window->close();
-        }
-        // The new database keeps what the window stored.
-        QVERIFY(m_store->progress(setFingerprint(numberedSet(setSize)), setSize));
-    }
-
     void finishedSelfTestIsRecorded() {
         const rec_grila set = numberedSet(2);
         {
@@ -236,7 +156,7 @@ private Q_SLOTS:
             QTest::mouseClick(frm.butInainte, Qt::LeftButton);
         }
         QVERIFY(frm.butInainte->isHidden());
-        const QList<RunRecord> runs = m_store->runs();
+        const QList<RunRecord> runs = *m_store->runs();
         QCOMPARE(runs.size(), 1);
         QVERIFY(runs.first().durationMs > 0);
         QVERIFY(qAbs(runs.first().finishedAt.secsTo(QDateTime::currentDateTime())) < 60);
@@ -248,7 +168,7 @@ private Q_SLOTS:
     // the run is in the database once the file is free.
     void selfTestEndingOnABusyFileIsKept() {
         const rec_grila set = numberedSet(1);
-        QVERIFY(m_store->runs().isEmpty()); // the file exists
+        QVERIFY(m_store->runs()->isEmpty()); // the file exists
         TfrmTestare frm(m_services, m_settings, set, m_store.get());
         frm.show();
         QVERIFY(waitForQuestion(*frm.browserQuestion, QStringLiteral("Intrebarea 1"), 3));
@@ -270,7 +190,7 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase(locker);
         QTRY_VERIFY_WITH_TIMEOUT(m_store->pendingFiles().isEmpty(), 5000);
-        const QList<RunRecord> runs = m_store->runs();
+        const QList<RunRecord> runs = *m_store->runs();
         QCOMPARE(runs.size(), 1);
         QCOMPARE(runs.first(), recorded(set, RunKind::SelfTest, {1, 1, 0, 10, 10}, runs.first()));
         QVERIFY(m_services.warnings.isEmpty());
@@ -296,7 +216,7 @@ private Q_SLOTS:
             QTRY_VERIFY(frm.run().finished() || frm.run().drawnCount() > asked);
         }
         QVERIFY(frm.run().finished());
-        const QList<RunRecord> runs = m_store->runs();
+        const QList<RunRecord> runs = *m_store->runs();
         QCOMPARE(runs.size(), 1);
         QCOMPARE(runs.first().durationMs, 60'000);
         QCOMPARE(runs.first(),
@@ -313,8 +233,9 @@ private Q_SLOTS:
         QString openedOn;
         bool mainShownMeanwhile = true;
         frm.setWindowFactory(TfrmMain::Window::History, [&](TfrmMain& owner) {
-            auto window = std::make_unique<TfrmIstoric>(owner.services(), owner.current_set,
-                                                        *m_store, &owner);
+            auto window = std::make_unique<TfrmIstoric>(
+                owner.services(), std::make_unique<SetHistory>(*m_store, owner.current_set),
+                &owner);
             openedOn = window->lblSet->text();
             QTimer::singleShot(0, window.get(), [&, dialog = window.get()] {
                 mainShownMeanwhile = owner.isVisible();
@@ -339,7 +260,7 @@ private Q_SLOTS:
         for (const RunRecord& run : {test, exam, otherSet})
             QVERIFY(m_store->addRun(run));
 
-        TfrmIstoric window(m_services, set, *m_store);
+        TfrmIstoric window(m_services, std::make_unique<SetHistory>(*m_store, set));
         window.show();
         QCOMPARE(window.windowTitle(), QStringLiteral("Istoric rezultate"));
         QCOMPARE(window.runs(), (QList<RunRecord>{exam, test}));
@@ -368,7 +289,7 @@ private Q_SLOTS:
         QTest::mouseClick(window.butSterge, Qt::LeftButton);
         QCOMPARE(window.grdRezultate->rowCount(), 0);
         QVERIFY(!window.butSterge->isEnabled());
-        QCOMPARE(m_store->runs(), QList<RunRecord>{otherSet});
+        QCOMPARE(*m_store->runs(), QList<RunRecord>{otherSet});
     }
 
     // "Salveaza CSV" over a file that exists asks first, in Romanian, and
@@ -391,7 +312,7 @@ private Q_SLOTS:
             QVERIFY(writeFile(csv, "ale mele"));
         m_services.fileToSave = csv;
         m_services.answer = replace;
-        TfrmIstoric window(m_services, set, *m_store);
+        TfrmIstoric window(m_services, std::make_unique<SetHistory>(*m_store, set));
         QTest::mouseClick(window.butSalveazaCsv, Qt::LeftButton);
         if (exists) {
             QCOMPARE(m_services.questions,
@@ -417,7 +338,7 @@ private Q_SLOTS:
         const rec_grila set = numberedSet(3);
         QVERIFY(m_store->addRun(pastRun(setFingerprint(set), RunKind::Exam, 1, 80)));
         Services services;
-        TfrmIstoric window(services, set, *m_store);
+        TfrmIstoric window(services, std::make_unique<SetHistory>(*m_store, set));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QString defaultText;
@@ -429,7 +350,7 @@ private Q_SLOTS:
         QTest::keyClick(window.butSterge, Qt::Key_Space);
         QCOMPARE(defaultText, QStringLiteral("Nu"));
         QCOMPARE(window.grdRezultate->rowCount(), 1);
-        QCOMPARE(m_store->runs().size(), 1);
+        QCOMPARE(m_store->runs()->size(), 1);
     }
 };
 

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "learning.h"
+#include "settings.h"
 #include "smallsets.h"
 
+#include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 Q_DECLARE_METATYPE(QuestionPageKind)
 
@@ -47,7 +51,11 @@ using StateMap = QMap<int, int>;
 class TestLearning : public QObject {
     Q_OBJECT
 
+    rec_setari m_settings;
+
 private Q_SLOTS:
+    void init() { m_settings = {}; }
+
     void pageChoiceFollowsThePolicy_data() {
         QTest::addColumn<int>("policy");
         QTest::addColumn<int>("state");
@@ -104,7 +112,7 @@ private Q_SLOTS:
         QFETCH(int, from);
         QFETCH(Command, command);
         QFETCH(int, to);
-        LearningSession session(makeSet(25));
+        LearningSession session(makeSet(25), m_settings);
         moveTo(session, from);
         QCOMPARE(session.current(), from);
         (session.*command)();
@@ -112,7 +120,7 @@ private Q_SLOTS:
     }
 
     void opensUnansweredAndNotAssimilated() {
-        LearningSession session(makeSet(4));
+        LearningSession session(makeSet(4), m_settings);
         QCOMPARE(session.current(), 0);
         QCOMPARE(session.questionStates(), QList<int>(4, stNeasimilata));
         QCOMPARE(session.givenAnswers(), QList<int>(4, -1));
@@ -140,7 +148,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, clicks);
         QFETCH(int, state);
         QFETCH(int, given);
-        LearningSession session(makeSet(3));
+        LearningSession session(makeSet(3), m_settings);
         for (int click : clicks)
             session.answerClicked(click);
         QCOMPARE(session.questionStates().at(0), state);
@@ -150,7 +158,7 @@ private Q_SLOTS:
     }
 
     void clickedPageRevealsUnderPolicyOne() {
-        LearningSession session(makeSet(3));
+        LearningSession session(makeSet(3), m_settings);
         session.answerClicked(1); // wrong: the correct one is 0
         const QString page = session.page(revealAnswered, false);
         QVERIFY(!page.contains(clickable));
@@ -160,7 +168,7 @@ private Q_SLOTS:
     }
 
     void stateButtonKeepsTheGivenAnswer() {
-        LearningSession session(makeSet(3));
+        LearningSession session(makeSet(3), m_settings);
         session.answerClicked(0);
         session.setState(stNeasimilata); // F3 on an answered question
         QCOMPARE(session.givenAnswers().at(0), 0);
@@ -172,7 +180,7 @@ private Q_SLOTS:
     }
 
     void neverRevealingKeepsThePageClickable() {
-        LearningSession session(makeSet(3));
+        LearningSession session(makeSet(3), m_settings);
         for (int click : {0, 1, 0}) {
             session.answerClicked(click);
             QCOMPARE(session.questionStates().at(0), click == 0 ? 0 : 1);
@@ -181,7 +189,7 @@ private Q_SLOTS:
     }
 
     void assimilatedOnlyRevealsAfterF1() {
-        LearningSession session(makeSet(3));
+        LearningSession session(makeSet(3), m_settings);
         QVERIFY(session.page(revealAssimilated, false).contains(clickable));
         session.setState(stAsimilata);
         const QString page = session.page(revealAssimilated, false);
@@ -203,7 +211,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(int, minimum);
         QFETCH(QList<int>, afterEach);
-        LearningSession session(makeSet(count));
+        LearningSession session(makeSet(count), m_settings);
         QCOMPARE(session.progressMinimum(), minimum);
         QCOMPARE(session.progressValue(), minimum);
         QList<int> values;
@@ -216,7 +224,7 @@ private Q_SLOTS:
     }
 
     void restoreTakesBackStoredProgress() {
-        LearningSession session(makeSet(4));
+        LearningSession session(makeSet(4), m_settings);
         QVERIFY(session.restore({0, 1, 0, 2}, 3));
         QCOMPARE(session.current(), 3);
         QCOMPARE(session.questionStates(), (QList<int>{0, 1, 0, 2}));
@@ -241,7 +249,7 @@ private Q_SLOTS:
     void restoreRefusesWhatDoesNotFit() {
         QFETCH(QList<int>, states);
         QFETCH(int, current);
-        LearningSession session(makeSet(4));
+        LearningSession session(makeSet(4), m_settings);
         QVERIFY(!session.restore(states, current));
         QVERIFY(!session.changed());
         QCOMPARE(session.count(stNeasimilata), 4);
@@ -267,7 +275,7 @@ private Q_SLOTS:
         QFETCH(QString, steps);
         QFETCH(bool, changed);
         QFETCH(StateMap, states);
-        LearningSession session(makeSet(4));
+        LearningSession session(makeSet(4), m_settings);
         if (restored)
             QVERIFY(session.restore({0, 1, 0, 2}, 2));
         for (const QChar step : steps) {
@@ -313,7 +321,7 @@ private Q_SLOTS:
         QFETCH(bool, markSetting);
         QFETCH(bool, answered);
         QFETCH(int, marks);
-        LearningSession session(makeSet(3));
+        LearningSession session(makeSet(3), m_settings);
         if (answered)
             session.answerClicked(2);
         const QString page = session.page(revealAlways, markSetting);
@@ -323,7 +331,7 @@ private Q_SLOTS:
     }
 
     void emptySetIsHarmless() {
-        LearningSession session{rec_grila()};
+        LearningSession session(rec_grila(), m_settings);
         session.goLast();
         session.goNextFast();
         session.setState(stAsimilata);
@@ -331,6 +339,148 @@ private Q_SLOTS:
         QCOMPARE(session.current(), 0);
         QCOMPARE(session.progressValue(), session.progressMinimum()); // an empty bar
         QVERIFY(session.page(revealAlways, true).isEmpty());
+    }
+
+    // What the window shows after an answer: the page comes back revealed,
+    // the exclusive word marked in the answer, and the counters move.
+    void answerRedrawsTheRevealedPage_data() {
+        QTest::addColumn<int>("slot"); // question 1's correct answer is slot 0
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QStringList>("counters");
+        QTest::addColumn<QString>("clickedShown");
+        QTest::newRow("correct")
+            << 0 << int(stAsimilata) << QStringList{"1 intrebari", "0 intrebari", "11 intrebari"}
+            << "<span style=\"color:green\">A) <span style=\"background-color:pink";
+        QTest::newRow("wrong") << 2 << int(stDeRevizuit)
+                               << QStringList{"0 intrebari", "1 intrebari", "11 intrebari"}
+                               << "color:red\">C) nimic</span>";
+    }
+    void answerRedrawsTheRevealedPage() {
+        QFETCH(int, slot);
+        QFETCH(int, state);
+        QFETCH(QStringList, counters);
+        QFETCH(QString, clickedShown);
+        LearningSession session(arithmeticSet(12), m_settings);
+        QSignalSpy states(&session, &LearningSession::statesChanged);
+        QSignalSpy pages(&session, &LearningSession::pageChanged);
+        QVERIFY(session.answerClicked(slot));
+        QCOMPARE(states.count(), 1);
+        QCOMPARE(pages.count(), 1);
+        QCOMPARE(int(session.currentState()), state);
+        QCOMPARE((QStringList{counterText(session.count(stAsimilata)),
+                              counterText(session.count(stDeRevizuit)),
+                              counterText(session.count(stNeasimilata))}),
+                 counters);
+        const QString page = session.currentPage(QStringLiteral("jeton"));
+        QVERIFY(page.contains(clickedShown));
+        QCOMPARE(page.count(QStringLiteral("<a ")), 0);
+        QVERIFY(page.contains(QStringLiteral("background-color:pink")));
+        QVERIFY(page.contains(QStringLiteral("<span style=\"color:green\">A) ")));
+    }
+
+    // The options may change the marking while the window is open: every page
+    // made follows the settings as they are then.
+    void wordMarkingFollowsTheSettings() {
+        m_settings.InvatareEvidentiereCuvinteCorecte = 0;
+        LearningSession session(arithmeticSet(12), m_settings);
+        QVERIFY(session.answerClicked(0));
+        QString page = session.currentPage();
+        QVERIFY(page.contains(QStringLiteral("<span style=\"color:green\">A) exact 2")));
+        QVERIFY(!page.contains(QStringLiteral("background-color")));
+
+        m_settings.InvatareEvidentiereCuvinteCorecte = 1;
+        session.goNext();
+        session.goFirst();
+        page = session.currentPage();
+        QVERIFY(page.contains(
+            QStringLiteral("<span style=\"color:green\">A) <span style=\"background-color:pink")));
+    }
+
+    // Every command shows its question again and the policy chosen redraws
+    // it; a state set from the keys or buttons only recolours.
+    void commandsSayWhatToRedraw() {
+        LearningSession session(arithmeticSet(3), m_settings);
+        QSignalSpy states(&session, &LearningSession::statesChanged);
+        QSignalSpy pages(&session, &LearningSession::pageChanged);
+        session.goPrevious(); // stays on question 0
+        QCOMPARE(pages.count(), 1);
+        session.setState(stDeRevizuit);
+        QCOMPARE(states.count(), 1);
+        QCOMPARE(pages.count(), 1);
+        QCOMPARE(session.revealPolicy(), revealAnswered);
+        session.setRevealPolicy(revealAlways);
+        QCOMPARE(pages.count(), 2);
+        const QString page = session.currentPage();
+        QVERIFY(page.contains(QStringLiteral("color:gray")));
+        QCOMPARE(page.count(QStringLiteral("<a ")), 0);
+        QCOMPARE(states.count(), 1);
+    }
+
+    // One question: no fill until it is assimilated, all of the bar then.
+    void oneQuestionFillsTheWholeBarWhenAnswered() {
+        LearningSession session(arithmeticSet(1), m_settings);
+        QVERIFY(session.progressMaximum() > session.progressMinimum());
+        QCOMPARE(session.progressValue(), session.progressMinimum());
+        QVERIFY(session.answerClicked(0)); // the correct one
+        QCOMPARE(session.progressValue(), session.progressMaximum());
+    }
+
+    void searchMarksTheTermsFound() {
+        LearningSession session(arithmeticSet(12), m_settings);
+        SearchOptions options;
+        options.exactText = false; // two terms: "plus", "unu?"
+        const QuestionList found = session.search(QStringLiteral("  PLUS UNU?  "), options);
+        QCOMPARE(found.questions.size(), 12);
+        const QString hits = found.html.toString();
+        QCOMPARE(hits.count(QStringLiteral("background-color:yellow")), 2 * 12);
+        QVERIFY(hits.contains(QStringLiteral("<b>plus</b>")));
+        QCOMPARE(searchCountText(found.questions.size()),
+                 QStringLiteral("Au fost gasite 12 intrebari."));
+        QVERIFY(session.search(QStringLiteral("nicaieri"), options).questions.isEmpty());
+    }
+
+    // The states searched and reported are those of the moment.
+    void searchAndReportsFollowTheStates() {
+        LearningSession session(arithmeticSet(12), m_settings);
+        session.setState(stDeRevizuit);
+        SearchOptions options;
+        options.states = {false, true, false};
+        QCOMPARE(session.search(QStringLiteral("plus"), options).questions, QList<int>{0});
+        const QuestionList report = session.report(stDeRevizuit);
+        QCOMPARE(report.questions, QList<int>{0});
+        QVERIFY(report.html.toString().contains(QStringLiteral("1. Cat face 1 plus unu?")));
+        QCOMPARE(session.report(stAsimilata).questions, QList<int>());
+        QCOMPARE(session.report(stNeasimilata).questions.size(), 11);
+    }
+
+    // A long hit list holds every question, in set order.
+    void longHitListHoldsTheWholeList() {
+        constexpr int count = 1000;
+        LearningSession session(arithmeticSet(count), m_settings);
+        const QuestionList found = session.search(QStringLiteral("plus"), SearchOptions());
+        QCOMPARE(found.questions.size(), count);
+        const QString text = found.html.toString();
+        QCOMPARE(text.count(QStringLiteral("Cat face")), count);
+        const qsizetype last = text.indexOf(QStringLiteral("1000. Cat face 1000 "));
+        QVERIFY(last > 0);
+        QVERIFY(text.indexOf(QStringLiteral("999. Cat face 999 ")) < last);
+    }
+
+    // The statistics are made once, whatever asks for them again.
+    void statisticsAreMadeOnce() {
+        LearningSession session(arithmeticSet(12), m_settings);
+        QSignalSpy ready(&session, &LearningSession::statisticsReady);
+        session.makeStatistics();
+        session.makeStatistics();
+        QVERIFY(ready.wait(10000));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(ready.count(), 1);
+        QVERIFY(ready.first().first().toString().contains(QStringLiteral("Au fost identificate:")));
+        session.makeStatistics();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(ready.count(), 1);
     }
 };
 

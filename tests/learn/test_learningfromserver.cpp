@@ -4,6 +4,7 @@
 #include "application.h"
 #include "historystore.h"
 #include "htmlview.h"
+#include "learningwindow.h"
 #include "mainwindow.h"
 #include "modalwindow.h"
 #include "pagebody.h"
@@ -11,7 +12,6 @@
 #include "recordingservices.h"
 #include "settingsfixture.h"
 #include "testsupport.h"
-#include "unitInvatare.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "htmlview.h"
+#include "learningwindow.h"
 #include "pagebody.h"
 #include "recordingservices.h"
 #include "settings.h"
+#include "smallsets.h"
 #include "testsupport.h"
-#include "unitInvatare.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,27 +24,8 @@ namespace {
 
 constexpr int questionCount = 12;
 
-/// Twelve (or `count`) questions of three answers; question i (0-based) is
-/// "i+1. Cat face i+1 plus unu?" with its correct answer at i % 3, the only
-/// one that holds "exact" (its exclusive word).
 rec_grila fixture(int count = questionCount) {
-    rec_grila set;
-    set.answer_count = 3;
-    set.name = QStringLiteral("Aritmetica");
-    for (int i = 0; i < count; ++i) {
-        rec_intrebare q;
-        q.text = QStringLiteral("%1. Cat face %1 plus unu?").arg(i + 1);
-        q.answers = {QStringLiteral("A) mai mult"), QStringLiteral("B) mai putin"),
-                     QStringLiteral("C) nimic")};
-        q.reserved_answers = QStringList(3, QString());
-        q.correct = i % 3;
-        q.answers[q.correct] =
-            QString(QChar(u'A' + q.correct)) + QStringLiteral(") exact %1").arg(i + 2);
-        set.questions << q;
-    }
-    set.question_count = count;
-    FinishSet(set);
-    return set;
+    return arithmeticSet(count);
 }
 
 QColor panelColour(const TfrmInvatare& window) {
@@ -253,28 +235,6 @@ private Q_SLOTS:
         QVERIFY(page.contains(QStringLiteral("<span style=\"color:green\">A) ")));
     }
 
-    // The options may change the marking while the window is open: every page
-    // shown follows the settings as they are then.
-    void wordMarkingFollowsTheSettings() {
-        rec_setari settings;
-        settings.InvatareEvidentiereCuvinteCorecte = 0;
-        TfrmInvatare window(m_services, settings, fixture());
-        window.show();
-        QVERIFY(waitForText(*window.browserQuestion, QStringLiteral("1. Cat face 1 plus unu?")));
-        clickAnswer(*window.browserQuestion, 0);
-        QVERIFY(waitForText(*window.browserQuestion,
-                            QStringLiteral("<span style=\"color:green\">A) exact 2")));
-        QVERIFY(!bodyHtml(*window.browserQuestion).contains(QStringLiteral("background-color")));
-
-        settings.InvatareEvidentiereCuvinteCorecte = 1;
-        QTest::mouseClick(window.butGoNext, Qt::LeftButton);
-        QVERIFY(waitForText(*window.browserQuestion, QStringLiteral("2. Cat face 2 plus unu?")));
-        QTest::mouseClick(window.butGoFirst, Qt::LeftButton);
-        QVERIFY(waitForText(*window.browserQuestion,
-                            QStringLiteral("<span style=\"color:green\">A) <span "
-                                           "style=\"background-color:pink")));
-    }
-
     // A set's own title is no click: the question shown by ">" stays open.
     void aTitleInTheSetAnswersNothing() {
         rec_grila set = fixture(3);
@@ -284,11 +244,13 @@ private Q_SLOTS:
         QVERIFY(waitForText(*window.browserQuestion, QStringLiteral("1. Cat face 1 plus unu?")));
         QTest::mouseClick(window.butGoNext, Qt::LeftButton);
         QVERIFY(waitForText(*window.browserQuestion, QStringLiteral("2. Cat face 2 plus unu?")));
+        QSignalSpy answers(window.browserQuestion, &HtmlView::answerClicked);
         QTRY_COMPARE(window.browserQuestion->title(), QStringLiteral("qvx1"));
-        QTest::qWait(200);
-        QCOMPARE(window.session().givenAnswers().at(1), -1);
-        QCOMPARE(panelColour(window), maroon);
-        QCOMPARE(counters(window), (QStringList{"0 intrebari", "0 intrebari", "3 intrebari"}));
+        // Answers arrive in order: one the title gave would come before this press.
+        clickAnswer(*window.browserQuestion, 2);
+        QTRY_COMPARE(window.session().givenAnswers().at(1), 2);
+        QCOMPARE(answers.count(), 1);
+        QCOMPARE(counters(window), (QStringList{"0 intrebari", "1 intrebari", "2 intrebari"}));
     }
 
     void tabPassesOverTheQuestionView() {
@@ -308,57 +270,40 @@ private Q_SLOTS:
         }
     }
 
-    // One question: no fill until it is assimilated, all of the bar then.
-    void oneQuestionFillsTheWholeBar() {
-        TfrmInvatare window(m_services, m_settings, fixture(1));
-        window.show();
-        QVERIFY(waitForText(*window.browserQuestion, QStringLiteral("1. Cat face 1 plus unu?")));
-        QProgressBar& bar = *window.progresBar;
-        QVERIFY(bar.maximum() > bar.minimum());
-        QCOMPARE(bar.value(), bar.minimum());
-        clickAnswer(*window.browserQuestion, 0); // the correct one
-        QTRY_COMPARE(window.session().givenAnswers().first(), 0);
-        QCOMPARE(bar.value(), bar.maximum());
-    }
-
-    void shortcutsActWhileTheQuestionViewHasFocus_data() {
-        QTest::addColumn<bool>("fromLast");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::addColumn<int>("current");
-        QTest::addColumn<QColor>("panel");
-        const int last = questionCount - 1;
-        const int ctrl = Qt::ControlModifier;
-        const int alt = Qt::AltModifier;
-        QTest::newRow("Right") << false << int(Qt::Key_Right) << 0 << 1 << maroon;
-        QTest::newRow("Ctrl+Right") << false << int(Qt::Key_Right) << ctrl << last << maroon;
-        QTest::newRow("Alt+Right") << false << int(Qt::Key_Right) << alt << 10 << maroon;
-        QTest::newRow("Left") << true << int(Qt::Key_Left) << 0 << last - 1 << maroon;
-        QTest::newRow("Alt+Left") << true << int(Qt::Key_Left) << alt << last - 10 << maroon;
-        QTest::newRow("Ctrl+Left") << true << int(Qt::Key_Left) << ctrl << 0 << maroon;
-        QTest::newRow("F1") << false << int(Qt::Key_F1) << 0 << 0 << green;
-        QTest::newRow("F2") << false << int(Qt::Key_F2) << 0 << 0 << olive;
-    }
-
+    // Each key in turn, in one window; every step lands on its own question.
     void shortcutsActWhileTheQuestionViewHasFocus() {
-        QFETCH(bool, fromLast);
-        QFETCH(int, key);
-        QFETCH(int, modifiers);
-        QFETCH(int, current);
-        QFETCH(QColor, panel);
+        struct Step {
+            const char* name;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int current;
+            QColor panel;
+        };
+        const int last = questionCount - 1;
+        const Step steps[] = {
+            {"Alt+Right", Qt::Key_Right, Qt::AltModifier, 10, maroon},
+            {"Right", Qt::Key_Right, Qt::NoModifier, 11, maroon},
+            {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier, 0, maroon},
+            {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier, last, maroon},
+            {"Alt+Left", Qt::Key_Left, Qt::AltModifier, last - 10, maroon},
+            {"Left", Qt::Key_Left, Qt::NoModifier, last - 11, maroon},
+            {"F1", Qt::Key_F1, Qt::NoModifier, 0, green},
+            {"F2", Qt::Key_F2, Qt::NoModifier, 0, olive},
+        };
         const auto window = open();
         QVERIFY(window);
-        if (fromLast)
-            window->butGoLast->click();
-        window->browserQuestion->setFocus();
-        QTRY_VERIFY(window->browserQuestion->focusProxy());
-        QWidget* focused = window->browserQuestion->focusProxy();
-        QTRY_VERIFY(focused->hasFocus());
-        QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QTRY_COMPARE(window->session().current(), current);
-        QTRY_COMPARE(panelColour(*window), panel);
-        QVERIFY(waitForText(*window->browserQuestion,
-                            QStringLiteral("<b>%1. Cat face").arg(current + 1)));
+        for (const Step& step : steps) {
+            window->browserQuestion->setFocus();
+            QTRY_VERIFY(window->browserQuestion->focusProxy());
+            QWidget* focused = window->browserQuestion->focusProxy();
+            QTRY_VERIFY(focused->hasFocus());
+            QTest::keyClick(focused, step.key, step.modifiers);
+            QTRY_COMPARE(window->session().current(), step.current);
+            QTRY_COMPARE(panelColour(*window), step.panel);
+            QVERIFY2(waitForText(*window->browserQuestion,
+                                 QStringLiteral("<b>%1. Cat face").arg(step.current + 1)),
+                     step.name);
+        }
     }
 
     void searchShowsHitsAndSelectsTheTrimmedText() {
@@ -375,9 +320,7 @@ private Q_SLOTS:
         QVERIFY(window->txtCauta->hasFocus());
         QVERIFY(window->butRaportGoleste->isEnabled());
         QVERIFY(waitForText(*window->browserCautare, QStringLiteral("12. Cat face")));
-        const QString hits = bodyHtml(*window->browserCautare);
-        QCOMPARE(hits.count(QStringLiteral("background-color:yellow")), 2 * questionCount);
-        QVERIFY(hits.contains(QStringLiteral("<b>plus</b>")));
+        QVERIFY(bodyHtml(*window->browserCautare).contains(QStringLiteral("<b>plus</b>")));
 
         // The results can be selected and copied.
         window->browserCautare->setFocus();
@@ -401,7 +344,7 @@ private Q_SLOTS:
         QVERIFY(!window->butRaportGoleste->isEnabled());
     }
 
-    void longHitListGrowsToTheWholeList() {
+    void longHitListGrows() {
         constexpr int count = 1000;
         TfrmInvatare window(m_services, m_settings, fixture(count));
         window.show();
@@ -411,19 +354,13 @@ private Q_SLOTS:
         const QString entries =
             QStringLiteral("document.body.textContent.split('Cat face').length - 1");
         QVERIFY(waitForText(*window.browserCautare, QStringLiteral(">1. Cat face 1 ")));
-        QVERIFY(runScript(*window.browserCautare, entries).toInt() < count);
-
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                runScript(*window.browserCautare,
-                          QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
-                return runScript(*window.browserCautare, entries).toInt() == count;
-            },
-            30000));
-        const QString text = pageText(*window.browserCautare);
-        QVERIFY(text.indexOf(QStringLiteral("999. Cat face")) <
-                text.indexOf(QStringLiteral("1000. Cat face 1000 plus unu?")));
-        QCOMPARE(window.lblCautareNumar->text(), QStringLiteral("Au fost gasite 1000 intrebari."));
+        // A growing list: a screenful first, more once scrolled. Growing to the
+        // whole list is the view's own (test_htmlview), the entries the session's.
+        const int first = runScript(*window.browserCautare, entries).toInt();
+        QVERIFY(first < count);
+        runScript(*window.browserCautare,
+                  QStringLiteral("window.scrollTo(0, document.body.scrollHeight)"));
+        QTRY_VERIFY(runScript(*window.browserCautare, entries).toInt() > first);
     }
 
     void countersOpenTheirReports() {

@@ -5,8 +5,8 @@
 #include "questionset.h"
 
 #include <QDialog>
+#include <memory>
 
-class HistoryStore;
 class HtmlView;
 class QAction;
 class QButtonGroup;
@@ -26,24 +26,25 @@ struct rec_setari;
 
 /// The learning window ("Invata"): one question at a time with navigation, a
 /// reveal policy and a learning state per question, plus the search, the
-/// reports by state and the set's statistics. It works on its own copy of the
-/// set. With a history store it asks, before it shows, whether to take back
-/// the progress stored for the set, and stores its progress when it closes.
-/// Run it with exec().
+/// reports by state and the set's statistics, all of a LearningSession. When
+/// the session keeps progress, the window asks before it shows whether to take
+/// back the progress stored for the set, and the session stores its progress
+/// when the window closes. Run it with exec().
 class TfrmInvatare : public QDialog {
     Q_OBJECT
 
 public:
-    /// Copies `set` (which must hold at least one question) and shows its first
-    /// question, or the stored one when the user takes back stored progress
-    /// kept in `history` (none: nothing is asked or kept). Every page follows
-    /// `settings` as they are when it is shown; `services` and `settings`
-    /// outlive the window.
+    /// Learns `session`'s set (which must hold at least one question) from its
+    /// current question; `services` outlives the window.
+    TfrmInvatare(Services& services, std::unique_ptr<LearningSession> session,
+                 QWidget* parent = nullptr);
+    /// Learns a copy of `set` without keeping progress; every page follows
+    /// `settings` as they are when it is shown, and they outlive the window.
     TfrmInvatare(Services& services, const rec_setari& settings, const rec_grila& set,
-                 HistoryStore* history = nullptr, QWidget* parent = nullptr);
+                 QWidget* parent = nullptr);
     ~TfrmInvatare() override;
 
-    const LearningSession& session() const { return m_session; }
+    const LearningSession& session() const { return *m_session; }
 
     QTabWidget* pagina = nullptr;
     QWidget *tabIntrebari = nullptr, *tabCautare = nullptr, *tabRaport = nullptr,
@@ -103,15 +104,12 @@ private:
     void writeStatistics();
     void buildPopup();
     void connectCommands();
-    void restoreProgress();
-    void storeProgress();
+    void connectSession();
+    void offerStoredProgress();
 
-    void showQuestion(int row);
-    void setState(LearningState state);
+    void showQuestion();
+    void showState();
     void updateCounters();
-    void answerClicked(int index);
-    void navigate(void (LearningSession::*command)());
-    void stateClick(LearningState state);
 
     void search(const QString& text);
     SearchOptions searchOptions() const;
@@ -119,12 +117,8 @@ private:
     void showReport(int state);
 
     Services& m_services;
-    const rec_setari& m_settings;
-    LearningSession m_session;
+    std::unique_ptr<LearningSession> m_session;
     QButtonGroup* m_stateButtons = nullptr;
     QList<QLabel*> m_counterLabels; ///< by state
     QList<QLabel*> m_reportLabels;  ///< by state
-    bool m_statisticsWritten = false;
-    HistoryStore* m_history = nullptr;
-    QString m_fingerprint; ///< of the set, when there is a history
 };

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "historystore.h"
-#include "questionset.h"
+#include "sethistory.h"
 
 #include <QDialog>
 #include <QList>
+#include <memory>
 
 class QChart;
 class QChartView;
@@ -21,13 +21,12 @@ class TfrmIstoric : public QDialog {
     Q_OBJECT
 
 public:
-    /// The runs of `set` in `history`; `services` and `history` outlive the window.
-    TfrmIstoric(Services& services, const rec_grila& set, HistoryStore& history,
-                QWidget* parent = nullptr);
+    /// The runs `history` holds; `services` outlives the window.
+    TfrmIstoric(Services& services, std::unique_ptr<SetHistory> history, QWidget* parent = nullptr);
     ~TfrmIstoric() override;
 
     /// The runs shown, newest first.
-    const QList<RunRecord>& runs() const { return m_runs; }
+    const QList<RunRecord>& runs() const { return m_history->runs(); }
     QChart* chart() const;
 
     QLabel* lblSet = nullptr;
@@ -43,9 +42,6 @@ private:
     void butStergeClick();
     void butSalveazaCsvClick();
 
-    HistoryStore& m_history;
     Services& m_services;
-    QString m_fingerprint;
-    QString m_setName;
-    QList<RunRecord> m_runs;
+    std::unique_ptr<SetHistory> m_history;
 };

@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitInvatare.h"
+#include "learningwindow.h"
 
-#include "fingerprint.h"
-#include "historystore.h"
 #include "htmlview.h"
 #include "search.h"
 #include "services.h"
-#include "settings.h"
-#include "statistics.h"
 #include "text.h"
 #include "widgets.h"
 
@@ -16,18 +12,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QPromise>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QThreadPool>
-#include <memory>
 
 namespace {
 
@@ -127,13 +119,17 @@ const NavigationButton navigationButtons[] = {
 
 } // namespace
 
-TfrmInvatare::TfrmInvatare(Services& services, const rec_setari& settings, const rec_grila& set,
-                           HistoryStore* history, QWidget* parent)
+TfrmInvatare::TfrmInvatare(Services& services, std::unique_ptr<LearningSession> session,
+                           QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_settings(settings), m_session(CopySet(set)), m_history(history) {
+      m_services(services), m_session(std::move(session)) {
     FormCreate();
 }
+
+TfrmInvatare::TfrmInvatare(Services& services, const rec_setari& settings, const rec_grila& set,
+                           QWidget* parent)
+    : TfrmInvatare(services, std::make_unique<LearningSession>(CopySet(set), settings), parent) {}
 
 TfrmInvatare::~TfrmInvatare() = default;
 
@@ -150,64 +146,40 @@ void TfrmInvatare::FormCreate() {
     buildStatisticsTab();
     buildPopup();
     connectCommands();
-    restoreProgress();
+    offerStoredProgress();
+    connectSession();
 
     pagina->setCurrentWidget(tabIntrebari);
-    progresBar->setRange(m_session.progressMinimum(), std::max(m_session.questionCount(), 1));
+    progresBar->setRange(m_session->progressMinimum(), m_session->progressMaximum());
     updateCounters();
-    showQuestion(m_session.current());
+    showQuestion();
     // The statistics of a large set take a moment and their page competes with
     // the first question for the HTML engine: they wait until that question
     // has loaded, or until their tab is shown, whichever comes first.
-    connect(browserQuestion, &QWebEngineView::loadFinished, this, &TfrmInvatare::writeStatistics,
-            Qt::SingleShotConnection);
-    connect(pagina, &QTabWidget::currentChanged, this, [this] {
+    connect(browserQuestion, &QWebEngineView::loadFinished, m_session.get(),
+            &LearningSession::makeStatistics, Qt::SingleShotConnection);
+    connect(pagina, &QTabWidget::currentChanged, m_session.get(), [this] {
         if (pagina->currentWidget() == tabStatistica)
-            writeStatistics();
+            m_session->makeStatistics();
     });
 }
 
-void TfrmInvatare::restoreProgress() {
-    if (!m_history || m_session.questionCount() == 0)
-        return;
-    m_fingerprint = setFingerprint(m_session.set());
-    const std::optional<StoredProgress> stored =
-        m_history->progress(m_fingerprint, m_session.questionCount());
-    if (stored && m_services.askWith(parentWidget(), resumeQuestion(stored->states),
-                                     QStringLiteral("Da"), QStringLiteral("Nu")))
-        m_session.restore(stored->states, stored->current);
-    connect(this, &QDialog::finished, this, &TfrmInvatare::storeProgress);
+void TfrmInvatare::offerStoredProgress() {
+    m_session->offerStoredProgress([this](const QString& question) {
+        return m_services.askWith(parentWidget(), question, QStringLiteral("Da"),
+                                  QStringLiteral("Nu"));
+    });
+    connect(this, &QDialog::finished, m_session.get(), &LearningSession::storeProgress);
 }
 
-void TfrmInvatare::storeProgress() {
-    // Only what this window changed: the rest stays as stored, also after "Nu"
-    // and when another window changed it meanwhile.
-    if (m_session.changed())
-        m_history->saveProgress(
-            m_fingerprint, m_session.set().name,
-            {m_session.questionCount(), m_session.changedStates(), m_session.current()});
-}
-
-void TfrmInvatare::writeStatistics() {
-    if (m_statisticsWritten)
-        return;
-    m_statisticsWritten = true;
-    // Made on another thread from a copy of the set, so that the window paints
-    // and answers meanwhile; a window closed first simply drops the result.
-    auto promise = std::make_shared<QPromise<QString>>();
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        browserStatistica->writeHtml(watcher->result());
-        watcher->deleteLater();
+void TfrmInvatare::connectSession() {
+    connect(m_session.get(), &LearningSession::pageChanged, this, &TfrmInvatare::showQuestion);
+    connect(m_session.get(), &LearningSession::statesChanged, this, [this] {
+        showState();
+        updateCounters();
     });
-    watcher->setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, set = m_session.set(),
-                                          questions = m_settings.ExamenNumarIntrebari,
-                                          points = m_settings.ExamenValoareRaspuns] {
-        promise->start();
-        promise->addResult(statisticsPage(set, true, questions, points));
-        promise->finish();
-    });
+    connect(m_session.get(), &LearningSession::statisticsReady, browserStatistica,
+            qOverload<const QString&>(&HtmlView::writeHtml));
 }
 
 void TfrmInvatare::buildQuestionTab() {
@@ -240,7 +212,7 @@ void TfrmInvatare::buildNavigation(QWidget* tab) {
     lstTipRaspuns->addItems(
         {QStringLiteral("Niciodata"), QStringLiteral("Doar pentru intrebarile la care am raspuns"),
          QStringLiteral("Doar pentru intrebarile asimilate"), QStringLiteral("Intotdeauna")});
-    lstTipRaspuns->setCurrentIndex(revealAnswered);
+    lstTipRaspuns->setCurrentIndex(m_session->revealPolicy());
     lstTipRaspuns->setGeometry(470, top + 2, 315, 23);
 }
 
@@ -385,8 +357,8 @@ void TfrmInvatare::buildPopup() {
 
 void TfrmInvatare::connectCommands() {
     for (const NavigationButton& item : navigationButtons) {
-        connect(this->*item.button, &QPushButton::clicked, this,
-                [this, command = item.command] { navigate(command); });
+        connect(this->*item.button, &QPushButton::clicked, m_session.get(),
+                [this, command = item.command] { (m_session.get()->*command)(); });
     }
     const std::pair<QAction*, QPushButton*> menuClicks[] = {
         {GoFirst1, butGoFirst}, {Mergiinapoi101, butGoPreviousFast}, {GoPrevious1, butGoPrevious},
@@ -398,18 +370,19 @@ void TfrmInvatare::connectCommands() {
     const QAction* stateKeys[] = {xAsimilata1, xDeRezivuit1, xIncaNeasimilata1};
     for (int state = 0; state < learningStateCount; ++state) {
         QAbstractButton* stateButton = m_stateButtons->button(state);
-        connect(stateButton, &QAbstractButton::clicked, this,
-                [this, state] { stateClick(LearningState(state)); });
+        connect(stateButton, &QAbstractButton::clicked, m_session.get(),
+                [this, state] { m_session->setState(LearningState(state)); });
         connect(stateKeys[state], &QAction::triggered, stateButton, &QAbstractButton::click);
     }
 
-    connect(lstTipRaspuns, &QComboBox::currentIndexChanged, this,
-            [this] { showQuestion(m_session.current()); });
-    connect(browserQuestion, &HtmlView::answerClicked, this, &TfrmInvatare::answerClicked);
+    connect(lstTipRaspuns, &QComboBox::currentIndexChanged, m_session.get(),
+            [this](int index) { m_session->setRevealPolicy(RevealPolicy(index)); });
+    connect(browserQuestion, &HtmlView::answerClicked, m_session.get(),
+            &LearningSession::answerClicked);
     for (HtmlView* shown : {browserQuestion, browserCautare, browserRaport, browserStatistica})
         connect(shown, &HtmlView::webLinkClicked, this,
                 [this](const QUrl& url) { m_services.openUrl(url); });
-    addAnswerKeys(this, browserQuestion, lblInstructaj, m_session.set().answer_count);
+    addAnswerKeys(this, browserQuestion, lblInstructaj, m_session->set().answer_count);
 
     connect(butCauta, &QPushButton::clicked, this, [this] { search(txtCauta->text()); });
     connect(txtCauta, &QLineEdit::returnPressed, butCauta, &QPushButton::click);
@@ -441,18 +414,8 @@ void TfrmInvatare::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TfrmInvatare::navigate(void (LearningSession::*command)()) {
-    (m_session.*command)();
-    showQuestion(m_session.current());
-}
-
-void TfrmInvatare::stateClick(LearningState state) {
-    m_session.setState(state);
-    setState(state);
-    updateCounters();
-}
-
-void TfrmInvatare::setState(LearningState state) {
+void TfrmInvatare::showState() {
+    const LearningState state = m_session->currentState();
     QPalette palette = panColor->palette();
     palette.setColor(QPalette::Window, stateColours[state]);
     panColor->setPalette(palette);
@@ -462,29 +425,18 @@ void TfrmInvatare::setState(LearningState state) {
 
 void TfrmInvatare::updateCounters() {
     for (int state = 0; state < learningStateCount; ++state) {
-        m_counterLabels.at(state)->setText(counterText(m_session.count(state)));
+        m_counterLabels.at(state)->setText(counterText(m_session->count(state)));
         m_counterLabels.at(state)->adjustSize();
     }
-    progresBar->setValue(m_session.progressValue());
+    progresBar->setValue(m_session->progressValue());
 }
 
-void TfrmInvatare::showQuestion(int row) {
-    if (row >= m_session.questionCount())
+void TfrmInvatare::showQuestion() {
+    if (m_session->current() >= m_session->questionCount())
         return;
-    setState(LearningState(m_session.questionStates().at(row)));
-    const bool markWords = m_settings.InvatareEvidentiereCuvinteCorecte == 1;
-    const auto policy = RevealPolicy(lstTipRaspuns->currentIndex());
-    browserQuestion->writeAnswerPage([this, policy, markWords](const QString& answerToken) {
-        return m_session.page(policy, markWords, answerToken);
-    });
-}
-
-void TfrmInvatare::answerClicked(int index) {
-    if (!m_session.answerClicked(index))
-        return;
-    setState(LearningState(m_session.questionStates().at(m_session.current())));
-    updateCounters();
-    showQuestion(m_session.current());
+    showState();
+    browserQuestion->writeAnswerPage(
+        [this](const QString& answerToken) { return m_session->currentPage(answerToken); });
 }
 
 SearchOptions TfrmInvatare::searchOptions() const {
@@ -502,8 +454,7 @@ SearchOptions TfrmInvatare::searchOptions() const {
 void TfrmInvatare::search(const QString& text) {
     browserCautare->show();
     lblCautareNumar->show();
-    const QuestionList found =
-        searchQuestions(m_session.set(), m_session.questionStates(), text, searchOptions());
+    const QuestionList found = m_session->search(text, searchOptions());
     browserCautare->writeHtml(found.html);
     pagina->setCurrentWidget(tabCautare);
     txtCauta->setText(Trim(text));
@@ -523,7 +474,7 @@ void TfrmInvatare::showReport(int state) {
     lblRaportTitlu->show();
     browserRaport->show();
     lblRaportNumar->show();
-    const QuestionList report = reportQuestions(m_session.set(), m_session.questionStates(), state);
+    const QuestionList report = m_session->report(state);
     pagina->setCurrentWidget(tabRaport);
     lblRaportTitlu->setText(reportTitle(state));
     browserRaport->writeHtml(report.html);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitIstoric.h"
+#include "historywindow.h"
 
-#include "fingerprint.h"
 #include "historytable.h"
 #include "services.h"
 
@@ -71,14 +70,12 @@ QDateTimeAxis* timeAxis(const QList<RunRecord>& runs) {
 
 } // namespace
 
-TfrmIstoric::TfrmIstoric(Services& services, const rec_grila& set, HistoryStore& history,
-                         QWidget* parent)
-    : QDialog(parent), m_history(history), m_services(services), m_fingerprint(setFingerprint(set)),
-      m_setName(set.name) {
+TfrmIstoric::TfrmIstoric(Services& services, std::unique_ptr<SetHistory> history, QWidget* parent)
+    : QDialog(parent), m_services(services), m_history(std::move(history)) {
     setWindowTitle(QStringLiteral("Istoric rezultate"));
     resize(clientWidth, clientHeight);
 
-    lblSet = new QLabel(QStringLiteral("Set: ") + m_setName, this);
+    lblSet = new QLabel(QStringLiteral("Set: ") + m_history->setName(), this);
     lblSet->setGeometry(12, 8, clientWidth - 24, 18);
     lblSet->setTextFormat(Qt::PlainText);
 
@@ -104,6 +101,7 @@ TfrmIstoric::TfrmIstoric(Services& services, const rec_grila& set, HistoryStore&
     butSalveazaCsv->setGeometry(clientWidth - 12 - 130, 602, 130, 28);
     connect(butSterge, &QPushButton::clicked, this, &TfrmIstoric::butStergeClick);
     connect(butSalveazaCsv, &QPushButton::clicked, this, &TfrmIstoric::butSalveazaCsvClick);
+    connect(m_history.get(), &SetHistory::runsChanged, this, &TfrmIstoric::showRuns);
 
     showRuns();
 }
@@ -115,17 +113,16 @@ QChart* TfrmIstoric::chart() const {
 }
 
 void TfrmIstoric::showRuns() {
-    m_runs = m_history.runs(m_fingerprint);
     fillTable();
     drawChart();
-    butSterge->setEnabled(!m_runs.isEmpty());
-    butSalveazaCsv->setEnabled(!m_runs.isEmpty());
+    butSterge->setEnabled(!runs().isEmpty());
+    butSalveazaCsv->setEnabled(!runs().isEmpty());
 }
 
 void TfrmIstoric::fillTable() {
-    grdRezultate->setRowCount(int(m_runs.size()));
-    for (int row = 0; row < m_runs.size(); ++row) {
-        const QStringList cells = historyRow(m_runs.at(row));
+    grdRezultate->setRowCount(int(runs().size()));
+    for (int row = 0; row < runs().size(); ++row) {
+        const QStringList cells = historyRow(runs().at(row));
         for (int column = 0; column < cells.size(); ++column) {
             auto* item = new QTableWidgetItem(cells.at(column));
             // Numbers line up on the right, texts on the left.
@@ -142,28 +139,29 @@ void TfrmIstoric::drawChart() {
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes())
         chart->removeAxis(axis);
-    if (m_runs.isEmpty()) {
+    const QList<RunRecord>& shown = runs();
+    if (shown.isEmpty()) {
         chart->setTitle(QStringLiteral("Nu exista inca rezultate pentru acest set."));
         return;
     }
     chart->setTitle(QString());
 
-    const auto count = [this](RunKind kind) {
-        return int(std::count_if(m_runs.cbegin(), m_runs.cend(),
+    const auto count = [&shown](RunKind kind) {
+        return int(std::count_if(shown.cbegin(), shown.cend(),
                                  [kind](const RunRecord& run) { return run.kind == kind; }));
     };
     QLineSeries* tests = series(QStringLiteral("Testare: nota (0-10)"), count(RunKind::SelfTest));
     QLineSeries* exams =
         series(QStringLiteral("Examen: procent din punctajul maxim"), count(RunKind::Exam));
     // The table is newest first; the lines run forward in time.
-    for (auto run = m_runs.crbegin(); run != m_runs.crend(); ++run) {
+    for (auto run = shown.crbegin(); run != shown.crend(); ++run) {
         QLineSeries* line = run->kind == RunKind::SelfTest ? tests : exams;
         line->append(qreal(run->finishedAt.toMSecsSinceEpoch()), chartValue(*run));
     }
     chart->addSeries(tests);
     chart->addSeries(exams);
 
-    QDateTimeAxis* time = timeAxis(m_runs);
+    QDateTimeAxis* time = timeAxis(shown);
     QValueAxis* grade = valueAxis(QStringLiteral("Nota"), 10, QStringLiteral("%.0f"));
     QValueAxis* percent = valueAxis(QStringLiteral("Examen (%)"), 100, QStringLiteral("%.0f%%"));
     chart->addAxis(time, Qt::AlignBottom);
@@ -181,13 +179,13 @@ void TfrmIstoric::butStergeClick() {
                                            "Rezultatele sterse nu mai pot fi recuperate."),
                             QStringLiteral("Da"), QStringLiteral("Nu"), DefaultAnswer::No))
         return;
-    m_history.removeRuns(m_fingerprint);
-    showRuns();
+    // A failure is told by the store; the table shows what is left either way.
+    static_cast<void>(m_history->removeRuns());
 }
 
 void TfrmIstoric::butSalveazaCsvClick() {
     FileDialogRequest request;
-    request.fileName = m_setName + QStringLiteral(" - istoric.csv");
+    request.fileName = m_history->csvFileName();
     request.filter = kCsvFilesFilter;
     request.defaultSuffix = QStringLiteral("csv");
     const QString path = m_services.saveFile(this, request);
@@ -201,8 +199,8 @@ void TfrmIstoric::butSalveazaCsvClick() {
                                 .arg(QDir::toNativeSeparators(path)),
                             QStringLiteral("Da"), QStringLiteral("Nu"), DefaultAnswer::No))
         return;
-    if (const QString error = saveHistoryCsv(path, m_runs); !error.isEmpty()) {
-        m_services.message(this, error);
+    if (const Result<void> saved = m_history->saveCsv(path); !saved) {
+        m_services.message(this, saved.message());
         return;
     }
     m_services.message(this, QStringLiteral("A fost salvat fisierul: \r\n\r\n") + path);
