@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "examwindow.h"
 #include "historystore.h"
 #include "qttranslation.h"
+#include "selftestwindow.h"
 #include "services.h"
-#include "unitExamen.h"
 #include "unitExport.h"
 #include "unitInvatare.h"
 #include "unitIstoric.h"
 #include "unitMain.h"
 #include "unitRegisterUpdate.h"
-#include "unitTestare.h"
 #include "unitTetris.h"
 
 #include <QApplication>

@@ -2,16 +2,16 @@
 // Answering in the three activity windows: only the student's own press on
 // an answer, or an answer key, answers; a set's text never does, and never
 // moves the view.
+#include "examwindow.h"
 #include "htmlview.h"
 #include "numberedset.h"
 #include "pagebody.h"
 #include "recordingservices.h"
+#include "selftestwindow.h"
 #include "settings.h"
 #include "test_net_server.h"
 #include "testsupport.h"
-#include "unitExamen.h"
 #include "unitInvatare.h"
-#include "unitTestare.h"
 
 #include <QApplication>
 #include <QBuffer>

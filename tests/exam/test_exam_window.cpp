@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "examwindow.h"
 #include "htmlview.h"
 #include "net.h"
 #include "numberedset.h"
@@ -8,7 +9,6 @@
 #include "resultpublisher.h"
 #include "settings.h"
 #include "testsupport.h"
-#include "unitExamen.h"
 #include "unitLoading.h"
 
 #include <QLabel>

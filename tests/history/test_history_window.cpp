@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "examwindow.h"
 #include "files.h"
 #include "fingerprint.h"
 #include "historystore.h"
@@ -8,13 +9,12 @@
 #include "numberedset.h"
 #include "pagebody.h"
 #include "recordingservices.h"
+#include "selftestwindow.h"
 #include "settings.h"
 #include "testsupport.h"
-#include "unitExamen.h"
 #include "unitInvatare.h"
 #include "unitIstoric.h"
 #include "unitMain.h"
-#include "unitTestare.h"
 
 #include <QChart>
 #include <QElapsedTimer>

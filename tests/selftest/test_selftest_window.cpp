@@ -3,9 +3,9 @@
 #include "numberedset.h"
 #include "pagebody.h"
 #include "recordingservices.h"
+#include "selftestwindow.h"
 #include "settings.h"
 #include "testsupport.h"
-#include "unitTestare.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitTestare.h"
+#include "selftestwindow.h"
 
 #include "historystore.h"
 #include "htmlview.h"

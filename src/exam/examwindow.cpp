@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitExamen.h"
+#include "examwindow.h"
 
 #include "historystore.h"
 #include "htmlview.h"
