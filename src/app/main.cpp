@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "clock.h"
 #include "examwindow.h"
 #include "historystore.h"
 #include "qttranslation.h"
@@ -39,16 +40,21 @@ int main(int argc, char** argv) {
         });
     frmMain.setWindowFactory(
         TfrmMain::Window::SelfTest, [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
-            return std::make_unique<TfrmTestare>(owner.services(), owner.settings(),
-                                                 owner.current_set, &history, &owner);
+            return std::make_unique<TfrmTestare>(
+                owner.services(),
+                std::make_unique<SelfTestSession>(owner.settings(), owner.current_set,
+                                                  SystemClock::instance(), &history),
+                &owner);
         });
     frmMain.setWindowFactory(
         TfrmMain::Window::Exam, [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {
             if (!examCanStart(owner.services(), owner.settings(), &owner))
                 return nullptr;
-            return std::make_unique<TfrmExamen>(owner.services(), owner.settings(),
-                                                owner.current_set, owner.archive_url, &history,
-                                                TfrmExamen::Clock(), &owner);
+            return std::make_unique<TfrmExamen>(
+                owner.services(),
+                std::make_unique<ExamSession>(owner.settings(), owner.current_set,
+                                              owner.archive_url, SystemClock::instance(), &history),
+                &owner);
         });
     frmMain.setWindowFactory(TfrmMain::Window::History,
                              [&history](TfrmMain& owner) -> std::unique_ptr<QDialog> {

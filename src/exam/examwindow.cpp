@@ -1,51 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "examwindow.h"
 
-#include "historystore.h"
 #include "htmlview.h"
-#include "resultpublisher.h"
 #include "services.h"
-#include "settings.h"
 
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
-#include <memory>
 
 namespace {
 
 constexpr int runClientHeight = 438;
 constexpr int resultWindowHeight = 600;
-constexpr int captionIntervalMs = 500;
-
-ExamSettings examSettings(const rec_setari& s) {
-    return ExamSettings{s.ExamenNumarIntrebari, s.ExamenValoareRaspuns, s.ExamenDurata};
-}
-
-TfrmExamen::Clock monotonicClock() {
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    return [timer] { return timer->elapsed(); };
-}
 
 } // namespace
 
 bool examCanStart(Services& services, const rec_setari& settings, QWidget* parent) {
-    const QString error = examStartError(examSettings(settings));
-    if (!error.isEmpty())
-        services.message(parent, error);
-    return error.isEmpty();
+    const Result<void> start = checkExamStart(examSettings(settings));
+    if (!start)
+        services.message(parent, start.message());
+    return start.ok();
 }
 
-TfrmExamen::TfrmExamen(Services& services, const rec_setari& settings, const rec_grila& set,
-                       const QString& archiveUrl, HistoryStore* history, Clock clock,
-                       QWidget* parent)
-    : QDialog(parent), m_services(services), m_settings(settings), m_set(CopySet(set)),
-      m_archiveUrl(archiveUrl), m_clock(clock ? std::move(clock) : monotonicClock()),
-      m_publisher(new ResultPublisher(this)), m_history(history) {
+TfrmExamen::TfrmExamen(Services& services, std::unique_ptr<ExamSession> session, QWidget* parent)
+    : QDialog(parent), m_services(services), m_session(std::move(session)) {
     setWindowTitle(QStringLiteral("Examen"));
     resize(800, runClientHeight);
 
@@ -58,35 +37,30 @@ TfrmExamen::TfrmExamen(Services& services, const rec_setari& settings, const rec
     desktop.setColor(QPalette::Window, QColor(0x3a, 0x6e, 0xa5));
     panColor->setPalette(desktop);
     browserQuestion = new HtmlView(HtmlView::Options{}, this);
-    connect(browserQuestion, &HtmlView::answerClicked, this, &TfrmExamen::AnswerExamQuestion);
+    connect(browserQuestion, &HtmlView::answerClicked, m_session.get(), &ExamSession::answer);
     connect(browserQuestion, &HtmlView::webLinkClicked, this,
             [this](const QUrl& url) { m_services.openUrl(url); });
-    lblTasteRaspuns = addAnswerKeys(this, browserQuestion, lblInstructaj, m_set.answer_count);
+    lblTasteRaspuns =
+        addAnswerKeys(this, browserQuestion, lblInstructaj, m_session->set().answer_count);
 
     panButoane = new QFrame(this);
     panButoane->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panButoane->setLineWidth(2);
     butRepeta = new QPushButton(QStringLiteral("Inca o simulare"), panButoane);
     butInchide = new QPushButton(QStringLiteral("Inchide"), panButoane);
-    connect(butRepeta, &QPushButton::clicked, this, &TfrmExamen::StartExam);
+    connect(butRepeta, &QPushButton::clicked, m_session.get(), &ExamSession::start);
     connect(butInchide, &QPushButton::clicked, this, &TfrmExamen::close);
 
-    timp = new QTimer(this);
-    timp->setInterval(captionIntervalMs);
-    connect(timp, &QTimer::timeout, this, &TfrmExamen::UpdateExamCaption);
-    StartExam();
+    connect(m_session.get(), &ExamSession::runStarted, this, &TfrmExamen::StartExam);
+    connect(m_session.get(), &ExamSession::questionShown, this, &TfrmExamen::ShowExamQuestion);
+    connect(m_session.get(), &ExamSession::captionChanged, this, &TfrmExamen::setWindowTitle);
+    connect(m_session.get(), &ExamSession::finished, this, &TfrmExamen::FinishExam);
+    m_session->start();
 }
 
-TfrmExamen::~TfrmExamen() {
-    // A result on its way still reaches the server after the window has gone.
-    m_publisher->outliveOwner();
-}
+TfrmExamen::~TfrmExamen() = default;
 
 void TfrmExamen::StartExam() {
-    m_run.emplace(m_set, examSettings(m_settings), m_random);
-    m_startMs = m_clock();
-    ShowExamQuestion();
-    timp->start();
     lblInstructaj->show();
     lblTasteRaspuns->show();
     panButoane->hide();
@@ -96,42 +70,11 @@ void TfrmExamen::StartExam() {
 
 void TfrmExamen::ShowExamQuestion() {
     browserQuestion->writeAnswerPage(
-        [this](const QString& answerToken) { return m_run->questionPage(answerToken); });
-    UpdateExamCaption();
+        [this](const QString& answerToken) { return m_session->run().questionPage(answerToken); });
 }
 
-void TfrmExamen::UpdateExamCaption() {
-    if (m_run->finished())
-        return;
-    const qint64 elapsed = elapsedMs();
-    if (m_run->timeIsUp(elapsed))
-        FinishExam(true);
-    else
-        setWindowTitle(examCaption(m_run->drawnCount(), elapsed));
-}
-
-void TfrmExamen::AnswerExamQuestion(int a) {
-    if (m_run->finished())
-        return;
-    if (m_run->AnswerExamQuestion(a))
-        ShowExamQuestion();
-    else
-        FinishExam(false);
-}
-
-void TfrmExamen::FinishExam(bool timeUp) {
-    timp->stop();
-    const qint64 duration = elapsedMs();
-    m_run->FinishExam(duration, timeUp);
-    if (m_history) {
-        const int right = m_run->rightCount();
-        m_history->addRun(
-            makeRunRecord(m_set, RunKind::Exam, QDateTime::currentDateTime(),
-                          {m_run->questionCount(), right, m_run->answeredCount() - right,
-                           double(m_run->score()), double(m_run->maximumScore()), duration}));
-    }
-    setWindowTitle(QStringLiteral("Examenul s-a incheiat."));
-    browserQuestion->writeHtml(m_run->resultPage());
+void TfrmExamen::FinishExam() {
+    browserQuestion->writeHtml(m_session->run().resultPage());
     lblInstructaj->hide();
     lblTasteRaspuns->hide();
     const int frameExtra = frameGeometry().height() - height();
@@ -142,12 +85,6 @@ void TfrmExamen::FinishExam(bool timeUp) {
     }
     panButoane->show();
     placeControls();
-    PublishResult();
-}
-
-void TfrmExamen::PublishResult() {
-    m_publisher->publish(
-        resultAddress(m_archiveUrl, m_run->set().online_id, m_run->score(), m_run->durationText()));
 }
 
 void TfrmExamen::setClientHeight(int height) {
