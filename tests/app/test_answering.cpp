@@ -156,11 +156,15 @@ rec_grila hostileSet(const QList<std::pair<const char*, QString>>& texts, int fi
 }
 
 /// Waits until the view shows the clickable page of the question on screen.
+/// A page being replaced never answers a script: each look gives up soon, so
+/// a look at the leaving page costs little.
 bool waitForAnswers(ActivityWindow& activity) {
-    return waitForScript(
-        *activity.view, QStringLiteral("document.querySelectorAll('a[data-answer]').length == 3 && "
-                                       "document.body.innerText.indexOf('Intrebarea %1') >= 0")
-                            .arg(activity.question() + 1));
+    const QString condition =
+        QStringLiteral("document.querySelectorAll('a[data-answer]').length == 3 && "
+                       "document.body.innerText.indexOf('Intrebarea %1') >= 0")
+            .arg(activity.question() + 1);
+    return QTest::qWaitFor([&] { return runScript(*activity.view, condition, 200).toBool(); },
+                           10000);
 }
 
 /// Sends a key to the window as the keyboard would: to its focused widget.
