@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "application.h"
 
+#include "examsession.h"
+#include "examwindow.h"
 #include "exportwindow.h"
 #include "gamewindow.h"
 #include "historystore.h"
@@ -8,8 +10,8 @@
 #include "learning.h"
 #include "learningwindow.h"
 #include "mainwindow.h"
-#include "unitExamen.h"
-#include "unitTestare.h"
+#include "selftestsession.h"
+#include "selftestwindow.h"
 #include "updatechecker.h"
 #include "updatewindow.h"
 #include "widgets.h"
@@ -27,19 +29,25 @@ void wireActivities(TfrmMain& main, HistoryStore& history) {
     main.setWindowFactory(Window::Learning, [&history](TfrmMain& owner) -> Made {
         return std::make_unique<TfrmInvatare>(
             owner.services(),
-            std::make_unique<LearningSession>(CopySet(owner.current_set), owner.settings(), &history),
+            std::make_unique<LearningSession>(CopySet(owner.current_set), owner.settings(),
+                                              &history),
             &owner);
     });
     main.setWindowFactory(Window::SelfTest, [&history](TfrmMain& owner) -> Made {
-        return std::make_unique<TfrmTestare>(owner.services(), owner.settings(), owner.current_set,
-                                             &history, &owner);
+        return std::make_unique<TfrmTestare>(
+            owner.services(),
+            std::make_unique<SelfTestSession>(owner.settings(), owner.current_set, owner.clock(),
+                                              &history),
+            &owner);
     });
     main.setWindowFactory(Window::Exam, [&history](TfrmMain& owner) -> Made {
         if (!examCanStart(owner.services(), owner.settings(), &owner))
             return nullptr;
-        return std::make_unique<TfrmExamen>(owner.services(), owner.settings(), owner.current_set,
-                                            owner.archive_url, &history, TfrmExamen::Clock(),
-                                            &owner);
+        return std::make_unique<TfrmExamen>(
+            owner.services(),
+            std::make_unique<ExamSession>(owner.settings(), owner.current_set, owner.archive_url,
+                                          owner.clock(), &history),
+            &owner);
     });
     main.setWindowFactory(Window::History, [&history](TfrmMain& owner) -> Made {
         return std::make_unique<TfrmIstoric>(

@@ -12,9 +12,10 @@ namespace {
 const QString fontSpan = QStringLiteral("<span style=\"font-family:Tahoma; font-size:12px\">");
 }
 
-QString examStartError(const ExamSettings& settings) {
+Result<void> checkExamStart(const ExamSettings& settings) {
     if (settings.questionCount < 1)
-        return QStringLiteral("Numarul de intrebari pentru examen trebuie sa fie cel putin 1.");
+        return fail(
+            QStringLiteral("Numarul de intrebari pentru examen trebuie sa fie cel putin 1."));
     return {};
 }
 

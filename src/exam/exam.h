@@ -2,6 +2,7 @@
 #pragma once
 
 #include "questionset.h"
+#include "result.h"
 
 #include <QList>
 #include <QString>
@@ -15,8 +16,8 @@ struct ExamSettings {
     int durationMinutes = 20; ///< above 0: the run ends when this time has passed
 };
 
-/// Why a run cannot start, or empty when it can.
-QString examStartError(const ExamSettings& settings);
+/// Whether a run can start with `settings`; the failure tells the user why not.
+Result<void> checkExamStart(const ExamSettings& settings);
 
 /// Elapsed time as minutes and seconds ("01m05s", "100m00s"): the seconds are
 /// rounded to the nearest whole number, halves to the even neighbour.
@@ -36,7 +37,7 @@ QString resultAddress(const QString& archiveUrl, const QString& onlineId, qint64
 class ExamRun {
 public:
     /// Starts the run on a copy of `set` and draws its first question.
-    /// The settings must pass examStartError.
+    /// The settings must pass checkExamStart.
     ExamRun(const rec_grila& set, const ExamSettings& settings, RandomGenerator& random);
 
     /// How many questions the run asks: the setting, at most the set's size.

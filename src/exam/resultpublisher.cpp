@@ -14,6 +14,12 @@ RequestOptions publishOptions() {
     return options;
 }
 
+Result<void> outcome(const QNetworkReply& reply) {
+    if (reply.error() == QNetworkReply::NoError)
+        return {};
+    return fail(QStringLiteral("Rezultatul nu a ajuns la server: ") + reply.errorString());
+}
+
 } // namespace
 
 ResultPublisher::ResultPublisher(QObject* parent) : QObject(parent) {
@@ -28,6 +34,7 @@ void ResultPublisher::publish(const QString& address) {
         --m_pending;
         if (m_orphan && m_pending == 0)
             deleteLater();
+        Q_EMIT answered(outcome(*reply)); // last: a listener may end the owner
     });
 }
 

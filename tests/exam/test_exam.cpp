@@ -104,7 +104,9 @@ private Q_SLOTS:
     void startError() {
         QFETCH(int, questions);
         QFETCH(QString, error);
-        QCOMPARE(examStartError(settings(questions)), error);
+        const Result<void> start = checkExamStart(settings(questions));
+        QCOMPARE(start.ok(), error.isEmpty());
+        QCOMPARE(start.message(), error);
     }
 
     void oneQuestionEndsAtTheFirstClick() {

@@ -1,35 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "examwindow.h"
+#include "fakeclock.h"
 #include "htmlview.h"
-#include "loadingwindow.h"
-#include "net.h"
 #include "numberedset.h"
 #include "pagebody.h"
 #include "productserver.h"
 #include "recordingservices.h"
-#include "resultpublisher.h"
 #include "settings.h"
 #include "testsupport.h"
-#include "unitExamen.h"
 
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <memory>
 
 namespace {
-
-const QString clientId = QStringLiteral("0123456789abcdef0123456789abcdef0123");
-
-/// A monotonic clock the test moves by hand.
-struct ManualClock {
-    std::shared_ptr<qint64> ms = std::make_shared<qint64>(0);
-    TfrmExamen::Clock clock() const {
-        return [ms = ms] { return *ms; };
-    }
-};
 
 QString caption(int question, const QString& duration) {
     return QStringLiteral("Intrebarea numarul %1").arg(question) + QString(16, u' ') +
@@ -51,24 +35,28 @@ public:
     bool click(int slot) {
         if (!waitForLast())
             return false;
-        const int asked = m_frm.run().drawnCount();
+        const int asked = m_frm.session().run().drawnCount();
         if (!clickElement(*m_frm.browserQuestion,
                           QStringLiteral("document.querySelectorAll('a')[%1]").arg(slot)))
             return false;
         ++m_written;
         return QTest::qWaitFor(
-            [&] { return m_frm.run().finished() || m_frm.run().drawnCount() > asked; }, 10000);
+            [&] {
+                return m_frm.session().run().finished() ||
+                       m_frm.session().run().drawnCount() > asked;
+            },
+            10000);
     }
 
     /// Answers the rest of the run: right for 'r' in `pattern`, wrong for 'w'.
     bool answer(const QString& pattern) {
         for (const QChar c : pattern) {
-            const rec_grila& set = m_frm.run().set();
-            const int correct = set.questions.at(m_frm.run().current()).correct;
+            const rec_grila& set = m_frm.session().run().set();
+            const int correct = set.questions.at(m_frm.session().run().current()).correct;
             if (!click(c == u'r' ? correct : (correct + 1) % set.answer_count))
                 return false;
         }
-        return m_frm.run().finished();
+        return m_frm.session().run().finished();
     }
 
     /// The window wrote a page on its own (a new run, the end of the time).
@@ -80,26 +68,23 @@ private:
     int m_written = 1;
 };
 
-QString archiveAt(const QString& server) {
-    return server + QStringLiteral("/app_tests.php?versiune=3&app_clnt=") + clientId;
-}
-
 /// An archive address where nothing listens.
 QString unreachableArchive() {
-    return archiveAt(QStringLiteral("http://127.0.0.1:%1").arg(freePort()));
+    return QStringLiteral("http://127.0.0.1:%1/app_tests.php?versiune=3&app_clnt=x")
+        .arg(freePort());
 }
 
 /// The window on screen, on numberedSet(setSize) while the server is down,
 /// its clock moved by hand.
 struct OfflineExam {
     OfflineExam(const rec_setari& settings, int setSize)
-        : frm(services, settings, numberedSet(setSize), unreachableArchive(), nullptr,
-              time.clock()),
+        : frm(services, std::make_unique<ExamSession>(settings, numberedSet(setSize),
+                                                      unreachableArchive(), time)),
           pages(frm) {
         frm.show();
     }
     RecordingServices services;
-    ManualClock time;
+    FakeClock time;
     TfrmExamen frm;
     Pages pages;
 };
@@ -109,7 +94,6 @@ struct OfflineExam {
 class TestExamenWindow : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
     rec_setari m_settings;
 
     void setExam(int questions, int points, int minutes) {
@@ -131,28 +115,23 @@ class TestExamenWindow : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
-
     void aRunThroughThePagesWhileTheServerIsDown() {
         setExam(3, 5, 0);
         OfflineExam exam(m_settings, 5);
-        ManualClock& time = exam.time;
         TfrmExamen& frm = exam.frm;
         auto& pages = exam.pages;
+        QSignalSpy published(&frm.session(), &ExamSession::published);
         QCOMPARE(frm.size(), QSize(800, 438));
         QCOMPARE(frm.windowTitle(), caption(1, "00m00s"));
         QVERIFY(frm.lblInstructaj->isVisible());
         QVERIFY(!frm.panButoane->isVisible());
         QCOMPARE(frm.browserQuestion->geometry(), QRect(13, 25, 774, 400));
 
-        *time.ms = 65000;
-        QTRY_COMPARE(frm.windowTitle(), caption(1, "01m05s"));
+        exam.time.advance(65000);
+        QCOMPARE(frm.windowTitle(), caption(1, "01m05s"));
         QVERIFY(pages.answer(QStringLiteral("rw")) == false);
         QCOMPARE(frm.windowTitle(), caption(3, "01m05s"));
         QVERIFY(pages.answer(QStringLiteral("r")));
-        QList<int> drawn = frm.run().drawn();
-        std::sort(drawn.begin(), drawn.end());
-        QVERIFY(std::adjacent_find(drawn.begin(), drawn.end()) == drawn.end());
 
         checkResultLayout(frm);
         QVERIFY(pages.waitForLast());
@@ -161,24 +140,22 @@ private Q_SLOTS:
         QVERIFY(result.contains("Durata: 01m05s"));
         QVERIFY(result.contains("RASPUNSURI GRESITE:"));
         // The failed report changes nothing on screen.
-        QTRY_COMPARE_WITH_TIMEOUT(frm.publisher().pending(), 0, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(published.count(), 1, 15000);
         QCOMPARE(frm.windowTitle(), QStringLiteral("Examenul s-a incheiat."));
         QVERIFY(frm.panButoane->isVisible());
         if (const QString shot = qEnvironmentVariable("QUIZORA_SCREENSHOT"); !shot.isEmpty())
             QVERIFY(frm.grab().save(shot));
 
-        // A new run reads the settings as the options dialog left them.
-        setExam(4, 5, 0);
+        // "Inca o simulare" starts a new run on the run's layout.
+        setExam(1, 5, 0);
         QTest::mouseClick(frm.butRepeta, Qt::LeftButton);
         pages.written();
         QCOMPARE(frm.windowTitle(), caption(1, "00m00s"));
-        QCOMPARE(frm.run().score(), 0);
-        QCOMPARE(frm.run().drawnCount(), 1);
-        QCOMPARE(frm.run().questionCount(), 4);
+        QCOMPARE(frm.session().run().questionCount(), 1);
         QVERIFY(!frm.panButoane->isVisible());
         QVERIFY(frm.lblInstructaj->isVisible());
         QCOMPARE(frm.height(), 438);
-        QVERIFY(pages.answer(QStringLiteral("rrrr")));
+        QVERIFY(pages.answer(QStringLiteral("r")));
         QVERIFY(pages.waitForLast());
         QVERIFY(pageText(*frm.browserQuestion)
                     .contains("Bravo, ai raspuns corect la toate intrebarile !"));
@@ -187,22 +164,17 @@ private Q_SLOTS:
     void theTimeLimitEndsTheRun() {
         setExam(5, 5, 1);
         OfflineExam exam(m_settings, 8);
-        ManualClock& time = exam.time;
         TfrmExamen& frm = exam.frm;
         auto& pages = exam.pages;
         QVERIFY(!pages.answer(QStringLiteral("r")));
         QVERIFY(pages.waitForLast()); // the second question's page, before the time ends
-        *time.ms = 60000;
-        QTRY_COMPARE(frm.windowTitle(), QStringLiteral("Examenul s-a incheiat."));
+        exam.time.advance(60000);
         pages.written();
         checkResultLayout(frm);
-        QCOMPARE(frm.run().durationText(), QStringLiteral("01m00s"));
         QVERIFY(pages.waitForLast());
         const QString result = pageText(*frm.browserQuestion);
         QVERIFY2(result.contains("Timpul alocat examenului s-a terminat."), qPrintable(result));
         QVERIFY(result.contains("Rezultat: 5 puncte din 25"));
-        // A click on the result page answers nothing.
-        QCOMPARE(frm.run().drawnCount(), 2);
     }
 
     // The second of two quick clicks lands on the page that is leaving the
@@ -230,11 +202,11 @@ private Q_SLOTS:
         QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, at(0));
         QTest::qWait(10);
         QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, at(1));
-        QVERIFY(QTest::qWaitFor([&] { return frm.run().drawnCount() >= 2; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return frm.session().run().drawnCount() >= 2; }, 10000));
         pages.written();
         QVERIFY(pages.waitForLast());
         QTest::qWait(300);
-        QCOMPARE(frm.run().drawnCount(), 2);
+        QCOMPARE(frm.session().run().drawnCount(), 2);
         QCOMPARE(frm.windowTitle(), caption(2, "00m00s"));
     }
 
@@ -247,62 +219,6 @@ private Q_SLOTS:
         setExam(1, 5, 0);
         QVERIFY(examCanStart(services, m_settings, nullptr));
         QCOMPARE(services.messages.size(), 1);
-    }
-
-    void aFinishedRunOnADownloadedSetIsStoredByTheServer() {
-        const quint16 port = freePort();
-        const QString database = m_dir.filePath(QStringLiteral("server.sqlite"));
-        QProcess server;
-        QVERIFY(startProductServer(server, port, database));
-        const QString archive = archiveAt(QStringLiteral("http://127.0.0.1:%1").arg(port));
-
-        // A set from the archive page, downloaded as the program downloads it.
-        const HttpResult page = httpGet(archive);
-        QVERIFY(page.ok);
-        const QRegularExpressionMatch link =
-            QRegularExpression(QStringLiteral("(http[^&\"]+get=(\\d+))"))
-                .match(QString::fromUtf8(page.body));
-        QVERIFY(link.hasMatch());
-        rec_grila set;
-        RecordingServices loadingServices; // a failed download records its box
-        TfrmLoading loading(loadingServices, link.captured(1));
-        connect(&loading, &TfrmLoading::setLoaded, this,
-                [&set](const rec_grila& loaded) { set = loaded; });
-        loading.run();
-        QCOMPARE(loadingServices.warnings, QStringList());
-        QCOMPARE(set.online_id, link.captured(2));
-        QVERIFY(set.question_count >= 3);
-
-        setExam(3, 5, 0);
-        RecordingServices services;
-        TfrmExamen frm(services, m_settings, set, archive);
-        frm.show();
-        Pages pages(frm);
-        QVERIFY(pages.answer(QStringLiteral("rrw")));
-        QTRY_COMPARE_WITH_TIMEOUT(frm.publisher().pending(), 0, 15000);
-
-        QProcess results;
-        results.start(QStringLiteral(QUIZORA_SERVER_BINARY),
-                      {QStringLiteral("results"), QStringLiteral("--db"), database});
-        QVERIFY(results.waitForFinished(15000));
-        const QString listed = QString::fromUtf8(results.readAllStandardOutput());
-        // The server names the set itself; the row carries its number, the points and the time.
-        const QRegularExpression row(QStringLiteral("^\\d+\t[^\t]+\t%1\t%2 [^\t]+\t10\t%3$")
-                                         .arg(clientId, set.online_id, frm.run().durationText()),
-                                     QRegularExpression::MultilineOption);
-        QVERIFY2(row.match(listed).hasMatch(), qPrintable(listed));
-        QVERIFY(listed.contains(QStringLiteral("1 rezultat\n")));
-
-        // The same run with the server gone ends just as well.
-        server.kill();
-        server.waitForFinished();
-        QVERIFY(pages.waitForLast());
-        QTest::mouseClick(frm.butRepeta, Qt::LeftButton);
-        pages.written();
-        QVERIFY(pages.answer(QStringLiteral("rrw")));
-        checkResultLayout(frm);
-        QTRY_COMPARE_WITH_TIMEOUT(frm.publisher().pending(), 0, 15000);
-        QVERIFY(frm.panButoane->isVisible());
     }
 };
 

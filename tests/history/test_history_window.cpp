@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "examwindow.h"
+#include "fakeclock.h"
 #include "files.h"
 #include "fingerprint.h"
 #include "historystore.h"
@@ -11,10 +13,9 @@
 #include "numberedset.h"
 #include "pagebody.h"
 #include "recordingservices.h"
+#include "selftestwindow.h"
 #include "settings.h"
 #include "testsupport.h"
-#include "unitExamen.h"
-#include "unitTestare.h"
 
 #include <QChart>
 #include <QElapsedTimer>
@@ -141,14 +142,17 @@ private Q_SLOTS:
         const rec_grila set = numberedSet(2);
         {
             // A run closed halfway leaves no trace.
-            TfrmTestare frm(m_services, m_settings, set, m_store.get());
+            TfrmTestare frm(m_services, std::make_unique<SelfTestSession>(m_settings, set,
+                                                                          SystemClock::instance(),
+                                                                          m_store.get()));
             frm.show();
             frm.close();
         }
-        TfrmTestare frm(m_services, m_settings, set, m_store.get());
+        TfrmTestare frm(m_services, std::make_unique<SelfTestSession>(
+                                        m_settings, set, SystemClock::instance(), m_store.get()));
         frm.show();
         for (const bool right : {true, false}) {
-            const int q = frm.run().currentQuestion();
+            const int q = frm.session().run().currentQuestion();
             QVERIFY(waitForQuestion(*frm.browserQuestion,
                                     QStringLiteral("Intrebarea %1").arg(q + 1), 3));
             clickSlot(*frm.browserQuestion, right ? q % 3 : wrongAnswerOf(q));
@@ -169,7 +173,8 @@ private Q_SLOTS:
     void selfTestEndingOnABusyFileIsKept() {
         const rec_grila set = numberedSet(1);
         QVERIFY(m_store->runs()->isEmpty()); // the file exists
-        TfrmTestare frm(m_services, m_settings, set, m_store.get());
+        TfrmTestare frm(m_services, std::make_unique<SelfTestSession>(
+                                        m_settings, set, SystemClock::instance(), m_store.get()));
         frm.show();
         QVERIFY(waitForQuestion(*frm.browserQuestion, QStringLiteral("Intrebarea 1"), 3));
         clickSlot(*frm.browserQuestion, 0);
@@ -200,22 +205,24 @@ private Q_SLOTS:
         m_settings.ExamenNumarIntrebari = 3;
         m_settings.ExamenValoareRaspuns = 5;
         m_settings.ExamenDurata = 0;
-        auto elapsed = std::make_shared<qint64>(0);
+        FakeClock clock;
         // Nothing listens on the discard port: publishing fails quietly.
-        TfrmExamen frm(m_services, m_settings, numberedSet(4),
-                       QStringLiteral("http://127.0.0.1:9/app_tests.php?versiune=3&app_clnt=x"),
-                       m_store.get(), [elapsed] { return *elapsed; });
+        TfrmExamen frm(m_services,
+                       std::make_unique<ExamSession>(
+                           m_settings, numberedSet(4),
+                           QStringLiteral("http://127.0.0.1:9/app_tests.php?versiune=3&app_clnt=x"),
+                           clock, m_store.get()));
         frm.show();
         for (const QChar answer : QStringLiteral("rwr")) {
-            const int q = frm.run().current();
+            const int q = frm.session().run().current();
             QVERIFY(waitForQuestion(*frm.browserQuestion,
                                     QStringLiteral("Intrebarea %1").arg(q + 1), 3));
-            *elapsed += 20'000;
-            const int asked = frm.run().drawnCount();
+            clock.advance(20'000);
+            const int asked = frm.session().run().drawnCount();
             clickSlot(*frm.browserQuestion, answer == u'r' ? q % 3 : wrongAnswerOf(q));
-            QTRY_VERIFY(frm.run().finished() || frm.run().drawnCount() > asked);
+            QTRY_VERIFY(frm.session().run().finished() || frm.session().run().drawnCount() > asked);
         }
-        QVERIFY(frm.run().finished());
+        QVERIFY(frm.session().run().finished());
         const QList<RunRecord> runs = *m_store->runs();
         QCOMPARE(runs.size(), 1);
         QCOMPARE(runs.first().durationMs, 60'000);

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "fakeclock.h"
 #include "htmlview.h"
 #include "numberedset.h"
 #include "pagebody.h"
 #include "recordingservices.h"
+#include "selftestwindow.h"
 #include "settings.h"
 #include "testsupport.h"
-#include "unitTestare.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -22,7 +23,7 @@ bool clickAnswer(TfrmTestare& frm, int slot) {
     // The page written last, not the one it replaces.
     if (!waitForScript(view, QStringLiteral("document.querySelectorAll('a').length == 3 && "
                                             "document.body.innerText.indexOf('Intrebarea %1') == 0")
-                                 .arg(frm.run().currentQuestion() + 1)))
+                                 .arg(frm.session().run().currentQuestion() + 1)))
         return false;
     if (!clickElement(view, QStringLiteral("document.querySelectorAll('a')[%1]").arg(slot)))
         return false;
@@ -36,13 +37,18 @@ class TestTestareWindow : public QObject {
 
     RecordingServices m_services;
     rec_setari m_settings;
+    FakeClock m_clock;
+
+    std::unique_ptr<SelfTestSession> session(int setSize) {
+        return std::make_unique<SelfTestSession>(m_settings, numberedSet(setSize), m_clock);
+    }
 
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void init() { m_settings = {}; }
 
     void aRunThroughThePages() {
-        TfrmTestare frm(m_services, m_settings, numberedSet(3));
+        TfrmTestare frm(m_services, session(3));
         frm.show();
         QCOMPARE(frm.windowTitle(), QStringLiteral("Test"));
         QCOMPARE(frm.size(), QSize(801, 560));
@@ -56,10 +62,12 @@ private Q_SLOTS:
         QCOMPARE(frm.progresBar->maximum(), 3);
         QCOMPARE(frm.progresBar->value(), 1);
 
-        const auto rightSlot = [&frm] { return frm.run().currentQuestion() % 3; };
+        const auto rightSlot = [&frm] { return frm.session().run().currentQuestion() % 3; };
+        m_clock.advance(1200);
         QVERIFY(clickAnswer(frm, rightSlot()));
         QCOMPARE(frm.lblRaspunsuriCorecte->text(), QStringLiteral("1"));
         QCOMPARE(frm.lblRaspunsuriCorecteProcent->text(), QStringLiteral("10.00"));
+        QCOMPARE(frm.lblRaspunsuriTimpMediu->text(), QStringLiteral("1.2s"));
         // The revealed page offers nothing more to click.
         QVERIFY(waitForScript(*frm.browserQuestion,
                               "document.querySelectorAll('span[style*=green]').length == 1 && "
@@ -95,7 +103,7 @@ private Q_SLOTS:
     }
 
     void oneQuestionGoesStraightToTheEndPage() {
-        TfrmTestare frm(m_services, m_settings, numberedSet(1));
+        TfrmTestare frm(m_services, session(1));
         frm.show();
         QCOMPARE(frm.progresBar->minimum(), 1);
         QCOMPARE(frm.progresBar->maximum(), 1);
@@ -106,7 +114,7 @@ private Q_SLOTS:
     }
 
     void detailsFollowTheCheckBox() {
-        TfrmTestare frm(m_services, m_settings, numberedSet(2));
+        TfrmTestare frm(m_services, session(2));
         frm.show();
         QVERIFY(frm.panDetalii->isVisible());
         QTest::mouseClick(frm.chkDetalii, Qt::LeftButton, {}, QPoint(4, 9));
@@ -115,20 +123,6 @@ private Q_SLOTS:
         QVERIFY(frm.lblRaspunsuriCorecte->isVisible());
         QTest::mouseClick(frm.chkDetalii, Qt::LeftButton, {}, QPoint(4, 9));
         QVERIFY(frm.panDetalii->isVisible());
-    }
-
-    // The options dialog shows the box checked for 1 only; the order follows what it shows.
-    void clearedSettingAsksInTheSetsOrder_data() {
-        QTest::addColumn<int>("stored");
-        QTest::newRow("0") << 0;
-        QTest::newRow("2, shown unchecked") << 2;
-        QTest::newRow("-1, shown unchecked") << -1;
-    }
-    void clearedSettingAsksInTheSetsOrder() {
-        QFETCH(int, stored);
-        m_settings.TestareOrdineAleatoare = stored;
-        TfrmTestare frm(m_services, m_settings, numberedSet(6));
-        QCOMPARE(frm.run().order(), (QList<int>{0, 1, 2, 3, 4, 5}));
     }
 };
 

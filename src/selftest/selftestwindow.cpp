@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unitTestare.h"
+#include "selftestwindow.h"
 
-#include "historystore.h"
 #include "htmlview.h"
 #include "services.h"
-#include "settings.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -47,19 +45,20 @@ QFrame* panel(QWidget* parent, const QRect& geometry, QFrame::Shadow shadow = QF
 
 } // namespace
 
-TfrmTestare::TfrmTestare(Services& services, const rec_setari& settings, const rec_grila& set,
-                         HistoryStore* history, QWidget* parent)
+TfrmTestare::TfrmTestare(Services& services, std::unique_ptr<SelfTestSession> session,
+                         QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_services(services), m_run(set, isOn(settings.TestareOrdineAleatoare), m_random),
-      m_history(history) {
+      m_services(services), m_session(std::move(session)) {
     setWindowTitle(QStringLiteral("Test"));
     setFixedSize(clientWidth, clientHeight);
     createControls();
     createFigures();
-    m_runTime.start();
-    ShowQuestion();
+    connect(m_session.get(), &SelfTestSession::questionShown, this, &TfrmTestare::ShowQuestion);
+    connect(m_session.get(), &SelfTestSession::answered, this, &TfrmTestare::AnswerQuestion);
+    connect(m_session.get(), &SelfTestSession::finished, this, &TfrmTestare::ShowSummary);
+    m_session->start();
     chkDetaliiClick();
 }
 
@@ -84,10 +83,10 @@ void TfrmTestare::createControls() {
     options.textSelection = false;
     browserQuestion = new HtmlView(options, panColor);
     browserQuestion->setGeometry(1, 1, 774, 428);
-    connect(browserQuestion, &HtmlView::answerClicked, this, &TfrmTestare::AnswerQuestion);
+    connect(browserQuestion, &HtmlView::answerClicked, m_session.get(), &SelfTestSession::answer);
     connect(browserQuestion, &HtmlView::webLinkClicked, this,
             [this](const QUrl& url) { m_services.openUrl(url); });
-    addAnswerKeys(this, browserQuestion, lblInstructaj, m_run.set().answer_count);
+    addAnswerKeys(this, browserQuestion, lblInstructaj, run().set().answer_count);
 
     butInainte = new QPushButton(QStringLiteral("Inainte >>"), this);
     butInainte->setGeometry(608, 462, 180, 40);
@@ -96,7 +95,7 @@ void TfrmTestare::createControls() {
     bold.setPixelSize(13);
     butInainte->setFont(bold);
     butInainte->setEnabled(false);
-    connect(butInainte, &QPushButton::clicked, this, &TfrmTestare::butInainteClick);
+    connect(butInainte, &QPushButton::clicked, m_session.get(), &SelfTestSession::next);
 
     progresBar = new QProgressBar(this);
     progresBar->setGeometry(12, 532, 776, 18);
@@ -127,42 +126,31 @@ void TfrmTestare::createFigures() {
     Label4 = label(panDetalii, QStringLiteral("Timp mediu de raspuns:"), QRect(8, 30, 150, 16));
     lblRaspunsuriTimpMediu = boldLabel(panDetalii, QRect(170, 30, 90, 16));
 
-    progresBar->setRange(1, qMax(1, m_run.questionCount()));
+    progresBar->setRange(1, qMax(1, run().questionCount()));
     showFigures();
 }
 
 void TfrmTestare::showFigures() {
-    lblTotal->setText(m_run.counterText());
-    lblRaspunsuriCorecte->setNum(m_run.correctCount());
-    lblRaspunsuriGresite->setNum(m_run.wrongCount());
-    lblRaspunsuriCorecteProcent->setText(m_run.gradeText());
-    lblRaspunsuriTimpMediu->setText(m_run.averageTimeText());
+    lblTotal->setText(run().counterText());
+    lblRaspunsuriCorecte->setNum(run().correctCount());
+    lblRaspunsuriGresite->setNum(run().wrongCount());
+    lblRaspunsuriCorecteProcent->setText(run().gradeText());
+    lblRaspunsuriTimpMediu->setText(run().averageTimeText());
 }
 
 void TfrmTestare::ShowQuestion() {
     browserQuestion->writeAnswerPage(
-        [this](const QString& answerToken) { return m_run.questionPage(answerToken); });
+        [this](const QString& answerToken) { return run().questionPage(answerToken); });
     butInainte->setEnabled(false);
-    progresBar->setValue(m_run.position() + 1);
-    m_shownAt.start();
+    progresBar->setValue(run().position() + 1);
 }
 
-void TfrmTestare::AnswerQuestion(int a) {
-    if (m_run.isAnswered())
-        return;
-    const QString review = m_run.AnswerQuestion(a, m_shownAt.elapsed());
-    browserQuestion->writeHtml(review);
+void TfrmTestare::AnswerQuestion(const QString& reviewPage) {
+    browserQuestion->writeHtml(reviewPage);
     butInainte->setEnabled(true);
     // Enter or Space goes on: a run can be done with the keyboard alone.
     butInainte->setFocus();
     showFigures();
-}
-
-void TfrmTestare::butInainteClick() {
-    if (m_run.next())
-        ShowQuestion();
-    else
-        ShowSummary();
 }
 
 void TfrmTestare::chkDetaliiClick() {
@@ -170,20 +158,13 @@ void TfrmTestare::chkDetaliiClick() {
 }
 
 void TfrmTestare::ShowSummary() {
-    if (m_history) {
-        // A run that cannot be kept is told by the store itself.
-        static_cast<void>(m_history->addRun(
-            makeRunRecord(m_run.set(), RunKind::SelfTest, QDateTime::currentDateTime(),
-                          {m_run.questionCount(), m_run.correctCount(), m_run.wrongCount(),
-                           m_run.grade(), 10, m_runTime.elapsed()})));
-    }
     const int frameExtra = frameGeometry().height() - height();
     setFixedSize(clientWidth, summaryWindowHeight - frameExtra);
     if (const QScreen* screen = this->screen()) {
         const QRect available = screen->geometry();
         move(x(), available.top() + (available.height() - summaryWindowHeight) / 2);
     }
-    browserQuestion->writeHtml(m_run.summaryPage());
+    browserQuestion->writeHtml(run().summaryPage());
     browserQuestion->resize(browserQuestion->width(), height() - 40);
     panColor->resize(panColor->width(), browserQuestion->height() + 2);
     for (QWidget* widget : {static_cast<QWidget*>(progresBar), static_cast<QWidget*>(butInainte),

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "random.h"
-#include "selftest.h"
+#include "selftestsession.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
+#include <memory>
 
-class HistoryStore;
 class HtmlView;
 class QCheckBox;
 class QFrame;
@@ -15,23 +13,19 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class Services;
-struct rec_setari;
 
-/// The self-test window: every question of its copy of the set once, in
-/// shuffled order (or the set's order when the settings say so), with the
-/// running counts, grade and average response time, then the end page.
+/// The self-test window over its session: the question and review pages,
+/// the running counts, grade and average response time, then the end page.
 class TfrmTestare : public QDialog {
     Q_OBJECT
 
 public:
-    /// Takes the question order from `settings` once, here. The run is
-    /// recorded in `history` when its end page is shown (none: not recorded).
-    /// `services` outlives the window.
-    TfrmTestare(Services& services, const rec_setari& settings, const rec_grila& set,
-                HistoryStore* history = nullptr, QWidget* parent = nullptr);
+    /// Shows the session's first question; `services` outlives the window.
+    TfrmTestare(Services& services, std::unique_ptr<SelfTestSession> session,
+                QWidget* parent = nullptr);
     ~TfrmTestare() override;
 
-    const SelfTest& run() const { return m_run; }
+    const SelfTestSession& session() const { return *m_session; }
 
     QLabel* lblInstructaj = nullptr;
     QFrame* panColor = nullptr;
@@ -50,16 +44,12 @@ private:
     void createControls();
     void createFigures();
     void ShowQuestion();
-    void AnswerQuestion(int a);
-    void butInainteClick();
+    void AnswerQuestion(const QString& reviewPage);
     void chkDetaliiClick();
     void ShowSummary();
     void showFigures();
+    const SelfTest& run() const { return m_session->run(); }
 
     Services& m_services;
-    RandomGenerator m_random;
-    SelfTest m_run;
-    QElapsedTimer m_shownAt; ///< monotonic: the clock may jump meanwhile
-    QElapsedTimer m_runTime; ///< since the first question was shown
-    HistoryStore* m_history = nullptr;
+    std::unique_ptr<SelfTestSession> m_session;
 };
