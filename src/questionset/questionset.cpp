@@ -41,7 +41,7 @@ QStringList collectExclusiveWords(const rec_grila& set) {
     // Keys of case-folded words keep the order case-blind even where the
     // collator itself is not (the C locale compares code points).
     std::vector<std::pair<QCollatorSortKey, QString>> keyed;
-    keyed.reserve(words.size());
+    keyed.reserve(std::size_t(words.size()));
     for (const QString& word : std::as_const(words))
         keyed.emplace_back(collator.sortKey(word.toCaseFolded()), word);
     std::stable_sort(keyed.begin(), keyed.end(),
