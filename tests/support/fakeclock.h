@@ -43,9 +43,9 @@ public:
 
 private:
     struct FakeTicker final : Ticker {
-        FakeTicker(FakeClock& clock, int interval, std::function<void()> onTick, bool once)
-            : clock(clock), interval(std::max(interval, 1)), onTick(std::move(onTick)), once(once) {
-        }
+        FakeTicker(FakeClock& owner, int intervalMs, std::function<void()> call, bool singleShot)
+            : clock(owner), interval(std::max(intervalMs, 1)), onTick(std::move(call)),
+              once(singleShot) {}
         ~FakeTicker() override { std::erase(clock.m_tickers, this); }
         void start() override {
             active = true;

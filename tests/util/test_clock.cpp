@@ -5,7 +5,7 @@
 
 class TestClock : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void fakeTickersFireInTimeOrderAsTimePasses() {
         FakeClock clock;
         QStringList fired;

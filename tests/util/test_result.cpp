@@ -18,7 +18,7 @@ Result<int> parsed(const QString& text) {
 
 class TestResult : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void valueOrFailure() {
         const Result<int> good = parsed(QStringLiteral("42"));
         QVERIFY(good.ok());
