@@ -2,10 +2,12 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 # The tests of what runs on more than one thread (the server's database
-# worker, the history store, the learning search): the ThreadSanitizer build
-# (preset tsan) builds and runs these only.
-set(QUIZORA_THREAD_TESTS test_server test_framing test_publishing_limits test_history
-    test_search test_learning)
+# worker under pipelined clients on a thread of their own, the history store,
+# the learning search): the ThreadSanitizer build (preset tsan) builds and
+# runs these only. test_server and test_publishing_limits stay out: their
+# clients are QNetworkAccessManager, whose own HTTP thread (Qt, not built with
+# ThreadSanitizer) hands Qt's memory back and forth in ways it cannot follow.
+set(QUIZORA_THREAD_TESTS test_framing test_history test_search test_learning)
 
 # quizora_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI] [LABELS <labels...>])
 # One Qt Test executable, registered with CTest under its own name. Tests with
