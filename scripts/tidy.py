@@ -64,6 +64,13 @@ def key_of(entry, build, fixed):
     return digest.hexdigest(), ""
 
 
+def header_filter():
+    """.clang-tidy's folders, in this tree only: the generated files of the
+    build folder (moc's among them) are not ours to fix."""
+    root = re.sub(r"[.[\\^$*+?(){}|]", lambda m: "\\" + m.group(0), str(ROOT))
+    return f"^{root}/(src|server|updater|tests)/"
+
+
 def tidy(entry):
     """clang-tidy on this one compile command (a source may be compiled in
     several targets, each with its own flags); its output and verdict."""
@@ -72,7 +79,8 @@ def tidy(entry):
         # The compiler's own warnings are the build's to report (gcc, with
         # the project's flags); clang would name its own variants of them.
         run = subprocess.run(["clang-tidy", "-p", folder, "--quiet", "--extra-arg=-w",
-                              entry["file"]], capture_output=True, text=True, check=False)
+                              f"--header-filter={header_filter()}", entry["file"]],
+                             capture_output=True, text=True, check=False)
     output = run.stdout
     if run.returncode != 0 and not DIAGNOSTIC.search(output):
         output += run.stderr
@@ -121,23 +129,28 @@ def main():
                 if key is not None and key not in passed]
         print(f"Tidy: {len(entries) - len(todo) - len(failed)} of {len(entries)} sources "
               f"unchanged since they passed; checking {len(todo)}.", flush=True)
-        verdicts = list(pool.map(lambda item: tidy(item[0]), todo))
-
-    now = {key for e, (key, _) in zip(entries, keys) if key in passed}
-    seen = set()
-    findings = 0
-    for (entry, key), (ok, output) in zip(todo, verdicts):
-        if ok:
-            now.add(key)
-            continue
-        findings += 1
-        for block in blocks(output):
-            if block[0] not in seen:
-                seen.add(block[0])
-                print("\n".join(block))
-    lines = {f"{key} {os.path.relpath(e['file'], ROOT)}"
-             for e, (key, _) in zip(entries, keys) if key in now}
-    PASSED.write_text("".join(line + "\n" for line in sorted(lines)))
+        now = {key for key, _ in keys if key in passed}
+        # Written after each source, so that a run cut short keeps its passes.
+        names = {key: os.path.relpath(e["file"], ROOT) for e, (key, _) in zip(entries, keys)}
+        save = lambda: PASSED.write_text("".join(
+            f"{line}\n" for line in sorted(f"{key} {names[key]}" for key in now)))
+        save()
+        futures = {pool.submit(tidy, entry): key for entry, key in todo}
+        seen = set()
+        findings = 0
+        for done, future in enumerate(concurrent.futures.as_completed(futures), 1):
+            ok, output = future.result()
+            if ok:
+                now.add(futures[future])
+                save()
+                continue
+            findings += 1
+            print(f"Tidy: {done} of {len(todo)} checked, findings in {names[futures[future]]}:",
+                  flush=True)
+            for block in blocks(output):
+                if block[0] not in seen:
+                    seen.add(block[0])
+                    print("\n".join(block), flush=True)
 
     if findings or failed:
         print(f"Tidy: findings in {findings} source(s).", file=sys.stderr)
