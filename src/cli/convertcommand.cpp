@@ -16,7 +16,7 @@ const QString toOption = QStringLiteral("to");
 QByteArray readInput(const QString& path, bool& ok) {
     QFile file(path);
     ok = file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = ok ? file.readAll() : QByteArray();
+    QByteArray bytes = ok ? file.readAll() : QByteArray();
     ok = ok && file.error() == QFileDevice::NoError;
     return bytes;
 }
