@@ -54,8 +54,10 @@ test-asan:
 	ctest --preset asan
 
 # The windows and the HTML view under the same sanitizers, offscreen: only the
-# window tests and what they link are built (Qt's and Chromium's own leaks are
-# suppressed in cmake/lsan-windows.supp).
+# window tests and what they link are built. Chromium's and the system
+# libraries' own leaks are suppressed in cmake/lsan-windows.supp; Chromium
+# frees some objects with a sized delete of another type, so that check is
+# off here (new_delete_type_mismatch=0 in the preset).
 test-asan-windows:
 	cmake --preset asan-windows
 	cmake --build --preset asan-windows
