@@ -1,7 +1,7 @@
 # Thin wrapper over CMake presets; see README.md.
 SHELL := /bin/bash
 
-PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy \
+PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy shellcheck python3 \
 	qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-httpserver-dev qt6-websockets-dev qt6-tools-dev qt6-l10n-tools qt6-charts-dev \
 	libqt6sql6-sqlite libqt6sql6-psql qtkeychain-qt6-dev libssl-dev \
 	libbenchmark-dev xvfb xauth wrk postgresql curl poppler-utils \
@@ -10,7 +10,7 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-ti
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build test test-asan check run bench bench-server fuzz package clean
+.PHONY: deps build test test-asan test-asan-windows test-tsan check run bench bench-server fuzz package clean
 
 # Installs only what is missing, so a second run does nothing.
 deps:
@@ -31,14 +31,20 @@ test: build
 	ctest --preset default
 	$(MAKE) --no-print-directory check
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-asan-windows
+	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=30
 
-# The format, the layers of the folders, and clang-tidy on what this branch
-# changes against main.
+# The format, the shell scripts, the layers of the folders, clang-tidy on every
+# source (those it passed unchanged are skipped: scripts/tidy-passed.txt, to be
+# committed), and that windows leave timers, clock, history, requests and file
+# writes to their sessions.
 check: build
 	scripts/check-format.sh
+	scripts/check-shell.sh
 	scripts/check-layers.sh build/default
-	scripts/tidy-changed.sh build/default
+	scripts/tidy.py build/default
+	scripts/check-windows.sh
 
 # The logic libraries and the server once more under AddressSanitizer and UBSan,
 # with the stricter warnings as errors.
@@ -46,6 +52,23 @@ test-asan:
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+# The windows and the HTML view under the same sanitizers, offscreen: only the
+# window tests and what they link are built. Chromium's and the system
+# libraries' own leaks are suppressed in cmake/lsan-windows.supp; Chromium
+# frees some objects with a sized delete of another type, so that check is
+# off here (new_delete_type_mismatch=0 in the preset).
+test-asan-windows:
+	cmake --preset asan-windows
+	cmake --build --preset asan-windows
+	ctest --preset asan-windows
+
+# What runs on more than one thread (the server's database worker, the history
+# store, the learning search) under ThreadSanitizer: only those tests are built.
+test-tsan:
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan
 
 run: build
 	@for f in data/sets/*.txt; do build/default/src/cli/quizora-cli check "$$f" || exit 1; done

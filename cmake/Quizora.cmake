@@ -1,10 +1,22 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers shared by every folder's CMakeLists.txt.
 
+# The tests of what runs on more than one thread (the server's database
+# worker under pipelined clients on a thread of their own, the history store,
+# the learning search): the ThreadSanitizer build (preset tsan) builds and
+# runs these only. test_server and test_publishing_limits stay out: their
+# clients are QNetworkAccessManager, whose own HTTP thread (Qt, not built with
+# ThreadSanitizer) hands Qt's memory back and forth in ways it cannot follow.
+set(QUIZORA_THREAD_TESTS test_framing test_history test_search test_learning)
+
 # quizora_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI] [LABELS <labels...>])
 # One Qt Test executable, registered with CTest under its own name. Tests with
 # windows get the offscreen platform and WebEngine's sandbox switched off
 # (the machines run the tests as root).
+# Labels: "window" for the windows' wiring tests (test_<area>_window) and the
+# HTML view's (test_view), which the sanitizer build of the windows (preset
+# asan-windows) builds (target window_tests) and runs; "threads" for the
+# QUIZORA_THREAD_TESTS (target thread_tests).
 function(quizora_add_test)
   cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -18,6 +30,14 @@ function(quizora_add_test)
          "QTWEBENGINE_DISABLE_SANDBOX=1")
   endif()
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  if(T_GUI AND T_NAME MATCHES "^test_(.+_window|view)$")
+    list(APPEND T_LABELS window)
+    add_dependencies(window_tests ${T_NAME})
+  endif()
+  if(T_NAME IN_LIST QUIZORA_THREAD_TESTS)
+    list(APPEND T_LABELS threads)
+    add_dependencies(thread_tests ${T_NAME})
+  endif()
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()

@@ -55,11 +55,11 @@ for game in $game_targets; do
     while [ -n "$todo" ]; do
         next=""
         for target in $todo; do
-            for linked in $(awk -v t="$target" '$1 == t { print $2 }' <<<"$edges"); do
+            while read -r linked; do
                 case "$reached" in *" $linked "*) continue ;; esac
                 reached+="$linked "
                 next+=" $linked"
-            done
+            done < <(awk -v t="$target" '$1 == t { print $2 }' <<<"$edges")
         done
         todo=$next
     done

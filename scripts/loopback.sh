@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the scripts that start servers on loopback (sourced, not run):
 # a scratch folder `work`, the started processes in `pids`, both cleaned up on

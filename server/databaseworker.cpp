@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "databaseworker.h"
 
+#include "threadhandoff.h"
+
 /// Lives on the worker's thread, so the connection is made, used and closed
 /// there.
 class DatabaseWorker::Holder : public QObject {
@@ -21,32 +23,29 @@ DatabaseWorker::DatabaseWorker() : m_holder(new Holder) {
 }
 
 DatabaseWorker::~DatabaseWorker() {
-    QMetaObject::invokeMethod(
-        m_holder, [holder = m_holder] { delete holder; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_holder, handedOver([holder = m_holder] { delete holder; }),
+                              Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
 
 Result<void> DatabaseWorker::start(const QString& database, const QString& filesFolder) {
     Result<void> opened = fail(QString());
-    QMetaObject::invokeMethod(
-        m_holder,
-        [&] {
-            Storage& storage = m_holder->connection.storage;
-            storage.setFilesFolder(filesFolder);
-            opened = storage.open(database);
-        },
-        Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_holder, handedOver([&] {
+                                  Storage& storage = m_holder->connection.storage;
+                                  storage.setFilesFolder(filesFolder);
+                                  opened = storage.open(database);
+                              }),
+                              Qt::BlockingQueuedConnection);
+    takeOver();
     return opened;
 }
 
 void DatabaseWorker::post(std::function<void(Connection&)> task) {
     m_pending.fetch_add(1, std::memory_order_relaxed);
-    QMetaObject::invokeMethod(
-        m_holder,
-        [this, task = std::move(task)]() mutable {
-            task(m_holder->connection);
-            m_pending.fetch_sub(1, std::memory_order_relaxed);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_holder, handedOver([this, task = std::move(task)]() mutable {
+                                  task(m_holder->connection);
+                                  m_pending.fetch_sub(1, std::memory_order_relaxed);
+                              }),
+                              Qt::QueuedConnection);
 }

@@ -3,6 +3,7 @@
 
 #include "ratelimit.h"
 #include "storage.h"
+#include "threadhandoff.h"
 
 #include <QObject>
 #include <QThread>
@@ -45,9 +46,9 @@ public:
             T value = job(connection);
             QMetaObject::invokeMethod(
                 context,
-                [value = std::move(value), deliver = std::move(deliver)]() mutable {
+                handedOver([value = std::move(value), deliver = std::move(deliver)]() mutable {
                     deliver(std::move(value));
-                },
+                }),
                 Qt::QueuedConnection);
         });
     }

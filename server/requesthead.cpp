@@ -123,7 +123,8 @@ qsizetype HeadReader::take(QByteArrayView bytes) {
     qsizetype at = 0;
     while (at < bytes.size()) {
         const auto* start = bytes.data() + at;
-        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', bytes.size() - at));
+        const auto* lf =
+            static_cast<const char*>(std::memchr(start, '\n', std::size_t(bytes.size() - at)));
         const qsizetype count = lf ? lf - start + 1 : bytes.size() - at;
         m_head.append(start, count);
         at += count;

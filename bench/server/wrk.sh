@@ -21,6 +21,7 @@ for tool in wrk nginx curl python3; do
 done
 [ -x "$server" ] || { echo "no server binary at $server (make build)" >&2; exit 1; }
 
+# shellcheck source=scripts/loopback.sh
 source "$repo/scripts/loopback.sh"
 
 port=$(free_port)

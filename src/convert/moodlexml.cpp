@@ -245,7 +245,7 @@ void addQuestion(ParsedBank& bank, const Question& q) {
 }
 
 QString questionName(const QString& text, int number) {
-    const QString plain = plainText(text);
+    QString plain = plainText(text);
     if (plain.isEmpty())
         return QStringLiteral("Intrebarea %1").arg(number);
     if (plain.size() <= kNameLength)

@@ -14,7 +14,7 @@ QString exportFolder(const QString& programFolder, const QString& documentsFolde
     const QFileInfo besideProgram(QDir(programFolder).filePath(folderName));
     if (besideProgram.isDir() && besideProgram.isWritable())
         return besideProgram.absoluteFilePath();
-    const QString inDocuments = QDir(documentsFolder).filePath(folderName);
+    QString inDocuments = QDir(documentsFolder).filePath(folderName);
     if (QDir().mkpath(inDocuments))
         return inDocuments;
     return documentsFolder;

@@ -16,13 +16,13 @@ constexpr std::array<signed char, 128> kSymbolOf = [] {
     std::array<signed char, 128> table{};
     table.fill(-1);
     for (int c = 40; c <= 43; ++c) // ( ) * +
-        table[c] = static_cast<signed char>(c - 40);
+        table[std::size_t(c)] = static_cast<signed char>(c - 40);
     for (int c = '0'; c <= '9'; ++c)
-        table[c] = static_cast<signed char>(4 + c - '0');
+        table[std::size_t(c)] = static_cast<signed char>(4 + c - '0');
     for (int c = 'A'; c <= 'Z'; ++c)
-        table[c] = static_cast<signed char>(14 + c - 'A');
+        table[std::size_t(c)] = static_cast<signed char>(14 + c - 'A');
     for (int c = 'a'; c <= 'z'; ++c)
-        table[c] = static_cast<signed char>(40 + c - 'a');
+        table[std::size_t(c)] = static_cast<signed char>(40 + c - 'a');
     return table;
 }();
 
@@ -90,7 +90,7 @@ void WordOccurrences::addWord(QStringView word) {
 
 int WordOccurrences::buildingChild(int node, int symbol) const {
     if (node == 0)
-        return m_rootChildren[symbol];
+        return m_rootChildren[std::size_t(symbol)];
     for (int c = m_nodes[node].firstChild; c >= 0; c = m_nodes[c].nextSibling) {
         if (m_nodes[c].symbol == symbol)
             return c;
@@ -108,13 +108,13 @@ int WordOccurrences::addChild(int node, int symbol) {
     m_nodes.append(added);
     m_nodes[node].firstChild = id;
     if (node == 0)
-        m_rootChildren[symbol] = id;
+        m_rootChildren[std::size_t(symbol)] = id;
     return id;
 }
 
 inline int WordOccurrences::child(int node, int symbol) const {
     const Goto& g = m_goto[node];
-    const std::uint64_t word = g.symbols[symbol >> 6];
+    const std::uint64_t word = g.symbols[std::size_t(symbol >> 6)];
     const std::uint64_t bit = std::uint64_t(1) << (symbol & 63);
     if ((word & bit) == 0)
         return -1;
@@ -156,7 +156,7 @@ void WordOccurrences::layOutChildren() {
         g.firstChild = next; // no child: never read
         for (int c = m_nodes[old].firstChild; c >= 0; c = m_nodes[c].nextSibling) {
             const int symbol = m_nodes[c].symbol;
-            g.symbols[symbol >> 6] |= std::uint64_t(1) << (symbol & 63);
+            g.symbols[std::size_t(symbol >> 6)] |= std::uint64_t(1) << (symbol & 63);
             g.firstChild = std::min(g.firstChild, newId[c]);
         }
     }

@@ -60,7 +60,7 @@ grep -q "<launchable type=\"desktop-id\">ro.corvant.Quizora.desktop</launchable>
     fail "metadata does not launch the desktop entry"
 
 sets=$tree/usr/share/quizora/sets
-[ "$(ls "$sets"/*.txt | wc -l)" -eq 3 ] || fail "sample sets"
+[ "$(find "$sets" -maxdepth 1 -name '*.txt' | wc -l)" -eq 3 ] || fail "sample sets"
 # The installed tool reads an installed set.
 "$tree/usr/bin/quizora-cli" check "$sets/Drept constitutional.txt" >/dev/null || fail "quizora-cli check"
 echo "package ok: $(basename "$deb")"

@@ -18,6 +18,7 @@ for tool in nginx curl psql python3; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
+# shellcheck source=scripts/loopback.sh
 source "$(dirname "$0")/../../scripts/loopback.sh"
 fail() {
     echo "FAIL: $*" >&2
@@ -137,7 +138,8 @@ print(data.count(b"HTTP/1.1 "), data[9:12].decode())
 PY
 }
 for shape in "99 0" "100 0" "101 0" "500 0" "3 20000"; do
-    read -r count status < <(answers_to $shape)
+    read -r fields line <<<"$shape"
+    read -r count status < <(answers_to "$fields" "$line")
     [ "$count" = 1 ] || fail "head of $shape (fields, long line): $count answers"
     for _ in 1 2 3 4; do
         curl -s -o /dev/null -w '%{http_code}' "$public/forum" | grep -q 200 ||

@@ -13,7 +13,7 @@ root=${QUIZORA_PG_DIR:-/tmp/quizora-test-pg}
 data=$root/data
 url="postgres://quizora@127.0.0.1:$port/quizora_test"
 
-bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
+bin=$(printf '%s\n' /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 if [ -z "$bin" ] || [ ! -x "$bin/initdb" ]; then
     echo "start-postgres: PostgreSQL is not installed (make deps installs it)" >&2
     exit 1

@@ -224,8 +224,8 @@ private Q_SLOTS:
         }
         QCOMPARE(answers, requests);
         // A framer that rescans or copies what is waiting froze the others for
-        // seconds; the sanitizer build, several times slower, gets more room.
-#ifdef __SANITIZE_ADDRESS__
+        // seconds; the sanitizer builds, several times slower, get more room.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
         const qint64 bound = 400;
 #else
         const qint64 bound = 100;

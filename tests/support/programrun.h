@@ -54,7 +54,7 @@ inline Run runCli(const QStringList& args) {
 /// Writes `bytes` to the file `name` in `dir` (replacing it) and returns its path.
 inline QString writeFixture(const QTemporaryDir& dir, const QString& name,
                             const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     if (!writeFile(path, bytes))
         qFatal("cannot write the fixture");
     return path;

@@ -414,8 +414,15 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Fisierul de actualizare depaseste 96 MiB. "
                                             "Actualizarea a fost oprita.")});
         QVERIFY(server.sent > qint64{96} * 1024 * 1024);
+#ifndef __SANITIZE_ADDRESS__
+        // The sanitizer's allocator keeps freed blocks in its quarantine, so
+        // only the plain build shows the peak of the download itself.
         QVERIFY2(peak - idle < qint64{64} * 1024 * 1024,
                  qPrintable(QStringLiteral("%1 MiB above idle").arg((peak - idle) >> 20)));
+#else
+        Q_UNUSED(peak);
+        Q_UNUSED(idle);
+#endif
         expectNothingApplied(*frm);
     }
 

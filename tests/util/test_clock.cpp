@@ -33,7 +33,7 @@ private Q_SLOTS:
     void wallClockJumpsLeaveDurationsAlone() {
         FakeClock clock;
         const QDateTime before = clock.now();
-        clock.jumpWallClock(-3600 * 1000);
+        clock.jumpWallClock(qint64{-3600} * 1000);
         clock.advance(5000);
         QCOMPARE(clock.monotonicMs(), 5000);
         QCOMPARE(clock.now(), before.addSecs(-3600 + 5));
