@@ -137,8 +137,12 @@ void TfrmIstoric::fillTable() {
 void TfrmIstoric::drawChart() {
     QChart* chart = this->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
+    // A removed axis is no longer the chart's: without the delete every
+    // redraw would leave three behind.
+    for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
+        delete axis;
+    }
     const QList<RunRecord>& shown = runs();
     if (shown.isEmpty()) {
         chart->setTitle(QStringLiteral("Nu exista inca rezultate pentru acest set."));

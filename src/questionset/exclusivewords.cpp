@@ -306,8 +306,8 @@ public:
     int size() const { return int(m_starts.size()) - 1; }
     /// Valid until the next word is added.
     QStringView text(int number) const {
-        return QStringView(m_chars.data() + m_starts[number],
-                           m_starts[number + 1] - m_starts[number]);
+        return QStringView(m_chars.data() + m_starts[std::size_t(number)],
+                           m_starts[std::size_t(number) + 1] - m_starts[std::size_t(number)]);
     }
 
 private:
@@ -386,7 +386,7 @@ public:
         m_words.resize(0);
         for (; m_correctWords[m_next] >= 0; ++m_next) {
             const int id = m_correctWords[m_next];
-            if ((m_flags[id] & Exclusive) == 0)
+            if ((m_flags[std::size_t(id)] & Exclusive) == 0)
                 continue;
             QString& text = m_texts[id];
             if (text.isNull())
@@ -410,24 +410,24 @@ private:
     void addFlag(int id, std::uint8_t flag) {
         if (id == int(m_flags.size()))
             m_flags.push_back(0);
-        m_flags[id] |= flag;
+        m_flags[std::size_t(id)] |= flag;
     }
 
     void markExclusive() {
         WordOccurrences occurrences;
         for (int id = 0; id < m_numbers.size(); ++id) {
-            if (m_flags[id] & InCorrect)
+            if (m_flags[std::size_t(id)] & InCorrect)
                 occurrences.addWord(m_numbers.text(id));
         }
         occurrences.build();
         for (int id = 0; id < m_numbers.size(); ++id) {
-            if (m_flags[id] & InWrong)
+            if (m_flags[std::size_t(id)] & InWrong)
                 occurrences.scan(m_numbers.text(id));
         }
         for (int id = 0; id < m_numbers.size(); ++id) {
-            if ((m_flags[id] & InCorrect) &&
+            if ((m_flags[std::size_t(id)] & InCorrect) &&
                 !occurrences.occurred(occurrences.id(m_numbers.text(id))))
-                m_flags[id] |= Exclusive;
+                m_flags[std::size_t(id)] |= Exclusive;
         }
     }
 
@@ -467,7 +467,7 @@ QStringList ExclusiveWordUnion::sorted() const {
     // Keys of case-folded words keep the order case-blind even where the
     // collator itself is not (the C locale compares code points).
     std::vector<std::pair<QCollatorSortKey, QString>> keyed;
-    keyed.reserve(m_words.size());
+    keyed.reserve(std::size_t(m_words.size()));
     for (const QString& word : m_words)
         keyed.emplace_back(collator.sortKey(word.toCaseFolded()), word);
     std::stable_sort(keyed.begin(), keyed.end(),
