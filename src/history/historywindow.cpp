@@ -79,10 +79,11 @@ TfrmIstoric::TfrmIstoric(Services& services, std::unique_ptr<SetHistory> history
     lblSet->setGeometry(12, 8, clientWidth - 24, 18);
     lblSet->setTextFormat(Qt::PlainText);
 
-    chartIstoric = new QChartView(this);
+    // Handed its chart at once: a chart given later would leave the view's
+    // own first chart with no owner.
+    chartIstoric = new QChartView(new QChart, this);
     chartIstoric->setGeometry(8, 28, clientWidth - 16, 360);
     chartIstoric->setRenderHint(QPainter::Antialiasing);
-    chartIstoric->setChart(new QChart);
     chart()->legend()->setAlignment(Qt::AlignBottom);
 
     grdRezultate = new QTableWidget(this);
